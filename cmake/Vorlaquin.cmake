@@ -1,0 +1,64 @@
+# Build helpers shared by every library: one static library per folder under libs/, one test
+# executable per library (labelled with the folder name), precompiled headers and ccache.
+
+find_program(VQ_CCACHE ccache)
+if(VQ_CCACHE)
+    # Precompiled headers need these sloppiness settings for ccache to hit.
+    set(VQ_LAUNCHER ${CMAKE_COMMAND} -E env
+        "CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime" ${VQ_CCACHE})
+    set(CMAKE_C_COMPILER_LAUNCHER ${VQ_LAUNCHER})
+    set(CMAKE_CXX_COMPILER_LAUNCHER ${VQ_LAUNCHER})
+endif()
+
+set(VQ_COMMON_PCH <string> <string_view> <vector> <optional> <memory> <chrono> <functional> <map>
+    <unordered_map> <mutex> <tl/expected.hpp>)
+
+# vq_library(<folder> [DEPS <targets>...] [PCH <headers>...])
+# Makes target vorlaquin_<folder> (alias vorlaquin::<folder>) from libs/<folder>/src/**.cpp; tests in
+# libs/<folder>/tests/*_test.cpp become one executable <folder>_tests added at the end of configure.
+function(vq_library folder)
+    cmake_parse_arguments(ARG "" "" "DEPS;PCH" ${ARGN})
+    string(REPLACE "-" "_" name "vorlaquin_${folder}")
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp)
+    add_library(${name} STATIC ${sources})
+    add_library(vorlaquin::${folder} ALIAS ${name})
+    target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include
+                                       PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+    target_precompile_headers(${name} PRIVATE ${VQ_COMMON_PCH} ${ARG_PCH})
+    if(VQ_TESTS AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+        set_property(GLOBAL APPEND PROPERTY VQ_PENDING_TESTS "${folder}|${CMAKE_CURRENT_SOURCE_DIR}")
+    endif()
+endfunction()
+
+# vq_test_deps(<folder> <targets>...): extra libraries a library's tests link.
+function(vq_test_deps folder)
+    set_property(GLOBAL APPEND PROPERTY VQ_TEST_DEPS_${folder} ${ARGN})
+endfunction()
+
+function(vq_add_pending_tests)
+    if(NOT VQ_TESTS)
+        return()
+    endif()
+    get_property(pending GLOBAL PROPERTY VQ_PENDING_TESTS)
+    foreach(entry IN LISTS pending)
+        string(REPLACE "|" ";" parts "${entry}")
+        list(GET parts 0 folder)
+        list(GET parts 1 dir)
+        file(GLOB tests CONFIGURE_DEPENDS ${dir}/tests/*_test.cpp)
+        if(NOT tests)
+            continue()
+        endif()
+        string(REPLACE "-" "_" lib "vorlaquin_${folder}")
+        set(exe ${folder}_tests)
+        add_executable(${exe} ${tests})
+        get_property(extra GLOBAL PROPERTY VQ_TEST_DEPS_${folder})
+        target_link_libraries(${exe} PRIVATE ${lib} ${extra} vorlaquin::testkit
+                              GTest::gmock GTest::gtest_main)
+        target_include_directories(${exe} PRIVATE ${dir}/src ${dir}/tests)
+        target_compile_definitions(${exe} PRIVATE VQ_TEST_DATA_DIR="${dir}/tests/data"
+                                   VQ_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+        target_precompile_headers(${exe} PRIVATE ${VQ_COMMON_PCH} <gtest/gtest.h> <gmock/gmock.h>)
+        gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS ${folder})
+    endforeach()
+endfunction()

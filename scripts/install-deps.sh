@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build and the tests need. Idempotent: it asks apt only for what is
+# missing, and runs `apt-get update` only when something is.
+set -euo pipefail
+
+packages=(
+    build-essential cmake ninja-build ccache pkg-config tzdata
+    libsqlite3-dev nlohmann-json3-dev libexpected-dev libboost-dev libspdlog-dev libfmt-dev
+    libre2-dev libicu-dev libhowardhinnant-date-dev libcurl4-openssl-dev libssl-dev
+    libgtest-dev libgmock-dev libbenchmark-dev
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$p")
+    fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+    exit 0
+fi
+
+echo "installing: ${missing[*]}"
+sudo_cmd=()
+if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
+"${sudo_cmd[@]}" apt-get update -qq
+DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
