@@ -150,7 +150,7 @@ DataSource read_source(const Json& j, const std::string& path) {
 }
 
 PricingData read_pricing_data(const Json& j) {
-    expect_object(j, "pricing data");
+    if (!j.is_object()) throw ReadError("expected an object");
     PricingData d;
     d.version = required_string(j, "version", "");
     std::size_t i = 0;

@@ -103,7 +103,9 @@ TEST(PricingData, IgnoresUnknownKeysAndReportsBadJsonText) {
     ASSERT_FALSE(bad);
     EXPECT_THAT(bad.error(), HasSubstr("pricing data: "));
     EXPECT_THAT(bad.error(), HasSubstr("parse error"));
-    EXPECT_FALSE(parse_pricing_data("[]"));
+    auto not_object = parse_pricing_data("[]");
+    ASSERT_FALSE(not_object);
+    EXPECT_EQ(not_object.error(), "pricing data: expected an object");
 }
 
 TEST(ValidatePricingData, RefusesARecordWithoutTiersOrSources) {
