@@ -20,7 +20,7 @@ fs::path bench_dir() {
 
 // Keeps the migration events out of the benchmark output.
 class Quiet final : public vorlaquin::LogSink {
-public:
+  public:
     bool enabled(vorlaquin::LogLevel, std::string_view) const override { return false; }
     void write(const vorlaquin::LogEvent&) override {}
 };
@@ -52,8 +52,8 @@ void BM_PickNextJobAmongThousandQueued(benchmark::State& state) {
     Connection& conn = *writer;
     const auto t0 = vorlaquin::UtcTime{std::chrono::milliseconds{1'700'000'000'000}};
     for (int i = 0; i < 1000; ++i) {
-        NewJob job{"check", std::nullopt, i % 97 == 0, i % 5, std::nullopt,
-                   static_cast<std::uint32_t>(i % 13)};
+        NewJob job{"check", std::nullopt, i % 97 == 0,
+                   i % 5,   std::nullopt, static_cast<std::uint32_t>(i % 13)};
         (void)insert_job(conn, job, t0 + std::chrono::milliseconds(i));
     }
     for (auto _ : state) {

@@ -1,5 +1,5 @@
-// vorlaquin-desktop entry point: finds the data folder, opens and migrates vorlaquin.db, and reports
-// where it is. The full start-up (engine, IPC, window) builds on this.
+// vorlaquin-desktop entry point: finds the data folder, opens and migrates vorlaquin.db, and
+// reports where it is. The full start-up (engine, IPC, window) builds on this.
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -15,8 +15,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using vorlaquin::LogLevel;
 using vorlaquin::log_event;
+using vorlaquin::LogLevel;
 
 constexpr const char* app_folder = "com.vorlaquin.desktop";
 
@@ -51,10 +51,10 @@ vorlaquin::Result<void, std::string> start() {
     auto dir = VQ_TRY(data_folder());
     VQ_TRY(prepare_folder(dir));
     const fs::path db_path = dir / "vorlaquin.db";
-    auto opened = vorlaquin::storage::Connection::open(db_path)
-                      .and_then([&](vorlaquin::storage::Connection conn) {
-                          return vorlaquin::storage::open_and_migrate(std::move(conn), db_path);
-                      });
+    auto opened = vorlaquin::storage::Connection::open(db_path).and_then(
+        [&](vorlaquin::storage::Connection conn) {
+            return vorlaquin::storage::open_and_migrate(std::move(conn), db_path);
+        });
     if (!opened) return vorlaquin::unexpected(opened.error().message());
     auto writer = opened->writer->lock();
     if (!writer) return vorlaquin::unexpected(writer.error().message());

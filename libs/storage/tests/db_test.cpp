@@ -49,16 +49,15 @@ const std::map<std::string, std::vector<std::string>> expected_tables = {
       "score INTEGER NN", "raw REAL NN", "fetched_at INTEGER NN"}},
     {"jobs",
      {"id INTEGER PK", "kind TEXT NN", "project_id INTEGER", "state TEXT NN ='queued'",
-      "manual INTEGER NN =0", "priority INTEGER NN =0", "payload TEXT",
-      "done_units INTEGER NN =0", "total_units INTEGER NN =0", "message TEXT", "error TEXT",
-      "created_at INTEGER NN", "started_at INTEGER", "finished_at INTEGER",
-      "duration_ms INTEGER"}},
+      "manual INTEGER NN =0", "priority INTEGER NN =0", "payload TEXT", "done_units INTEGER NN =0",
+      "total_units INTEGER NN =0", "message TEXT", "error TEXT", "created_at INTEGER NN",
+      "started_at INTEGER", "finished_at INTEGER", "duration_ms INTEGER"}},
     {"chat_messages",
-     {"id INTEGER PK", "project_id INTEGER NN", "scope TEXT NN", "role TEXT NN",
-      "content TEXT NN", "actions TEXT", "created_at INTEGER NN"}},
+     {"id INTEGER PK", "project_id INTEGER NN", "scope TEXT NN", "role TEXT NN", "content TEXT NN",
+      "actions TEXT", "created_at INTEGER NN"}},
     {"optimizer_state",
-     {"project_id INTEGER PK", "schema_version INTEGER NN", "revision INTEGER NN",
-      "state TEXT NN", "updated_at INTEGER NN"}},
+     {"project_id INTEGER PK", "schema_version INTEGER NN", "revision INTEGER NN", "state TEXT NN",
+      "updated_at INTEGER NN"}},
     {"settings", {"key TEXT NN PK", "value TEXT NN", "updated_at INTEGER NN"}},
     {"imports",
      {"id INTEGER PK", "format TEXT NN", "path TEXT NN", "folder_id INTEGER",
@@ -69,9 +68,9 @@ const std::map<std::string, std::vector<std::string>> expected_tables = {
       "phrase TEXT NN", "day TEXT NN", "from_rank INTEGER", "to_rank INTEGER",
       "created_at INTEGER NN", "seen_at INTEGER"}},
     {"check_log",
-     {"id INTEGER PK", "project_id INTEGER", "job_id INTEGER", "store TEXT NN",
-      "country TEXT NN", "phrase TEXT NN", "outcome TEXT NN", "error TEXT",
-      "duration_ms INTEGER", "checked_at INTEGER NN"}},
+     {"id INTEGER PK", "project_id INTEGER", "job_id INTEGER", "store TEXT NN", "country TEXT NN",
+      "phrase TEXT NN", "outcome TEXT NN", "error TEXT", "duration_ms INTEGER",
+      "checked_at INTEGER NN"}},
 };
 
 // "table(columns)[ UNIQUE][ PARTIAL]".
@@ -122,7 +121,7 @@ std::map<std::string, std::string> actual_indexes(Connection& conn) {
 }
 
 class OpenFile : public ::testing::Test {
-protected:
+  protected:
     std::filesystem::path path() const { return dir / "vorlaquin.db"; }
     StorageResult<DbHandle> open(std::span<const MigrationStep> steps = migration_steps()) {
         auto conn = Connection::open(path());
@@ -183,9 +182,9 @@ TEST_F(OpenFile, NewerSchemaIsRefusedAndLeftUntouched) {
               "database schema version 33 is newer than this app supports (1)");
     EXPECT_EQ(user_version(), 33);
     auto conn = raw();
-    EXPECT_EQ(*query_one(conn, "SELECT group_concat(name) FROM sqlite_master",
-                         first_column<std::string>),
-              "future");
+    EXPECT_EQ(
+        *query_one(conn, "SELECT group_concat(name) FROM sqlite_master", first_column<std::string>),
+        "future");
 }
 
 TEST_F(OpenFile, NegativeUserVersionIsInvalidInput) {

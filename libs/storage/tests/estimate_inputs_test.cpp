@@ -21,10 +21,11 @@ AppSummary bare_app() {
 
 TEST(AppSummaryJson, WritesAllElevenKeysInOrder) {
     auto a = bare_app();
-    EXPECT_EQ(app_summaries_to_json({a}),
-              "[{\"store\":\"google\",\"id\":\"com.example\",\"name\":\"Example\",\"subtitle\":null,"
-              "\"developer\":null,\"icon_url\":null,\"store_url\":null,\"genre\":null,"
-              "\"rating_count\":12,\"rating\":null,\"installs\":null}]");
+    EXPECT_EQ(
+        app_summaries_to_json({a}),
+        "[{\"store\":\"google\",\"id\":\"com.example\",\"name\":\"Example\",\"subtitle\":null,"
+        "\"developer\":null,\"icon_url\":null,\"store_url\":null,\"genre\":null,"
+        "\"rating_count\":12,\"rating\":null,\"installs\":null}]");
     EXPECT_EQ(app_summaries_to_json({}), "[]");
     EXPECT_EQ(*parse_app_summaries(app_summaries_to_json({a})), std::vector<AppSummary>{a});
 
@@ -45,14 +46,14 @@ TEST(AppSummaryJson, WritesAllElevenKeysInOrder) {
 TEST(AppSummaryJson, ReaderRules) {
     const std::string base = R"("store":"apple","id":"1","name":"N")";
     const std::pair<std::string, bool> cases[] = {
-        {"{" + base + R"(,"rating_count":3})", true},                     // optionals missing
-        {"{" + base + R"(,"rating_count":3,"extra":{"x":1}})", true},     // unknown key ignored
-        {"{" + base + "}", false},                                        // rating_count missing
+        {"{" + base + R"(,"rating_count":3})", true},                  // optionals missing
+        {"{" + base + R"(,"rating_count":3,"extra":{"x":1}})", true},  // unknown key ignored
+        {"{" + base + "}", false},                                     // rating_count missing
         {"{" + base + R"(,"rating_count":null})", false},
         {"{" + base + R"(,"rating_count":-1})", false},
         {"{" + base + R"(,"rating_count":1.5})", false},
         {R"({"store":"Apple","id":"1","name":"N","rating_count":3})", false},
-        {R"({"store":"apple","id":"1","rating_count":3})", false},       // name missing
+        {R"({"store":"apple","id":"1","rating_count":3})", false},  // name missing
         {"{" + base + R"(,"rating_count":3,"installs":-4})", false},
     };
     for (const auto& [text, ok] : cases) EXPECT_EQ(parse_app_summary(text).has_value(), ok) << text;
@@ -62,8 +63,8 @@ TEST(AppSummaryJson, ReaderRules) {
 }
 
 TEST(EstimateInputsJson, ExactTextAndRoundTrip) {
-    EstimateInputs in{24, 10, 9, {AutocompleteKind::suggested, 3, 2},
-                      {0.25, DensityOrigin::measured}};
+    EstimateInputs in{
+        24, 10, 9, {AutocompleteKind::suggested, 3, 2}, {0.25, DensityOrigin::measured}};
     const std::string text =
         R"({"result_count":24,"top_considered":10,"with_details":9,"autocomplete":{"kind":"suggested","prefix_chars":3,"position":2},"density":{"value":0.25,"source":"measured"}})";
     EXPECT_EQ(estimate_inputs_to_json(in), text);
@@ -71,24 +72,27 @@ TEST(EstimateInputsJson, ExactTextAndRoundTrip) {
 
     in.autocomplete = {AutocompleteKind::off};
     in.density = {1.0, DensityOrigin::default_};
-    EXPECT_EQ(estimate_inputs_to_json(in),
-              R"({"result_count":24,"top_considered":10,"with_details":9,"autocomplete":{"kind":"off"},"density":{"value":1.0,"source":"default"}})");
+    EXPECT_EQ(
+        estimate_inputs_to_json(in),
+        R"({"result_count":24,"top_considered":10,"with_details":9,"autocomplete":{"kind":"off"},"density":{"value":1.0,"source":"default"}})");
     EXPECT_EQ(*parse_estimate_inputs(estimate_inputs_to_json(in)), in);
 }
 
 TEST(EstimateInputsJson, ReaderRules) {
-    auto doc = [](std::string autocomplete, std::string density = R"({"value":1,"source":"native"})",
+    auto doc = [](std::string autocomplete,
+                  std::string density = R"({"value":1,"source":"native"})",
                   std::string extra = "") {
         return R"({"result_count":1,"top_considered":1,"with_details":0,"autocomplete":)" +
                autocomplete + R"(,"density":)" + density + extra + "}";
     };
-    auto suggested = parse_estimate_inputs(doc(R"({"position":2,"kind":"suggested","prefix_chars":3})"));
+    auto suggested =
+        parse_estimate_inputs(doc(R"({"position":2,"kind":"suggested","prefix_chars":3})"));
     ASSERT_TRUE(suggested);
     EXPECT_EQ(suggested->autocomplete, (AutocompleteInput{AutocompleteKind::suggested, 3, 2}));
     EXPECT_EQ(parse_estimate_inputs(doc(R"({"kind":"extended","position":9})"))->autocomplete,
               AutocompleteInput{AutocompleteKind::extended});
-    EXPECT_TRUE(parse_estimate_inputs(doc(R"({"kind":"missing"})", R"({"value":1,"source":"carried"})",
-                                          R"(,"note":"x")")));
+    EXPECT_TRUE(parse_estimate_inputs(
+        doc(R"({"kind":"missing"})", R"({"value":1,"source":"carried"})", R"(,"note":"x")")));
     const std::string unreadable[] = {
         doc(R"({"kind":"suggested","prefix_chars":3})"),
         doc(R"({"kind":"sometimes"})"),
@@ -111,7 +115,7 @@ TEST(EstimateText, ConfidenceAndFingerprint) {
 }
 
 class SnapshotRows : public ::testing::Test {
-protected:
+  protected:
     StorageResult<SerpSnapshot> read(const std::string& top, const char* volume = "NULL",
                                      const char* lead = "") {
         return query_one(

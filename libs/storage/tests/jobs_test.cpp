@@ -12,7 +12,7 @@ using testing::at_ms;
 using testing::error_text;
 
 class Jobs : public ::testing::Test {
-protected:
+  protected:
     JobRow add(std::string kind, bool manual = false, std::int64_t priority = 0,
                std::uint32_t total = 0, std::int64_t created = 0) {
         return VQ_ASSERT_OK(insert_job(
@@ -64,10 +64,9 @@ TEST_F(Jobs, ActiveListFollowsPickOrder) {
     VQ_ASSERT_OK(finish_job(conn(), done.id, JobState::done, std::nullopt, at_ms(1)));
     auto names = active_kinds();
     // The manual job beats the priority-10 one; among priority 5: fewer units, then older.
-    EXPECT_EQ(names, (std::vector<std::string>{"1-running", "2-manual-low-priority",
-                                               "3-high-priority", "4-fewer-units", "5-older",
-                                               "6-newer", "7-lower-id-same-everything",
-                                               "8-higher-id"}));
+    EXPECT_EQ(names, (std::vector<std::string>{
+                         "1-running", "2-manual-low-priority", "3-high-priority", "4-fewer-units",
+                         "5-older", "6-newer", "7-lower-id-same-everything", "8-higher-id"}));
 }
 
 TEST_F(Jobs, StateGuards) {
@@ -143,7 +142,8 @@ TEST_F(Jobs, StateGuards) {
 
 TEST_F(Jobs, FinishWritesDurationOnlyForStartedJobs) {
     auto queued = add("k");
-    auto direct = VQ_ASSERT_OK(finish_job(conn(), queued.id, JobState::cancelled, std::nullopt, at_ms(50)));
+    auto direct =
+        VQ_ASSERT_OK(finish_job(conn(), queued.id, JobState::cancelled, std::nullopt, at_ms(50)));
     EXPECT_EQ(direct.duration_ms, std::nullopt);
     EXPECT_EQ(direct.finished_at, at_ms(50));
     auto job = add("k");

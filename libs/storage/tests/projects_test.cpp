@@ -10,7 +10,7 @@ using testing::at_ms;
 using testing::error_text;
 
 class Projects : public ::testing::Test {
-protected:
+  protected:
     NewProject app(std::string id, std::optional<std::int64_t> folder = std::nullopt) {
         auto p = new_project_row(Store::apple, ProjectKind::mine, "App " + id, "us");
         p.store_app_id = std::move(id);
@@ -169,7 +169,8 @@ TEST_F(Projects, LinkTurnsAnIdeaIntoAnApp) {
     EXPECT_TRUE(link_project_app(conn(), idea.id, "9", ProjectKind::mine, now)
                     .error()
                     .is_constraint_violation());
-    auto linked = VQ_ASSERT_OK(link_project_app(conn(), idea.id, " 10 ", ProjectKind::competitor, now));
+    auto linked =
+        VQ_ASSERT_OK(link_project_app(conn(), idea.id, " 10 ", ProjectKind::competitor, now));
     EXPECT_EQ(linked.store_app_id, "10");
     EXPECT_EQ(linked.kind, ProjectKind::competitor);
 }

@@ -12,9 +12,10 @@ using testing::at_ms;
 using testing::error_text;
 
 class Settings : public ::testing::Test {
-protected:
+  protected:
     void store_raw(std::string_view key, std::string_view json) {
-        VQ_ASSERT_OK(execute(conn(), "INSERT OR REPLACE INTO settings VALUES (?1, ?2, 0)", key, json));
+        VQ_ASSERT_OK(
+            execute(conn(), "INSERT OR REPLACE INTO settings VALUES (?1, ?2, 0)", key, json));
     }
     std::string raw(std::string_view key) {
         return VQ_ASSERT_OK(query_one(conn(), "SELECT value FROM settings WHERE key = ?1",
@@ -73,7 +74,8 @@ TEST_F(Settings, HourRules) {
 }
 
 TEST_F(Settings, DefaultMarketsAreAListOfTexts) {
-    VQ_ASSERT_OK(save_setting(conn(), "markets.default.google", nlohmann::json{"us", "XX"}, at_ms(1)));
+    VQ_ASSERT_OK(
+        save_setting(conn(), "markets.default.google", nlohmann::json{"us", "XX"}, at_ms(1)));
     EXPECT_EQ(raw("markets.default.google"), "[\"us\",\"XX\"]");
     EXPECT_EQ(VQ_ASSERT_OK(read_default_markets(conn(), Store::google)),
               (std::vector<std::string>{"us", "XX"}));
@@ -83,11 +85,14 @@ TEST_F(Settings, DefaultMarketsAreAListOfTexts) {
 }
 
 TEST_F(Settings, SaveTrimsKeyUpsertsAndDeleteReports) {
-    VQ_ASSERT_OK(save_setting(conn(), "  engine.optimize_day ", nlohmann::json("2024-03-05"), at_ms(1)));
-    VQ_ASSERT_OK(save_setting(conn(), "engine.optimize_day", nlohmann::json("2024-03-05"), at_ms(9)));
-    EXPECT_EQ(VQ_ASSERT_OK(query_one(conn(), "SELECT count(*) || ':' || max(updated_at) FROM settings",
-                                     first_column<std::string>)),
-              "1:9");
+    VQ_ASSERT_OK(
+        save_setting(conn(), "  engine.optimize_day ", nlohmann::json("2024-03-05"), at_ms(1)));
+    VQ_ASSERT_OK(
+        save_setting(conn(), "engine.optimize_day", nlohmann::json("2024-03-05"), at_ms(9)));
+    EXPECT_EQ(
+        VQ_ASSERT_OK(query_one(conn(), "SELECT count(*) || ':' || max(updated_at) FROM settings",
+                               first_column<std::string>)),
+        "1:9");
     EXPECT_EQ(*VQ_ASSERT_OK(read_setting(conn(), "engine.optimize_day")), "2024-03-05");
     EXPECT_EQ(error_text(save_setting(conn(), " \t", nlohmann::json(1), at_ms(1))),
               "invalid input: setting key must not be empty");

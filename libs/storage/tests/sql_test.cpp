@@ -14,7 +14,9 @@
 namespace vorlaquin::storage {
 namespace {
 
-Connection memory() { return std::move(*Connection::open_memory()); }
+Connection memory() {
+    return std::move(*Connection::open_memory());
+}
 
 template <class T>
 StorageResult<T> read_value(Connection& conn, const std::string& sql) {
@@ -67,13 +69,12 @@ TEST(ColumnReaders, EnumerationsCompareCaseSensitively) {
     };
     EXPECT_EQ(testing::error_text(read_value<Store>(conn, cases[0].first)),
               "database error: conversion error from type TEXT at index 0: " + cases[0].second);
-    EXPECT_EQ(testing::error_text(query_one(conn, cases[1].first, [](const Row& r) {
-                  return popularity_source_column(r, 0);
-              })),
-              "database error: conversion error from type TEXT at index 0: " + cases[1].second);
-    EXPECT_EQ(testing::error_text(query_one(conn, cases[2].first, [](const Row& r) {
-                  return term_source_column(r, 0);
-              })),
+    EXPECT_EQ(
+        testing::error_text(query_one(conn, cases[1].first,
+                                      [](const Row& r) { return popularity_source_column(r, 0); })),
+        "database error: conversion error from type TEXT at index 0: " + cases[1].second);
+    EXPECT_EQ(testing::error_text(query_one(conn, cases[2].first,
+                                            [](const Row& r) { return term_source_column(r, 0); })),
               "database error: conversion error from type TEXT at index 0: " + cases[2].second);
     auto null_store = read_value<Store>(conn, "SELECT NULL AS store");
     ASSERT_FALSE(null_store);
@@ -115,7 +116,7 @@ TEST(StatementCache, KeepsSixteenMostRecentlyUsed) {
 }
 
 class RunAtomic : public ::testing::Test {
-protected:
+  protected:
     RunAtomic() : conn(memory()) {
         EXPECT_TRUE(conn.execute_batch(
             "PRAGMA foreign_keys = ON; CREATE TABLE parent (id INTEGER PRIMARY KEY);"
@@ -172,7 +173,8 @@ TEST_F(RunAtomic, FailedReleaseRollsBackReportsAndLeavesNoTransaction) {
     EXPECT_EQ(events[0].target, "storage::sql");
     EXPECT_EQ(*events[0].field("error"), "database error: FOREIGN KEY constraint failed");
     // The connection is usable afterwards.
-    EXPECT_TRUE(run_atomic(conn, [](Connection& c) { return execute(c, "INSERT INTO t VALUES (2)"); }));
+    EXPECT_TRUE(
+        run_atomic(conn, [](Connection& c) { return execute(c, "INSERT INTO t VALUES (2)"); }));
     EXPECT_EQ(count("t"), 1);
 }
 
@@ -191,7 +193,7 @@ TEST(Guarded, AnExceptionWhileHoldingPoisonsForGood) {
 }
 
 class ReaderPoolTest : public ::testing::Test {
-protected:
+  protected:
     ReaderPoolTest() {
         auto conn = Connection::open(dir / "pool.db");
         EXPECT_TRUE(conn);
@@ -228,7 +230,8 @@ TEST_F(ReaderPoolTest, ReadersAreReadOnlyAndReusedLastInFirstOut) {
     });
     EXPECT_FALSE(write);
     EXPECT_EQ(write.error().get<StorageError::Database>()->code, 8);  // SQLITE_READONLY
-    auto again = with_reader(handle, [&](Connection& c) { return StorageResult<bool>(c.raw() == first); });
+    auto again =
+        with_reader(handle, [&](Connection& c) { return StorageResult<bool>(c.raw() == first); });
     EXPECT_TRUE(*again);
 }
 

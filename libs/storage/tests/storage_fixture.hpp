@@ -10,16 +10,18 @@
 
 namespace vorlaquin::storage::testing {
 
-inline UtcTime at_ms(std::int64_t ms) { return UtcTime{std::chrono::milliseconds{ms}}; }
+inline UtcTime at_ms(std::int64_t ms) {
+    return UtcTime{std::chrono::milliseconds{ms}};
+}
 
 // The writer of a freshly migrated in-memory database, locked for the test's lifetime.
 class MemoryDb {
-public:
+  public:
     MemoryDb() : handle_(open()), guard_(lock(handle_)) {}
     Connection& conn() { return *guard_; }
     DbHandle& handle() { return handle_; }
 
-private:
+  private:
     static DbHandle open() {
         auto conn = Connection::open_memory();
         EXPECT_TRUE(conn.has_value());
@@ -40,12 +42,12 @@ std::string error_text(const R& result) {
 }
 
 // Asserts success and yields the value.
-#define VQ_ASSERT_OK(expr)                                                          \
-    ({                                                                              \
-        auto&& vq_ok_ = (expr);                                                     \
-        EXPECT_TRUE(vq_ok_.has_value()) << #expr << ": " << error_text(vq_ok_);     \
-        if (!vq_ok_.has_value()) throw std::runtime_error("unexpected failure");    \
-        ::vorlaquin::detail::try_value(vq_ok_);                                     \
+#define VQ_ASSERT_OK(expr)                                                       \
+    ({                                                                           \
+        auto&& vq_ok_ = (expr);                                                  \
+        EXPECT_TRUE(vq_ok_.has_value()) << #expr << ": " << error_text(vq_ok_);  \
+        if (!vq_ok_.has_value()) throw std::runtime_error("unexpected failure"); \
+        ::vorlaquin::detail::try_value(vq_ok_);                                  \
     })
 
 }  // namespace vorlaquin::storage::testing

@@ -16,15 +16,15 @@ TEST(ValidateCountry, NormalizesOrRefusesWithTheInputAsGiven) {
         std::string expected;  // empty: refused
     };
     const Case cases[] = {
-        {" US ", "us"}, {"de", "de"}, {"Gb", "gb"},  {"\tfr\n", "fr"}, {"usa", ""},
-        {"u", ""},      {"", ""},     {"1a", ""},    {" usa ", ""},    {"\xc3\xa9", ""},
-        {"a-", ""},     {"ÉÉ", ""},
+        {" US ", "us"}, {"de", "de"}, {"Gb", "gb"},  {"\tfr\n", "fr"}, {"usa", ""}, {"u", ""},
+        {"", ""},       {"1a", ""},   {" usa ", ""}, {"\xc3\xa9", ""}, {"a-", ""},  {"ÉÉ", ""},
     };
     for (const auto& c : cases) {
         auto got = validate_country(c.input);
         if (c.expected.empty()) {
             ASSERT_FALSE(got) << c.input;
-            EXPECT_EQ(got.error().message(), "invalid input: invalid country code '" + c.input + "'");
+            EXPECT_EQ(got.error().message(),
+                      "invalid input: invalid country code '" + c.input + "'");
         } else {
             ASSERT_TRUE(got) << c.input;
             EXPECT_EQ(*got, c.expected);

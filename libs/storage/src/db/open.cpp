@@ -64,8 +64,7 @@ Status migrate(Connection& conn, const std::optional<std::filesystem::path>& pat
 StorageResult<std::uint32_t> read_user_version(Connection& conn) {
     auto value = VQ_TRY(query_one(conn, "PRAGMA user_version", first_column<std::int64_t>));
     if (value < 0 || value > static_cast<std::int64_t>(UINT32_MAX)) {
-        return unexpected(
-            StorageError::invalid_input("bad user_version " + std::to_string(value)));
+        return unexpected(StorageError::invalid_input("bad user_version " + std::to_string(value)));
     }
     return static_cast<std::uint32_t>(value);
 }

@@ -18,13 +18,14 @@ struct Unreadable : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-constexpr std::array<std::string_view, 5> autocomplete_words{"suggested", "extended",
-                                                             "unsuggested", "missing", "off"};
-constexpr std::array<std::string_view, 4> density_words{"native", "measured", "carried",
-                                                        "default"};
+constexpr std::array<std::string_view, 5> autocomplete_words{"suggested", "extended", "unsuggested",
+                                                             "missing", "off"};
+constexpr std::array<std::string_view, 4> density_words{"native", "measured", "carried", "default"};
 constexpr std::array<std::string_view, 3> confidence_words{"low", "medium", "high"};
 
-[[noreturn]] void fail(const std::string& message) { throw Unreadable(message); }
+[[noreturn]] void fail(const std::string& message) {
+    throw Unreadable(message);
+}
 
 const Json& required(const Json& j, const char* key) {
     if (!j.is_object()) fail("expected an object");
@@ -141,8 +142,8 @@ Ordered app_ordered(const AppSummary& a) {
     o["store_url"] = text(a.store_url);
     o["genre"] = text(a.genre);
     o["rating_count"] = a.rating_count;
-    o["rating"] = a.rating && std::isfinite(*a.rating) ? Ordered(float_number(*a.rating))
-                                                        : Ordered();
+    o["rating"] =
+        a.rating && std::isfinite(*a.rating) ? Ordered(float_number(*a.rating)) : Ordered();
     o["installs"] = a.installs ? Ordered(*a.installs) : Ordered();
     return o;
 }
@@ -171,7 +172,9 @@ std::string compact(const Ordered& o) {
 }
 }  // namespace
 
-void to_json(Json& j, const AppSummary& app) { j = Json::parse(compact(app_ordered(app))); }
+void to_json(Json& j, const AppSummary& app) {
+    j = Json::parse(compact(app_ordered(app)));
+}
 
 void from_json(const Json& j, AppSummary& a) {
     a.store = static_cast<Store>(

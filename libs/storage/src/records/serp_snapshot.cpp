@@ -13,8 +13,8 @@ Status read_column(const Row& row, int index, std::vector<AppSummary>& out) {
 
 StorageResult<SerpSnapshot> serp_snapshot_from_row(const Row& row, int first) {
     SerpSnapshot s;
-    VQ_TRY(row.read(first, s.id, s.store, s.country, s.phrase, s.day, s.result_ids, s.top,
-                    s.volume, s.difficulty, s.checked_at));
+    VQ_TRY(row.read(first, s.id, s.store, s.country, s.phrase, s.day, s.result_ids, s.top, s.volume,
+                    s.difficulty, s.checked_at));
     return s;
 }
 

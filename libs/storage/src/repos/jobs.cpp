@@ -20,7 +20,9 @@ const std::string select_active =
 const std::string select_recent =
     "SELECT " + std::string(job_columns) + " FROM jobs ORDER BY id DESC LIMIT ?1";
 
-StorageResult<JobRow> job_row(const Row& row) { return job_from_row(row); }
+StorageResult<JobRow> job_row(const Row& row) {
+    return job_from_row(row);
+}
 
 std::optional<double> median(std::vector<double> values) {
     if (values.empty()) return std::nullopt;
@@ -99,9 +101,9 @@ StorageResult<JobRow> update_job_progress(Connection& conn, std::int64_t id,
 StorageResult<JobRow> finish_job(Connection& conn, std::int64_t id, JobState state,
                                  const std::optional<std::string>& error, UtcTime now) {
     if (state == JobState::queued || state == JobState::running) {
-        return unexpected(StorageError::invalid_input(
-            "job final state must be done, failed or cancelled, not " +
-            std::string(enum_text(state))));
+        return unexpected(
+            StorageError::invalid_input("job final state must be done, failed or cancelled, not " +
+                                        std::string(enum_text(state))));
     }
     return guarded_job_update(
         conn, id,
@@ -120,7 +122,8 @@ StorageResult<JobRow> requeue_job(Connection& conn, std::int64_t id) {
 StorageResult<std::optional<JobRow>> cancel_queued_job(Connection& conn, std::int64_t id,
                                                        UtcTime now) {
     auto changed = VQ_TRY(execute(
-        conn, "UPDATE jobs SET state = 'cancelled', finished_at = ?2 WHERE id = ?1 AND state = 'queued'",
+        conn,
+        "UPDATE jobs SET state = 'cancelled', finished_at = ?2 WHERE id = ?1 AND state = 'queued'",
         id, now));
     auto job = VQ_TRY(read_job(conn, id));
     if (changed == 0) return std::optional<JobRow>{};

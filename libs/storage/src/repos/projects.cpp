@@ -50,13 +50,15 @@ StorageResult<ProjectRow> project_from_row(const Row& row, int first) {
     ProjectRow p;
     VQ_TRY(row.read(first, p.id, p.store, p.store_app_id, p.kind, p.name, p.developer, p.icon_url,
                     p.store_url, p.genre, p.brief, p.tagline, p.main_country, p.auto_check,
-                    p.console_account_id, p.folder_id, p.position, p.last_checked_at,
-                    p.created_at, p.updated_at));
+                    p.console_account_id, p.folder_id, p.position, p.last_checked_at, p.created_at,
+                    p.updated_at));
     return p;
 }
 
 namespace {
-StorageResult<ProjectRow> project_row(const Row& row) { return project_from_row(row); }
+StorageResult<ProjectRow> project_row(const Row& row) {
+    return project_from_row(row);
+}
 }  // namespace
 
 NewProject new_project_row(Store store, ProjectKind kind, std::string name,
@@ -92,9 +94,9 @@ StorageResult<ProjectRow> insert_project(Connection& conn, const NewProject& p, 
     if (p.kind != ProjectKind::brainstorm && !p.store_app_id) {
         return unexpected(StorageError::invalid_input("app projects need a store app id"));
     }
-    VQ_TRY(execute(conn, insert_sql, p.store, p.store_app_id, p.kind, name, p.developer,
-                   p.icon_url, p.store_url, p.genre, p.brief, p.tagline, country,
-                   p.console_account_id, p.folder_id, now));
+    VQ_TRY(execute(conn, insert_sql, p.store, p.store_app_id, p.kind, name, p.developer, p.icon_url,
+                   p.store_url, p.genre, p.brief, p.tagline, country, p.console_account_id,
+                   p.folder_id, now));
     return read_project(conn, conn.last_insert_rowid());
 }
 
@@ -136,11 +138,12 @@ StorageResult<ProjectRow> link_project_app(Connection& conn, std::int64_t id,
     }
     auto app_id = trim_unicode(store_app_id);
     if (kind == ProjectKind::brainstorm || app_id.empty()) {
-        return unexpected(StorageError::invalid_input("link to a released app as mine or competitor"));
+        return unexpected(
+            StorageError::invalid_input("link to a released app as mine or competitor"));
     }
-    VQ_TRY(execute(conn,
-                   "UPDATE projects SET store_app_id = ?2, kind = ?3, updated_at = ?4 WHERE id = ?1",
-                   id, app_id, kind, now));
+    VQ_TRY(execute(
+        conn, "UPDATE projects SET store_app_id = ?2, kind = ?3, updated_at = ?4 WHERE id = ?1", id,
+        app_id, kind, now));
     return read_project(conn, id);
 }
 
@@ -172,7 +175,8 @@ StorageResult<std::vector<std::string>> replace_project_markets(
         VQ_TRY(execute(c, "DELETE FROM project_markets WHERE project_id = ?1", project_id));
         for (std::size_t i = 0; i < kept.size(); ++i) {
             VQ_TRY(execute_cached(
-                c, "INSERT INTO project_markets (project_id, country, position) VALUES (?1, ?2, ?3)",
+                c,
+                "INSERT INTO project_markets (project_id, country, position) VALUES (?1, ?2, ?3)",
                 project_id, kept[i], i));
         }
         return kept;

@@ -48,7 +48,9 @@ Connection& Connection::operator=(Connection&& other) noexcept {
     return *this;
 }
 
-Connection::~Connection() { close(); }
+Connection::~Connection() {
+    close();
+}
 
 void Connection::close() {
     for (auto& entry : cache_) sqlite3_finalize(entry.second);
@@ -115,9 +117,13 @@ Status Connection::set_busy_timeout(int milliseconds) {
     return {};
 }
 
-bool Connection::in_transaction() const { return sqlite3_get_autocommit(db_) == 0; }
+bool Connection::in_transaction() const {
+    return sqlite3_get_autocommit(db_) == 0;
+}
 
-std::int64_t Connection::last_insert_rowid() const { return sqlite3_last_insert_rowid(db_); }
+std::int64_t Connection::last_insert_rowid() const {
+    return sqlite3_last_insert_rowid(db_);
+}
 
 // ---- Statement
 
@@ -136,7 +142,9 @@ Statement::~Statement() {
     }
 }
 
-int Statement::parameter_count() const { return sqlite3_bind_parameter_count(stmt_); }
+int Statement::parameter_count() const {
+    return sqlite3_bind_parameter_count(stmt_);
+}
 
 Status Statement::check_parameter_count(int given) const {
     int expected = parameter_count();
@@ -154,7 +162,9 @@ Status bind_result(Connection* conn, int rc) {
 }
 }  // namespace
 
-Status Statement::bind_null(int index) { return bind_result(conn_, sqlite3_bind_null(stmt_, index)); }
+Status Statement::bind_null(int index) {
+    return bind_result(conn_, sqlite3_bind_null(stmt_, index));
+}
 
 Status Statement::bind_int64(int index, std::int64_t value) {
     return bind_result(conn_, sqlite3_bind_int64(stmt_, index, value));
@@ -184,7 +194,9 @@ StorageResult<std::int64_t> Statement::run() {
 
 // ---- Binders
 
-Status bind_param(Statement& st, int index, double value) { return st.bind_double(index, value); }
+Status bind_param(Statement& st, int index, double value) {
+    return st.bind_double(index, value);
+}
 Status bind_param(Statement& st, int index, std::string_view value) {
     return st.bind_text(index, value);
 }
@@ -194,7 +206,9 @@ Status bind_param(Statement& st, int index, const std::string& value) {
 Status bind_param(Statement& st, int index, const char* value) {
     return st.bind_text(index, value);
 }
-Status bind_param(Statement& st, int index, std::nullopt_t) { return st.bind_null(index); }
+Status bind_param(Statement& st, int index, std::nullopt_t) {
+    return st.bind_null(index);
+}
 Status bind_param(Statement& st, int index, UtcTime value) {
     return st.bind_int64(index, to_unix_ms(value));
 }
@@ -209,16 +223,23 @@ Status bind_param(Statement& st, int index, const nlohmann::json& value) {
 
 std::string_view sql_type_name(SqlType type) {
     switch (type) {
-        case SqlType::integer: return "INTEGER";
-        case SqlType::real: return "REAL";
-        case SqlType::text: return "TEXT";
-        case SqlType::blob: return "BLOB";
-        case SqlType::null: return "NULL";
+        case SqlType::integer:
+            return "INTEGER";
+        case SqlType::real:
+            return "REAL";
+        case SqlType::text:
+            return "TEXT";
+        case SqlType::blob:
+            return "BLOB";
+        case SqlType::null:
+            return "NULL";
     }
     return "NULL";
 }
 
-int Row::column_count() const { return sqlite3_column_count(stmt_); }
+int Row::column_count() const {
+    return sqlite3_column_count(stmt_);
+}
 
 StorageResult<SqlType> Row::type(int index) const {
     if (index < 0 || index >= column_count()) {
@@ -226,11 +247,16 @@ StorageResult<SqlType> Row::type(int index) const {
             StorageError::access({.failure = DbFailure::column_index, .column = index}));
     }
     switch (sqlite3_column_type(stmt_, index)) {
-        case SQLITE_INTEGER: return SqlType::integer;
-        case SQLITE_FLOAT: return SqlType::real;
-        case SQLITE_TEXT: return SqlType::text;
-        case SQLITE_BLOB: return SqlType::blob;
-        default: return SqlType::null;
+        case SQLITE_INTEGER:
+            return SqlType::integer;
+        case SQLITE_FLOAT:
+            return SqlType::real;
+        case SQLITE_TEXT:
+            return SqlType::text;
+        case SQLITE_BLOB:
+            return SqlType::blob;
+        default:
+            return SqlType::null;
     }
 }
 
@@ -239,8 +265,12 @@ std::string Row::column_name(int index) const {
     return name != nullptr ? name : "";
 }
 
-std::int64_t Row::raw_int64(int index) const { return sqlite3_column_int64(stmt_, index); }
-double Row::raw_double(int index) const { return sqlite3_column_double(stmt_, index); }
+std::int64_t Row::raw_int64(int index) const {
+    return sqlite3_column_int64(stmt_, index);
+}
+double Row::raw_double(int index) const {
+    return sqlite3_column_double(stmt_, index);
+}
 std::string_view Row::raw_text(int index) const {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, index));
     if (text == nullptr) return {};

@@ -36,8 +36,8 @@ DbHandle DbHandle::make(Connection writer, std::optional<std::filesystem::path> 
 }
 
 StorageResult<Connection> open_reader(const std::filesystem::path& path) {
-    auto conn = VQ_TRY(Connection::open_with_flags(path.string(),
-                                                   SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX));
+    auto conn = VQ_TRY(
+        Connection::open_with_flags(path.string(), SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX));
     VQ_TRY(conn.set_busy_timeout(busy_timeout_ms));
     VQ_TRY(conn.execute_batch("PRAGMA mmap_size = 1073741824"));
     return conn;
@@ -58,7 +58,9 @@ Status with_reader(const DbHandle& handle, const std::function<void(Connection&)
     return handle.readers->give_back(std::move(conn));
 }
 
-Status savepoint_begin(Connection& conn) { return conn.execute_batch("SAVEPOINT storage_atomic"); }
+Status savepoint_begin(Connection& conn) {
+    return conn.execute_batch("SAVEPOINT storage_atomic");
+}
 
 void savepoint_rollback(Connection& conn) {
     auto rolled = conn.execute_batch("ROLLBACK TO storage_atomic; RELEASE storage_atomic");

@@ -7,7 +7,9 @@ namespace vorlaquin::storage {
 
 namespace chr = std::chrono;
 
-std::int64_t datetime_to_ms(UtcTime t) { return to_unix_ms(t); }
+std::int64_t datetime_to_ms(UtcTime t) {
+    return to_unix_ms(t);
+}
 
 UtcTime datetime_from_ms(std::int64_t ms) {
     constexpr std::int64_t ms_per_day = 86'400'000;
@@ -25,8 +27,8 @@ StorageResult<std::string> validate_country(std::string_view code) {
     bool ok = normalized.size() == 2 && normalized[0] >= 'a' && normalized[0] <= 'z' &&
               normalized[1] >= 'a' && normalized[1] <= 'z';
     if (!ok) {
-        return unexpected(StorageError::invalid_input("invalid country code '" +
-                                                      std::string(code) + "'"));
+        return unexpected(
+            StorageError::invalid_input("invalid country code '" + std::string(code) + "'"));
     }
     return normalized;
 }

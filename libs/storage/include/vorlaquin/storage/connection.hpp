@@ -1,12 +1,15 @@
-// The statement layer: an owned SQLite connection with its cache of prepared statements, statements,
-// rows, typed column readers and parameter binders, and the few query shapes every repository uses.
+// The statement layer: an owned SQLite connection with its cache of prepared statements,
+// statements, rows, typed column readers and parameter binders, and the few query shapes every
+// repository uses.
 //
-// A Connection is used by one thread at a time. Statements and rows borrow their connection and must
-// not outlive it. Every failure is a `StorageError` (`Database` for SQLite and row-reading failures).
+// A Connection is used by one thread at a time. Statements and rows borrow their connection and
+// must not outlive it. Every failure is a `StorageError` (`Database` for SQLite and row-reading
+// failures).
 //
-// Reading a row: `row.read(first, a, b, c)` reads consecutive columns into the given fields, each by
-// its type (see `read_column`), and stops at the first failure. A repository writes its column list
-// once and reads the fields in that order, so the select and the row reader cannot drift apart.
+// Reading a row: `row.read(first, a, b, c)` reads consecutive columns into the given fields, each
+// by its type (see `read_column`), and stops at the first failure. A repository writes its column
+// list once and reads the fields in that order, so the select and the row reader cannot drift
+// apart.
 #pragma once
 
 #include <cstdint>
@@ -39,7 +42,7 @@ class Statement;
 
 // One SQLite connection (RAII: closed on destruction, after finalizing its cached statements).
 class Connection {
-public:
+  public:
     // The number of prepared statements each connection keeps, least recently used evicted first.
     static constexpr std::size_t statement_cache_size = 16;
 
@@ -76,7 +79,7 @@ public:
     // The error for the connection's most recent failure.
     StorageError last_error(int code) const;
 
-private:
+  private:
     friend class Statement;
     explicit Connection(sqlite3* db) : db_(db) {}
     void close();
@@ -92,7 +95,7 @@ std::string_view sql_type_name(SqlType type);
 
 // The current row of a statement; valid until the statement steps again.
 class Row {
-public:
+  public:
     explicit Row(sqlite3_stmt* stmt) : stmt_(stmt) {}
 
     int column_count() const;
@@ -115,7 +118,7 @@ public:
     template <class... T>
     Status read(int first, T&... out) const;
 
-private:
+  private:
     sqlite3_stmt* stmt_;
 };
 
@@ -128,8 +131,8 @@ Status read_column(const Row& row, int index, std::uint64_t& out);  // negatives
 Status read_column(const Row& row, int index, bool& out);           // any non-zero integer is true
 Status read_column(const Row& row, int index, double& out);         // REAL, or INTEGER as float
 Status read_column(const Row& row, int index, std::string& out);
-Status read_column(const Row& row, int index, UtcTime& out);  // Unix milliseconds
-Status read_column(const Row& row, int index, Day& out);      // 'YYYY-MM-DD'
+Status read_column(const Row& row, int index, UtcTime& out);         // Unix milliseconds
+Status read_column(const Row& row, int index, Day& out);             // 'YYYY-MM-DD'
 Status read_column(const Row& row, int index, nlohmann::json& out);  // JSON text
 // A JSON array of strings.
 Status read_column(const Row& row, int index, std::vector<std::string>& out);
@@ -166,7 +169,7 @@ Status Row::read(int first, T&... out) const {
 
 // A prepared statement (RAII). From `Connection::cached` it returns to the cache when released.
 class Statement {
-public:
+  public:
     Statement(Statement&& other) noexcept;
     Statement& operator=(Statement&&) = delete;
     Statement(const Statement&) = delete;
@@ -188,7 +191,7 @@ public:
     // Steps to the end; gives the number of rows the statement changed.
     StorageResult<std::int64_t> run();
 
-private:
+  private:
     friend class Connection;
     Statement(Connection* conn, sqlite3_stmt* stmt, std::string cache_key, bool cached)
         : conn_(conn), stmt_(stmt), cache_key_(std::move(cache_key)), cached_(cached) {}
@@ -216,8 +219,8 @@ Status bind_param(Statement& st, int index, std::string_view value);
 Status bind_param(Statement& st, int index, const std::string& value);
 Status bind_param(Statement& st, int index, const char* value);
 Status bind_param(Statement& st, int index, std::nullopt_t);
-Status bind_param(Statement& st, int index, UtcTime value);  // Unix milliseconds
-Status bind_param(Statement& st, int index, Day value);      // 'YYYY-MM-DD'
+Status bind_param(Statement& st, int index, UtcTime value);                // Unix milliseconds
+Status bind_param(Statement& st, int index, Day value);                    // 'YYYY-MM-DD'
 Status bind_param(Statement& st, int index, const nlohmann::json& value);  // compact JSON text
 template <class T>
 Status bind_param(Statement& st, int index, const std::optional<T>& value) {

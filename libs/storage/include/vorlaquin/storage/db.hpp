@@ -1,7 +1,7 @@
 // Opening `vorlaquin.db`: connection options, the schema version check and the migration runner.
 //
-// `open_and_migrate` is called once per process, on the start-up's thread, before anything else uses
-// the database. It owns the connection it is given: on success the connection moves into the
+// `open_and_migrate` is called once per process, on the start-up's thread, before anything else
+// uses the database. It owns the connection it is given: on success the connection moves into the
 // returned handle; on any failure it is closed before the error is returned.
 #pragma once
 

@@ -1,8 +1,8 @@
 // How work reaches the database: the one writer connection behind a mutex, a pool of read-only
 // connections for view reads (`with_reader`), and the all-or-nothing savepoint (`run_atomic`).
 //
-// Both mutexes carry a poisoned flag: when code holding one ends by an exception, the flag is set for
-// the life of the process and every later attempt to take that mutex fails with LockPoisoned.
+// Both mutexes carry a poisoned flag: when code holding one ends by an exception, the flag is set
+// for the life of the process and every later attempt to take that mutex fails with LockPoisoned.
 // Repository operations never lock; their callers hold the writer for the whole call.
 #pragma once
 
@@ -22,9 +22,9 @@ namespace vorlaquin::storage {
 // A value behind a mutex with a poisoned flag.
 template <class T>
 class Guarded {
-public:
+  public:
     class Guard {
-    public:
+      public:
         Guard(Guard&& other) noexcept
             : lock_(std::move(other.lock_)),
               owner_(std::exchange(other.owner_, nullptr)),
@@ -39,7 +39,7 @@ public:
         T& operator*() const { return owner_->value_; }
         T* operator->() const { return &owner_->value_; }
 
-    private:
+      private:
         friend class Guarded;
         explicit Guard(Guarded* owner)
             : lock_(owner->mutex_), owner_(owner), exceptions_(std::uncaught_exceptions()) {}
@@ -58,7 +58,7 @@ public:
     }
     bool poisoned() const { return poisoned_.load(); }
 
-private:
+  private:
     std::mutex mutex_;
     std::atomic<bool> poisoned_{false};
     T value_;
@@ -68,7 +68,7 @@ using Writer = Guarded<Connection>;
 
 // Idle read-only connections, taken last-in first-out; at most `max_idle` are kept.
 class ReaderPool {
-public:
+  public:
     static constexpr std::size_t max_idle = 8;
 
     ReaderPool() : idle_(std::vector<Connection>{}) {}
@@ -82,7 +82,7 @@ public:
     // The pool's own mutex (for code that must inspect the idle list as a whole).
     Guarded<std::vector<Connection>>& idle() { return idle_; }
 
-private:
+  private:
     Guarded<std::vector<Connection>> idle_;
 };
 
@@ -110,16 +110,15 @@ Status savepoint_release(Connection& conn);
 // Runs `read(Connection&) -> StorageResult<T>` on a pooled reader (or on the writer when the handle
 // has no path). A read's own failure is returned as is; LockPoisoned when a mutex is poisoned.
 template <class F>
-auto with_reader(const DbHandle& handle, F&& read)
-    -> std::invoke_result_t<F&, Connection&> {
+auto with_reader(const DbHandle& handle, F&& read) -> std::invoke_result_t<F&, Connection&> {
     std::optional<std::invoke_result_t<F&, Connection&>> result;
     VQ_TRY(detail::with_reader(handle, [&](Connection& conn) { result.emplace(read(conn)); }));
     return std::move(*result);
 }
 
-// Runs `body(Connection&) -> StorageResult<T>` inside the savepoint "storage_atomic": a failing body
-// leaves none of its changes and its error is returned; at the outermost level the release commits.
-// A failing release is rolled back (no transaction stays open) and its error returned.
+// Runs `body(Connection&) -> StorageResult<T>` inside the savepoint "storage_atomic": a failing
+// body leaves none of its changes and its error is returned; at the outermost level the release
+// commits. A failing release is rolled back (no transaction stays open) and its error returned.
 template <class F>
 auto run_atomic(Connection& conn, F&& body) -> std::invoke_result_t<F&, Connection&> {
     VQ_TRY(detail::savepoint_begin(conn));

@@ -1,7 +1,7 @@
 // The records behind the JSON documents of a stored search: the app summaries the store returned
 // (`top`) and the raw inputs of the day's volume and difficulty estimate (`est_inputs`), with their
-// exact compact JSON forms. Readers accept keys in any order and ignore unknown keys; a document that
-// breaks the rules fails with the JSON reader's message. No estimate is computed here.
+// exact compact JSON forms. Readers accept keys in any order and ignore unknown keys; a document
+// that breaks the rules fails with the JSON reader's message. No estimate is computed here.
 #pragma once
 
 #include <array>

@@ -3,8 +3,9 @@
 //
 // Every operation takes the connection the caller holds (the writer, under the engine's lock) and
 // returns a StorageError on failure: InvalidInput for bad arguments (before any write), NotFound
-// "project {id} not found" for a missing id, and a constraint `Database` error for a duplicate store
-// app id or a dangling folder or account id. Times come from the caller; nothing reads the clock.
+// "project {id} not found" for a missing id, and a constraint `Database` error for a duplicate
+// store app id or a dangling folder or account id. Times come from the caller; nothing reads the
+// clock.
 #pragma once
 
 #include <array>

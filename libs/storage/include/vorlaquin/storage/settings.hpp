@@ -1,5 +1,5 @@
-// Application settings: one JSON value per key in the `settings` table, plus typed access to the keys
-// the storage layer names itself. A missing key is never an error (each typed reader has its
+// Application settings: one JSON value per key in the `settings` table, plus typed access to the
+// keys the storage layer names itself. A missing key is never an error (each typed reader has its
 // default); a stored value of the wrong shape is `Json`; a blank key on save is InvalidInput.
 #pragma once
 

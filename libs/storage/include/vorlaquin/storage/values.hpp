@@ -2,8 +2,8 @@
 // (base's format_day / parse_day), country codes as two lower-case letters, and enumerations stored
 // as one fixed lower-case word per value.
 //
-// An enumeration becomes storable by specialising `EnumText` with its words (in value order) and the
-// message for an unknown word; it can then be bound as a parameter and read with `read_column`.
+// An enumeration becomes storable by specialising `EnumText` with its words (in value order) and
+// the message for an unknown word; it can then be bound as a parameter and read with `read_column`.
 #pragma once
 
 #include <array>
@@ -101,8 +101,7 @@ struct EnumText<ImportFormat> {
 };
 template <>
 struct EnumText<ImportState> {
-    static constexpr std::array<std::string_view, 4> words{"pending", "running", "done",
-                                                           "failed"};
+    static constexpr std::array<std::string_view, 4> words{"pending", "running", "done", "failed"};
     static constexpr std::string_view unknown = "unknown ImportState value '{}'";
 };
 
