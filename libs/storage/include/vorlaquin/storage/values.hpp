@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "vorlaquin/base/store.hpp"
 #include "vorlaquin/base/clock.hpp"
 #include "vorlaquin/storage/connection.hpp"
 
@@ -72,7 +73,8 @@ Status bind_param(Statement& st, int index, E value) {
     return st.bind_text(index, enum_text(value));
 }
 
-enum class Store { apple, google };
+// The store is the shared vocabulary type; storage only adds its column codec.
+using vorlaquin::Store;
 enum class PopularitySource { apple_ads, google_ads_planner, imported };
 enum class TermSource { verbatim, ai, manual, import };
 enum class ImportFormat { astro, csv };
