@@ -20,6 +20,7 @@ struct IssueCase {
 class FieldIssuesTest : public ::testing::TestWithParam<IssueCase> {};
 
 TEST_P(FieldIssuesTest, GivesIssuesInOrder) {
+    set_generic_words(std::vector<std::string>{});
     const auto& c = GetParam();
     EXPECT_EQ(listing_field_issues(c.store, c.listing), c.expected);
 }
