@@ -49,6 +49,15 @@ JsonReadError from_parse_error(const std::string& what) {
     return e;
 }
 
+// Where the parser is: one frame per open object or array.
+struct Frame {
+    bool array = false;
+    std::size_t index = 0;  // arrays: the position of the next element
+    std::string key;        // objects: the member being read
+    std::set<std::string> keys;
+    std::vector<std::string> path;
+};
+
 }  // namespace
 
 std::string JsonReadError::text() const {
@@ -82,6 +91,57 @@ Result<Json, JsonReadError> read_json_document(std::string_view text, JsonReadOp
         return Json::parse(input, check);
     } catch (const DuplicateKey& d) {
         return unexpected(JsonReadError{"duplicate field `" + d.key + "`", {}, {}});
+    } catch (const Json::parse_error& e) {
+        return unexpected(from_parse_error(e.what()));
+    } catch (const Json::exception& e) {
+        return unexpected(JsonReadError{e.what(), {}, {}});
+    }
+}
+
+Result<Json, JsonReadError> read_json_document(std::string_view text,
+                                               std::vector<RepeatedMember>& repeated) {
+    const std::string input = lossy_utf8(text);
+    std::vector<Frame> open;
+    auto child_path = [&open]() {
+        if (open.empty()) return std::vector<std::string>{};
+        auto path = open.back().path;
+        path.push_back(open.back().array ? std::to_string(open.back().index) : open.back().key);
+        return path;
+    };
+    auto element_done = [&open]() {
+        if (!open.empty() && open.back().array) ++open.back().index;
+    };
+    auto track = [&](int, Json::parse_event_t event, Json& parsed) {
+        switch (event) {
+            case Json::parse_event_t::object_start:
+            case Json::parse_event_t::array_start: {
+                Frame frame;
+                frame.array = event == Json::parse_event_t::array_start;
+                frame.path = child_path();
+                open.push_back(std::move(frame));
+                break;
+            }
+            case Json::parse_event_t::object_end:
+            case Json::parse_event_t::array_end:
+                if (!open.empty()) open.pop_back();
+                element_done();
+                break;
+            case Json::parse_event_t::key: {
+                auto& frame = open.back();
+                frame.key = parsed.get<std::string>();
+                if (!frame.keys.insert(frame.key).second) {
+                    repeated.push_back(RepeatedMember{frame.path, frame.key});
+                }
+                break;
+            }
+            case Json::parse_event_t::value:
+                element_done();
+                break;
+        }
+        return true;
+    };
+    try {
+        return Json::parse(input, track);
     } catch (const Json::parse_error& e) {
         return unexpected(from_parse_error(e.what()));
     } catch (const Json::exception& e) {

@@ -58,6 +58,21 @@ TEST(ReadJsonDocument, ReportsPositionAndDuplicates) {
     EXPECT_TRUE(read_json_document(R"([{"a":1},{"a":2}])", {.reject_duplicate_keys = true}));
 }
 
+TEST(ReadJsonDocument, ListsRepeatedMembersWithTheirPaths) {
+    std::vector<RepeatedMember> repeated;
+    auto doc = read_json_document(
+        R"({"m":{"x":1,"x":2},"list":[0,{"k":[1,2]},{"id":1,"id":2,"in":{"z":0,"z":1}}]})",
+        repeated);
+    ASSERT_TRUE(doc);
+    EXPECT_EQ((*doc)["m"]["x"], 2);  // the later value stays
+    ASSERT_EQ(repeated.size(), 3u);
+    EXPECT_EQ(repeated[0].path, std::vector<std::string>{"m"});
+    EXPECT_EQ(repeated[0].key, "x");
+    EXPECT_EQ(repeated[1].path, (std::vector<std::string>{"list", "2"}));
+    EXPECT_EQ(repeated[1].key, "id");
+    EXPECT_EQ(repeated[2].path, (std::vector<std::string>{"list", "2", "in"}));
+}
+
 TEST(SendWithRefresh, RefreshesOnceAfter401) {
     testkit::LogCapture logs;
     struct Case {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -31,5 +32,17 @@ struct JsonReadOptions {
 // One JSON document; only white space may surround it.
 Result<nlohmann::json, JsonReadError> read_json_document(std::string_view text,
                                                          JsonReadOptions options = {});
+
+// A member name met twice in one object. `path` leads from the document root to that object:
+// member names, and array positions in decimal.
+struct RepeatedMember {
+    std::vector<std::string> path;
+    std::string key;
+};
+
+// Reads like read_json_document (the later of two equal member names wins) and lists every
+// repeated member, so a reader can refuse them in its records while letting maps keep the later.
+Result<nlohmann::json, JsonReadError> read_json_document(std::string_view text,
+                                                         std::vector<RepeatedMember>& repeated);
 
 }  // namespace vorlaquin::netkit
