@@ -40,7 +40,10 @@ Result<void, std::string> refuse_repeated(const std::vector<netkit::RepeatedMemb
             if (r.path.size() != record.path.size()) continue;
             bool match = true;
             std::size_t i = 0;
-            for (auto step : record.path) match = match && (step == "*" || step == r.path[i++]);
+            for (auto step : record.path) {
+                match = match && (step == "*" || step == r.path[i]);
+                ++i;
+            }
             bool member = false;
             for (auto m : record.members) member = member || m == r.key;
             if (match && member) return unexpected("duplicate field `" + r.key + "`");
