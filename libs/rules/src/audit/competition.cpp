@@ -76,7 +76,7 @@ CompetitorSet build_competitors(const AuditScoreInput& input, const AuditTables&
             auto [it, added] = entries.try_emplace(app.id);
             Entry& e = it->second;
             if (added) {
-                e.app = clone_app_summary(app);
+                e.app = app;
                 e.same_developer = developer.same(app);
             }
             const auto position = static_cast<std::uint32_t>(i + 1);
@@ -114,7 +114,7 @@ CompetitorSet build_competitors(const AuditScoreInput& input, const AuditTables&
     CompetitorSet set;
     const auto row_of = [](const Entry& e, bool manual) {
         AuditCompetitor row;
-        row.app = clone_app_summary(e.app);
+        row.app = e.app;
         row.top10 = saturating_u32(e.top10);
         row.best_rank = e.best_rank;
         row.same_developer = e.same_developer;
@@ -128,7 +128,7 @@ CompetitorSet build_competitors(const AuditScoreInput& input, const AuditTables&
             set.rows.push_back(row_of(it->second, true));
         } else {
             AuditCompetitor row;
-            row.app = clone_app_summary(m);
+            row.app = m;
             row.same_developer = developer.same(m);
             row.manual = true;
             set.rows.push_back(std::move(row));
@@ -156,7 +156,7 @@ CompetitorSet build_competitors(const AuditScoreInput& input, const AuditTables&
             const auto it = std::find_if(phrase.results.begin(), phrase.results.end(),
                                          [&](const AppSummary& a) { return is_own(input, a); });
             if (it != phrase.results.end()) {
-                set.you = clone_app_summary(*it);
+                set.you = *it;
                 break;
             }
         }

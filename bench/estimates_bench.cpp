@@ -1,0 +1,55 @@
+// Page-level estimates of a rank check or a re-estimate migration: estimate_difficulty over 50
+// results for 1,000 phrases.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "vorlaquin/rules/estimates.hpp"
+
+namespace {
+
+using vorlaquin::Store;
+using vorlaquin::rules::ResultApp;
+using vorlaquin::rules::SerpPage;
+
+struct Fixture {
+    std::vector<std::string> phrases;
+    std::vector<std::string> ids;
+    std::vector<std::string> names;
+    std::vector<std::string> subtitles;
+    std::vector<ResultApp> apps;
+
+    Fixture() {
+        const char* words[] = {"sleep", "noise", "white", "rain", "focus", "calm", "timer", "sound"};
+        for (int i = 0; i < 1000; ++i) {
+            phrases.push_back(std::string(words[i % 8]) + " " + words[(i / 8) % 8] + " " +
+                              std::to_string(i % 13));
+        }
+        for (int i = 0; i < 50; ++i) {
+            ids.push_back("com.example.app" + std::to_string(i));
+            names.push_back(std::string(words[i % 8]) + " " + words[(i + 3) % 8] + " Pro");
+            subtitles.push_back(std::string("Relax with ") + words[(i + 5) % 8]);
+        }
+        for (int i = 0; i < 50; ++i) {
+            apps.push_back({ids[i], names[i], subtitles[i], Store::google,
+                            static_cast<std::uint64_t>(1000 + 37 * i),
+                            static_cast<std::uint64_t>(100000 + 5000 * i)});
+        }
+    }
+};
+
+void BM_EstimateDifficulty1000Phrases(benchmark::State& state) {
+    const Fixture fixture;
+    const std::vector<std::string> excluded = {"com.example.app7"};
+    for (auto _ : state) {
+        for (const auto& phrase : fixture.phrases) {
+            const SerpPage page{phrase, fixture.ids, fixture.apps};
+            benchmark::DoNotOptimize(
+                vorlaquin::rules::estimate_difficulty(page, true, excluded, 0.6));
+        }
+    }
+}
+BENCHMARK(BM_EstimateDifficulty1000Phrases)->Unit(benchmark::kMillisecond);
+
+}  // namespace
