@@ -19,11 +19,16 @@ struct DemandEntry {
     std::uint8_t demand = 0;
 };
 
-// A 0..1 value as a 0..100 score: half away from zero, clamped, NaN as 0.
+// Points as a 0..100 score: half away from zero, clamped, NaN as 0.
+inline std::uint8_t points_score(double points) {
+    const double rounded = std::round(points);
+    if (!(rounded > 0.0)) return 0;
+    return static_cast<std::uint8_t>(std::min(rounded, 100.0));
+}
+
+// A 0..1 value as a 0..100 score.
 inline std::uint8_t to_score(double unit) {
-    const double points = std::round(unit * 100.0);
-    if (!(points > 0.0)) return 0;
-    return static_cast<std::uint8_t>(std::min(points, 100.0));
+    return points_score(unit * 100.0);
 }
 
 inline std::uint32_t saturating_u32(std::uint64_t n) {

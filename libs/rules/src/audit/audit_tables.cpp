@@ -17,7 +17,7 @@ struct ReadError : std::runtime_error {
 
 // A JSON object with the path that names it in messages.
 class Object {
-public:
+  public:
     Object(const Json& json, std::string path) : json_(json), path_(std::move(path)) {
         if (!json_.is_object()) throw ReadError(path_ + ": expected an object");
     }
@@ -74,7 +74,7 @@ public:
         return out;
     }
 
-private:
+  private:
     const Json& json_;
     std::string path_;
 };
@@ -154,7 +154,9 @@ AuditVerdictTables read_verdict(const Object& j) {
     return v;
 }
 
-bool within_unit(double x) { return std::isfinite(x) && x >= 0.0 && x <= 1.0; }
+bool within_unit(double x) {
+    return std::isfinite(x) && x >= 0.0 && x <= 1.0;
+}
 
 void check_unit(std::vector<std::string>& problems, double value, std::string_view name) {
     if (!within_unit(value)) {
@@ -192,7 +194,7 @@ void check_audit_tables(const AuditTables& t, std::vector<std::string>& problems
     for (double w : {t.weights.rankings, t.weights.listing, t.weights.competition}) {
         check_unit(problems, w, "weights");
     }
-    if (!(t.weights.rankings + t.weights.listing + t.weights.competition > 0.0)) {
+    if (t.weights.rankings + t.weights.listing + t.weights.competition <= 0.0) {
         problems.emplace_back("audit_v2.weights are all zero");
     }
     check_curve("visibility", t.visibility, problems);
@@ -213,7 +215,8 @@ void check_audit_tables(const AuditTables& t, std::vector<std::string>& problems
     }
     if (c.rivals_top == 0 || t.lists.top_rank == 0 || p.full_repeat_min == 0) {
         problems.emplace_back(
-            "audit_v2 counts (rivals_top, lists.top_rank, play.full_repeat_min) must be at least 1");
+            "audit_v2 counts (rivals_top, lists.top_rank, play.full_repeat_min) must be at least "
+            "1");
     }
     if (c.easy < c.passable) problems.emplace_back("audit_v2.competition labels are out of order");
     const auto& v = t.verdict;
@@ -231,7 +234,8 @@ double attention_share(std::optional<std::uint32_t> rank, std::span<const CurveP
         const CurvePoint& a = curve[i - 1];
         const CurvePoint& b = curve[i];
         if (b.rank >= *rank) {
-            const double t = static_cast<double>(*rank - a.rank) / static_cast<double>(b.rank - a.rank);
+            const double t =
+                static_cast<double>(*rank - a.rank) / static_cast<double>(b.rank - a.rank);
             return a.value + t * (b.value - a.value);
         }
     }

@@ -1,7 +1,7 @@
+#include <unicode/unistr.h>
 #include <algorithm>
 #include <cmath>
 #include <map>
-#include <unicode/unistr.h>
 
 #include "audit/audit_internal.hpp"
 #include "vorlaquin/base/text.hpp"
@@ -18,7 +18,7 @@ std::string developer_key(std::string_view developer) {
 }
 
 class Developer {
-public:
+  public:
     explicit Developer(const std::optional<std::string>& own) {
         if (own) key_ = developer_key(*own);
     }
@@ -27,7 +27,7 @@ public:
         return key_ && app.developer && developer_key(*app.developer) == *key_;
     }
 
-private:
+  private:
     std::optional<std::string> key_;
 };
 
@@ -214,8 +214,9 @@ AuditCompetition score_competition(const AuditScoreInput& input, const AuditTabl
 
         double reach = c.reach_unranked;
         if (p.rank) {
-            const auto point = std::find_if(c.reach.begin(), c.reach.end(),
-                                            [&](const CurvePoint& pt) { return pt.rank >= *p.rank; });
+            const auto point =
+                std::find_if(c.reach.begin(), c.reach.end(),
+                             [&](const CurvePoint& pt) { return pt.rank >= *p.rank; });
             if (point != c.reach.end()) reach = point->value;
         }
         beat_demand += beatability * p.demand;
@@ -225,9 +226,9 @@ AuditCompetition score_competition(const AuditScoreInput& input, const AuditTabl
             best_value = value;
             const std::uint8_t score = to_score(beatability);
             out.best_chance = AuditBestChance{
-                p.phrase, p.rank, p.demand,
-                gate ? std::optional<std::string>(gate->name) : std::nullopt, score,
-                ease_label(score, c)};
+                p.phrase, p.rank,
+                p.demand, gate ? std::optional<std::string>(gate->name) : std::nullopt,
+                score,    ease_label(score, c)};
         }
     }
     out.top3 = saturating_u32(top3);

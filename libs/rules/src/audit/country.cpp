@@ -12,14 +12,25 @@ constexpr std::array<std::string_view, 4> kWinnableNames{"listed", "none_winnabl
                                                          "unknown_strength", "unavailable"};
 constexpr std::array<std::string_view, 3> kHeadNames{"at_start", "later", "scattered"};
 constexpr std::array<std::string_view, 2> kSeverityNames{"bad", "warn"};
-constexpr std::array<std::string_view, 16> kIssueNames{
-    "top_phrase_missing",     "name_no_phrase", "name_not_top_phrase", "name_starts_elsewhere",
-    "subtitle_repeats_name",  "keywords_repeat", "keywords_ignored_words", "keywords_unmatched",
-    "keywords_room",          "empty_field",     "device_words",           "full_missing_phrases",
-    "stuffing",               "not_localized",   "competitor_brand",       "keywords_spacing"};
+constexpr std::array<std::string_view, 16> kIssueNames{"top_phrase_missing",
+                                                       "name_no_phrase",
+                                                       "name_not_top_phrase",
+                                                       "name_starts_elsewhere",
+                                                       "subtitle_repeats_name",
+                                                       "keywords_repeat",
+                                                       "keywords_ignored_words",
+                                                       "keywords_unmatched",
+                                                       "keywords_room",
+                                                       "empty_field",
+                                                       "device_words",
+                                                       "full_missing_phrases",
+                                                       "stuffing",
+                                                       "not_localized",
+                                                       "competitor_brand",
+                                                       "keywords_spacing"};
 constexpr std::array<std::string_view, 8> kActionNames{
-    "keywords", "names", "names_localize", "copy", "copy_localize", "screens", "screens_localize",
-    "store"};
+    "keywords",      "names",   "names_localize",   "copy",
+    "copy_localize", "screens", "screens_localize", "store"};
 
 template <std::size_t N, class E>
 std::string_view name_of(const std::array<std::string_view, N>& names, E value) {
@@ -64,7 +75,7 @@ std::optional<std::uint8_t> overall_total(const AuditScores& s, const AuditTable
     if (s.rankings.score) {
         total = std::min(total, static_cast<double>(*s.rankings.score) + tables.cap_over_rankings);
     }
-    return audit::to_score(total / 100.0);
+    return audit::points_score(total);
 }
 
 std::optional<AuditVerdictId> verdict(const AuditScoreInput& input, const AuditScores& s,
@@ -89,8 +100,12 @@ std::optional<AuditVerdictId> verdict(const AuditScoreInput& input, const AuditS
 
 }  // namespace
 
-std::string_view audit_wire_name(AuditVerdictId id) { return name_of(kVerdictNames, id); }
-std::string_view audit_wire_name(AuditEase ease) { return name_of(kEaseNames, ease); }
+std::string_view audit_wire_name(AuditVerdictId id) {
+    return name_of(kVerdictNames, id);
+}
+std::string_view audit_wire_name(AuditEase ease) {
+    return name_of(kEaseNames, ease);
+}
 std::string_view audit_wire_name(AuditWinnableStatus status) {
     return name_of(kWinnableNames, status);
 }
@@ -100,8 +115,12 @@ std::string_view audit_wire_name(AuditHeadPosition position) {
 std::string_view audit_wire_name(AuditSeverity severity) {
     return name_of(kSeverityNames, severity);
 }
-std::string_view audit_wire_name(AuditIssueKind kind) { return name_of(kIssueNames, kind); }
-std::string_view audit_wire_name(AuditActionId action) { return name_of(kActionNames, action); }
+std::string_view audit_wire_name(AuditIssueKind kind) {
+    return name_of(kIssueNames, kind);
+}
+std::string_view audit_wire_name(AuditActionId action) {
+    return name_of(kActionNames, action);
+}
 
 std::optional<AuditVerdictId> parse_audit_verdict(std::string_view word) {
     for (std::size_t i = 0; i < kVerdictNames.size(); ++i) {
@@ -121,10 +140,9 @@ std::vector<DemandEntry> demand_list(std::span<const AuditPhrase> phrases) {
         if (a.demand != b.demand) return a.demand > b.demand;
         return a.phrase < b.phrase;
     });
-    list.erase(std::unique(list.begin(), list.end(),
-                           [](const DemandEntry& a, const DemandEntry& b) {
-                               return a.phrase == b.phrase;
-                           }),
+    list.erase(std::unique(
+                   list.begin(), list.end(),
+                   [](const DemandEntry& a, const DemandEntry& b) { return a.phrase == b.phrase; }),
                list.end());
     return list;
 }

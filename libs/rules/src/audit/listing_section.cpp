@@ -26,7 +26,8 @@ std::uint32_t count_phrase_occurrences(const TextIndex& text, std::string_view p
     }
     const auto& tokens = text.tokens;
     for (std::size_t i = 0; i + words.size() <= tokens.size(); ++i) {
-        if (std::equal(words.begin(), words.end(), tokens.begin() + static_cast<std::ptrdiff_t>(i))) {
+        if (std::equal(words.begin(), words.end(),
+                       tokens.begin() + static_cast<std::ptrdiff_t>(i))) {
             ++count;
         }
     }
@@ -48,9 +49,13 @@ namespace {
 
 using Text = std::optional<std::string>;
 
-std::string_view or_empty(const Text& text) { return text ? std::string_view(*text) : ""; }
+std::string_view or_empty(const Text& text) {
+    return text ? std::string_view(*text) : "";
+}
 
-bool blank(const Text& text) { return !text || trim_unicode(*text).empty(); }
+bool blank(const Text& text) {
+    return !text || trim_unicode(*text).empty();
+}
 
 struct Word {
     std::string text;
@@ -172,7 +177,7 @@ void score_by_phrases(AuditField& field, std::span<const DemandEntry* const> top
 }
 
 class IssueList {
-public:
+  public:
     explicit IssueList(std::uint64_t max_words) : max_words_(max_words) {}
 
     AuditIssue& add(AuditIssueKind kind, AuditSeverity severity, ListingField field,
@@ -203,7 +208,7 @@ public:
 
     std::vector<AuditIssue>& items() { return issues_; }
 
-private:
+  private:
     std::uint64_t max_words_;
     std::vector<AuditIssue> issues_;
 };
@@ -256,8 +261,8 @@ void brand_issues(IssueList& issues, const AuditScoreInput& input,
     context.own_names = competitors.own_names;
     context.store = input.store;
     for (auto& finding : find_competitor_brands(context, *input.listing)) {
-        const auto action = finding.field == ListingField::description ? AuditActionId::copy
-                                                                        : AuditActionId::names;
+        const auto action =
+            finding.field == ListingField::description ? AuditActionId::copy : AuditActionId::names;
         issues.add_words(AuditIssueKind::competitor_brand, finding.field, action,
                          std::move(finding.words));
     }
@@ -267,7 +272,7 @@ void keyword_issues(IssueList& issues, const Listing& l, std::span<const Word> w
                     const IssueTables& t) {
     if (!l.keywords || words.empty()) return;
     const std::array<std::optional<std::string_view>, 2> name_fields{or_empty(l.title),
-                                                                      or_empty(l.subtitle)};
+                                                                     or_empty(l.subtitle)};
     const TextIndex name = index_texts(name_fields);
     const auto tokens = phrase_tokens(*l.keywords);
     std::vector<std::string> repeated, ignored, unmatched;
@@ -277,10 +282,11 @@ void keyword_issues(IssueList& issues, const Listing& l, std::span<const Word> w
     for (std::size_t i = 0; i < tokens.size(); ++i) {
         const std::string& token = tokens[i];
         const bool asian = has_asian_script(token);
-        const bool in_name = asian ? name.joined.find(token) != std::string::npos
-                                   : has(name.tokens, token);
-        const bool earlier = std::find(tokens.begin(), tokens.begin() + static_cast<std::ptrdiff_t>(i),
-                                       token) != tokens.begin() + static_cast<std::ptrdiff_t>(i);
+        const bool in_name =
+            asian ? name.joined.find(token) != std::string::npos : has(name.tokens, token);
+        const bool earlier =
+            std::find(tokens.begin(), tokens.begin() + static_cast<std::ptrdiff_t>(i), token) !=
+            tokens.begin() + static_cast<std::ptrdiff_t>(i);
         if (in_name || earlier) {
             if (!has(repeated, token)) repeated.push_back(token);
         } else if (has(t.ignored_words, token)) {
@@ -307,8 +313,9 @@ void keyword_issues(IssueList& issues, const Listing& l, std::span<const Word> w
     const std::size_t used = char_count(trim_unicode(*l.keywords));
     const std::uint64_t free = used > 100 ? 0 : 100 - used;
     if (free >= t.keyword_free_chars) {
-        issues.add(K::keywords_room, AuditSeverity::warn, ListingField::keywords,
-                   AuditActionId::names)
+        issues
+            .add(K::keywords_room, AuditSeverity::warn, ListingField::keywords,
+                 AuditActionId::names)
             .count = saturating_u32(free);
     }
 }
@@ -325,8 +332,9 @@ void spacing_issue(IssueList& issues, const Text& keywords) {
         rest.remove_prefix(comma + 1);
     }
     if (spaced == 0) return;
-    issues.add(AuditIssueKind::keywords_spacing, AuditSeverity::warn, ListingField::keywords,
-               AuditActionId::names)
+    issues
+        .add(AuditIssueKind::keywords_spacing, AuditSeverity::warn, ListingField::keywords,
+             AuditActionId::names)
         .count = saturating_u32(spaced);
 }
 
@@ -356,7 +364,7 @@ std::optional<std::uint8_t> weighted_listing_score(
         weighted += weight * static_cast<double>(*field->score);
     }
     if (!(weight_sum > 0.0)) return std::nullopt;
-    return to_score(weighted / weight_sum / 100.0);
+    return points_score(weighted / weight_sum);
 }
 
 void score_apple(const AuditScoreInput& input, const AuditTables& t,
@@ -378,7 +386,8 @@ void score_apple(const AuditScoreInput& input, const AuditTables& t,
         {t.apple.weights.name, &fields[0]}, {t.apple.weights.subtitle, &fields[1]}};
     if (l.keywords) weighted.emplace_back(t.apple.weights.keywords, &fields[2]);
     out.listing.score = weighted_listing_score(weighted);
-    if (head.entry) out.listing.head = AuditHead{head.entry->phrase, head.entry->demand, head.position};
+    if (head.entry)
+        out.listing.head = AuditHead{head.entry->phrase, head.entry->demand, head.position};
 
     top_phrase_issue(issues, demand, or_empty(l.title), or_empty(l.subtitle), l.keywords);
     name_issue(issues, demand, head);
@@ -414,10 +423,13 @@ void score_play(const AuditScoreInput& input, const AuditTables& t,
         if (top.empty()) {
             short_field.score = 100;
         } else {
-            score_by_phrases(short_field, top, [&](const DemandEntry& e) {
-                if (count_phrase_occurrences(short_text, e.phrase) > 0) return p.short_exact;
-                return contains_phrase_terms(short_text, e.phrase) ? p.short_words : 0.0;
-            }, max_words);
+            score_by_phrases(
+                short_field, top,
+                [&](const DemandEntry& e) {
+                    if (count_phrase_occurrences(short_text, e.phrase) > 0) return p.short_exact;
+                    return contains_phrase_terms(short_text, e.phrase) ? p.short_words : 0.0;
+                },
+                max_words);
         }
     }
     fields.push_back(std::move(short_field));
@@ -434,16 +446,21 @@ void score_play(const AuditScoreInput& input, const AuditTables& t,
     if (l.description) {
         full = index_text(*l.description);
         std::vector<const DemandEntry*> top;
-        for (std::size_t i = 0; i < first_n(demand.size(), p.full_top); ++i) top.push_back(&demand[i]);
-        score_by_phrases(full_field, top, [&](const DemandEntry& e) { return full_credit(*full, e); },
-                         max_words);
+        for (std::size_t i = 0; i < first_n(demand.size(), p.full_top); ++i)
+            top.push_back(&demand[i]);
+        score_by_phrases(
+            full_field, top, [&](const DemandEntry& e) { return full_credit(*full, e); },
+            max_words);
     }
     fields.push_back(std::move(full_field));
 
     const std::array<std::pair<double, const AuditField*>, 3> weighted{
-        {{p.weights.title, &fields[0]}, {p.weights.short_, &fields[1]}, {p.weights.full, &fields[2]}}};
+        {{p.weights.title, &fields[0]},
+         {p.weights.short_, &fields[1]},
+         {p.weights.full, &fields[2]}}};
     out.listing.score = weighted_listing_score(weighted);
-    if (head.entry) out.listing.head = AuditHead{head.entry->phrase, head.entry->demand, head.position};
+    if (head.entry)
+        out.listing.head = AuditHead{head.entry->phrase, head.entry->demand, head.position};
 
     top_phrase_issue(issues, demand, or_empty(l.title), or_empty(l.short_description),
                      l.description);

@@ -1,5 +1,5 @@
-#include <array>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <compare>
 #include <set>
@@ -64,8 +64,7 @@ struct Candidate {
 
 }  // namespace
 
-void build_phrase_lists(const AuditScoreInput& input, const AuditTables& tables,
-                        AuditScores& out) {
+void build_phrase_lists(const AuditScoreInput& input, const AuditTables& tables, AuditScores& out) {
     const ListTables& lists = tables.lists;
     const auto listing = searchable_index(input);
 
@@ -92,7 +91,8 @@ void build_phrase_lists(const AuditScoreInput& input, const AuditTables& tables,
     for (const auto& p : input.phrases) {
         if (p.demand == 0 || !p.difficulty || ranked_within(p, lists.top_rank)) continue;
         any_candidate = true;
-        const double chance = win_chance(*p.difficulty, p.rank, *input.strength, *input.winnability);
+        const double chance =
+            win_chance(*p.difficulty, p.rank, *input.strength, *input.winnability);
         if (chance >= input.winnability->winnable) {
             kept.push_back({&p, chance, static_cast<double>(p.demand) * chance});
         }
@@ -114,9 +114,8 @@ void build_phrase_lists(const AuditScoreInput& input, const AuditTables& tables,
     for (const Candidate& c : kept) {
         if (out.winnable.size() >= first_n(kept.size(), lists.gaps)) break;
         if (!seen.insert(c.phrase->phrase).second) continue;
-        out.winnable.push_back(
-            {c.phrase->phrase, c.phrase->demand, *c.phrase->difficulty, c.phrase->rank,
-             to_score(c.chance)});
+        out.winnable.push_back({c.phrase->phrase, c.phrase->demand, *c.phrase->difficulty,
+                                c.phrase->rank, to_score(c.chance)});
     }
     out.winnable_status = AuditWinnableStatus::listed;
 }

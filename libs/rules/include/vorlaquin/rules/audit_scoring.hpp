@@ -4,8 +4,8 @@
 // fix, the phrase lists to show and the competitors.
 //
 // score_audit_country is a pure function of the data the audit workflow gathered and of the audit
-// tuning (audit_tables.hpp); it also reads the process-wide generic-word set (text_fold.hpp), so the
-// scoring tables must be loaded first. It never fails and may run on any thread.
+// tuning (audit_tables.hpp); it also reads the process-wide generic-word set (text_fold.hpp), so
+// the scoring tables must be loaded first. It never fails and may run on any thread.
 //
 // Every 0..100 score is a 0..1 value times 100, rounded half away from zero and clamped.
 #pragma once
@@ -92,8 +92,8 @@ struct AuditScoreInput {
     double own_rating_count = 0;       // App Store strength in the competition section
     std::optional<double> strength;    // on the winnability scale; none when unknown
     std::optional<WinnabilityTables> winnability;
-    std::vector<std::string> dismissed;            // app ids the owner dismissed
-    std::vector<AppSummary> manual_competitors;    // added by the owner, in their order
+    std::vector<std::string> dismissed;          // app ids the owner dismissed
+    std::vector<AppSummary> manual_competitors;  // added by the owner, in their order
 };
 
 struct AuditRankings {
@@ -174,7 +174,7 @@ struct AuditPhraseRow {
 // A competitor row; the audit workflow adds the app facts beside it.
 struct AuditCompetitor {
     AppSummary app;
-    std::uint32_t top10 = 0;                // phrases whose first 10 results list it
+    std::uint32_t top10 = 0;                 // phrases whose first 10 results list it
     std::optional<std::uint32_t> best_rank;  // none for a manual entry never seen in a top 10
     bool same_developer = false;
     bool manual = false;

@@ -28,12 +28,12 @@ struct SectionWeights {
 };
 
 struct CompetitionTables {
-    std::vector<CurvePoint> reach;  // reach by the app's rank, step lookup
-    double reach_unranked = 0;      // reach when unranked or past the last point
-    std::uint32_t lead_rank = 0;    // ranked at or above it: held, not contested
-    std::uint64_t rivals_top = 0;   // window of apps ahead that is looked at
-    std::uint64_t gate_rival = 0;   // which rival (1 = weakest) sets the bar
-    double strength_decades = 0;    // decades of strength ratio that make a rival unbeatable
+    std::vector<CurvePoint> reach;   // reach by the app's rank, step lookup
+    double reach_unranked = 0;       // reach when unranked or past the last point
+    std::uint32_t lead_rank = 0;     // ranked at or above it: held, not contested
+    std::uint64_t rivals_top = 0;    // window of apps ahead that is looked at
+    std::uint64_t gate_rival = 0;    // which rival (1 = weakest) sets the bar
+    double strength_decades = 0;     // decades of strength ratio that make a rival unbeatable
     double installs_per_rating = 0;  // Google Play installs per rating-equivalent
     double beatable = 0;             // beatability at or above it counts as beatable
     std::uint8_t easy = 0;
