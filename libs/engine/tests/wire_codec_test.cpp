@@ -61,7 +61,8 @@ TEST(WireCodec, ScalarErrorTexts) {
         {"1", "invalid type: integer `1`, expected a boolean", &error_of<bool>},
         {"\"de\"", "invalid type: string \"de\", expected a sequence",
          &error_of<std::vector<std::string>>},
-        {"[1]", "invalid type: integer `1`, expected a string", &error_of<std::vector<std::string>>},
+        {"[1]", "invalid type: integer `1`, expected a string",
+         &error_of<std::vector<std::string>>},
         {"[]", "invalid type: sequence, expected a map", &error_of<std::map<std::string, bool>>},
         {"{}", "invalid type: map, expected f64", &error_of<double>},
         {"\"a\\\"b\\\\c\\n\\t\\u0001\"",
@@ -103,10 +104,14 @@ TEST(WireCodec, OptionalsMapsAndRawValues) {
 
 enum class Fruit { apple, pear, plum };
 constexpr std::string_view kFruitNames[] = {"apple", "pear", "plum"};
-constexpr std::span<const std::string_view> wire_names(Fruit) { return kFruitNames; }
+constexpr std::span<const std::string_view> wire_names(Fruit) {
+    return kFruitNames;
+}
 enum class Side { left, right };
 constexpr std::string_view kSideNames[] = {"left", "right"};
-constexpr std::span<const std::string_view> wire_names(Side) { return kSideNames; }
+constexpr std::span<const std::string_view> wire_names(Side) {
+    return kSideNames;
+}
 
 TEST(WireCodec, EnumFieldValues) {
     EXPECT_EQ(*decode<Fruit>(parse("\"pear\"")), Fruit::pear);
@@ -188,7 +193,8 @@ TEST(WireRecord, ErrorTextsOfBothForms) {
          "invalid length 1, expected struct variant Action::FolderRename with 4 elements"},
         {&kCommand, R"(["5","a"])",
          "invalid length 2, expected struct variant Action::FolderRename with 4 elements"},
-        {&kCommand, R"(["5","a",null,true,1])", "invalid length 5, expected 4 elements in sequence"},
+        {&kCommand, R"(["5","a",null,true,1])",
+         "invalid length 5, expected 4 elements in sequence"},
         {&kNested, R"([])", "invalid length 0, expected struct Rename with 4 elements"},
         {&kNested, R"("x")", "invalid type: string \"x\", expected struct Rename"},
         {&kNested, R"({"id":"1","name":"n","count":4294967296})",

@@ -26,13 +26,26 @@ std::string debug_quoted(std::string_view s) {
     for (std::size_t i = 0; i < s.size(); ++i) {
         const auto c = static_cast<unsigned char>(s[i]);
         switch (c) {
-            case '\0': out += "\\0"; continue;
-            case '\t': out += "\\t"; continue;
-            case '\r': out += "\\r"; continue;
-            case '\n': out += "\\n"; continue;
-            case '\\': out += "\\\\"; continue;
-            case '"': out += "\\\""; continue;
-            default: break;
+            case '\0':
+                out += "\\0";
+                continue;
+            case '\t':
+                out += "\\t";
+                continue;
+            case '\r':
+                out += "\\r";
+                continue;
+            case '\n':
+                out += "\\n";
+                continue;
+            case '\\':
+                out += "\\\\";
+                continue;
+            case '"':
+                out += "\\\"";
+                continue;
+            default:
+                break;
         }
         if (c < 0x20 || c == 0x7f) {
             escape_code(c);
@@ -51,14 +64,21 @@ std::string debug_quoted(std::string_view s) {
 
 std::string_view kind_word(const Value& v) {
     switch (v.kind()) {
-        case Value::Kind::null: return "null";
-        case Value::Kind::boolean: return "boolean";
+        case Value::Kind::null:
+            return "null";
+        case Value::Kind::boolean:
+            return "boolean";
         case Value::Kind::unsigned_int:
-        case Value::Kind::negative_int: return "integer";
-        case Value::Kind::fraction: return "floating point";
-        case Value::Kind::string: return "string";
-        case Value::Kind::array: return "sequence";
-        case Value::Kind::object: return "map";
+        case Value::Kind::negative_int:
+            return "integer";
+        case Value::Kind::fraction:
+            return "floating point";
+        case Value::Kind::string:
+            return "string";
+        case Value::Kind::array:
+            return "sequence";
+        case Value::Kind::object:
+            return "map";
     }
     return "null";
 }
@@ -79,12 +99,18 @@ std::string Reader::found() const {
     const std::string_view kind = kind_word(v);
     if (disclosure_ == Disclosure::kinds_only) return std::string(kind);
     switch (v.kind()) {
-        case Value::Kind::boolean: return v.as_bool() ? "boolean `true`" : "boolean `false`";
-        case Value::Kind::unsigned_int: return "integer `" + std::to_string(v.as_unsigned()) + "`";
-        case Value::Kind::negative_int: return "integer `" + std::to_string(v.as_negative()) + "`";
-        case Value::Kind::fraction: return "floating point `" + fraction_text(v.as_fraction()) + "`";
-        case Value::Kind::string: return "string " + debug_quoted(v.as_string());
-        default: return std::string(kind);
+        case Value::Kind::boolean:
+            return v.as_bool() ? "boolean `true`" : "boolean `false`";
+        case Value::Kind::unsigned_int:
+            return "integer `" + std::to_string(v.as_unsigned()) + "`";
+        case Value::Kind::negative_int:
+            return "integer `" + std::to_string(v.as_negative()) + "`";
+        case Value::Kind::fraction:
+            return "floating point `" + fraction_text(v.as_fraction()) + "`";
+        case Value::Kind::string:
+            return "string " + debug_quoted(v.as_string());
+        default:
+            return std::string(kind);
     }
 }
 
@@ -149,10 +175,14 @@ namespace {
 Result<double, DecodeError> read_number(const Reader& r, std::string_view name) {
     const Value& v = r.value();
     switch (v.kind()) {
-        case Value::Kind::unsigned_int: return static_cast<double>(v.as_unsigned());
-        case Value::Kind::negative_int: return static_cast<double>(v.as_negative());
-        case Value::Kind::fraction: return v.as_fraction();
-        default: return unexpected(r.invalid_type(name));
+        case Value::Kind::unsigned_int:
+            return static_cast<double>(v.as_unsigned());
+        case Value::Kind::negative_int:
+            return static_cast<double>(v.as_negative());
+        case Value::Kind::fraction:
+            return v.as_fraction();
+        default:
+            return unexpected(r.invalid_type(name));
     }
 }
 }  // namespace
@@ -176,11 +206,21 @@ Status read(const Reader& r, Value& out) {
     return {};
 }
 
-Value write(const std::string& s) { return Value::string(s); }
-Value write(bool b) { return Value::boolean(b); }
-Value write(double d) { return std::isfinite(d) ? Value::fraction(d) : Value::null(); }
-Value write(float f) { return write(static_cast<double>(f)); }
-Value write(const Value& v) { return v; }
+Value write(const std::string& s) {
+    return Value::string(s);
+}
+Value write(bool b) {
+    return Value::boolean(b);
+}
+Value write(double d) {
+    return std::isfinite(d) ? Value::fraction(d) : Value::null();
+}
+Value write(float f) {
+    return write(static_cast<double>(f));
+}
+Value write(const Value& v) {
+    return v;
+}
 
 Result<std::uint64_t, DecodeError> read_unsigned(const Reader& r, std::uint64_t max,
                                                  std::string_view name) {

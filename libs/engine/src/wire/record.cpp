@@ -83,6 +83,12 @@ Status read_members_in_order(const Reader& r, const RecordSpec& spec,
 
 }  // namespace
 
+std::optional<std::size_t> field_index(const RecordSpec& spec, std::string_view key) {
+    std::size_t index = 0;
+    if (find_field(spec, key, index) == nullptr) return std::nullopt;
+    return index;
+}
+
 Status read_fields(const Reader& r, const RecordSpec& spec, std::span<const Member* const> members,
                    void* record) {
     if (spec.members == MemberRule::last_wins) {

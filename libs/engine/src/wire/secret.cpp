@@ -4,7 +4,9 @@
 
 namespace vorlaquin::engine::wire {
 
-std::ostream& operator<<(std::ostream& out, const SecretText&) { return out << kSecretMask; }
+std::ostream& operator<<(std::ostream& out, const SecretText&) {
+    return out << kSecretMask;
+}
 
 Status read(const Reader& r, SecretText& out) {
     std::string text;
@@ -14,6 +16,8 @@ Status read(const Reader& r, SecretText& out) {
     return {};
 }
 
-Value write(const SecretText&) { return Value::string(std::string(kSecretMask)); }
+Value write(const SecretText&) {
+    return Value::string(std::string(kSecretMask));
+}
 
 }  // namespace vorlaquin::engine::wire

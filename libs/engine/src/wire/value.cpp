@@ -68,14 +68,22 @@ Value& Value::add(std::string key, Value v) {
 bool operator==(const Value& a, const Value& b) {
     if (a.kind_ != b.kind_) return false;
     switch (a.kind_) {
-        case Value::Kind::null: return true;
-        case Value::Kind::boolean: return a.bool_ == b.bool_;
-        case Value::Kind::unsigned_int: return a.unsigned_ == b.unsigned_;
-        case Value::Kind::negative_int: return a.negative_ == b.negative_;
-        case Value::Kind::fraction: return a.fraction_ == b.fraction_;
-        case Value::Kind::string: return a.string_ == b.string_;
-        case Value::Kind::array: return a.items_ == b.items_;
-        case Value::Kind::object: return a.members_ == b.members_;
+        case Value::Kind::null:
+            return true;
+        case Value::Kind::boolean:
+            return a.bool_ == b.bool_;
+        case Value::Kind::unsigned_int:
+            return a.unsigned_ == b.unsigned_;
+        case Value::Kind::negative_int:
+            return a.negative_ == b.negative_;
+        case Value::Kind::fraction:
+            return a.fraction_ == b.fraction_;
+        case Value::Kind::string:
+            return a.string_ == b.string_;
+        case Value::Kind::array:
+            return a.items_ == b.items_;
+        case Value::Kind::object:
+            return a.members_ == b.members_;
     }
     return false;
 }
@@ -87,7 +95,7 @@ constexpr std::size_t kMaxDepth = 256;
 
 // Builds a Value from nlohmann's SAX events, so that member order and repeated keys survive.
 class Builder final : public nlohmann::json_sax<nlohmann::json> {
-public:
+  public:
     bool null() override { return put(Value::null()); }
     bool boolean(bool b) override { return put(Value::boolean(b)); }
     bool number_integer(number_integer_t n) override { return put(Value::integer(n)); }
@@ -113,7 +121,7 @@ public:
     Value take() { return std::move(root_); }
     const std::string& error() const { return error_; }
 
-private:
+  private:
     bool put(Value v) {
         if (open_.empty()) {
             root_ = std::move(v);
@@ -153,13 +161,27 @@ void append_escaped(std::string& out, const std::string& s) {
     for (char c : s) {
         const auto u = static_cast<unsigned char>(c);
         switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\b': out += "\\b"; break;
-            case '\f': out += "\\f"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\b':
+                out += "\\b";
+                break;
+            case '\f':
+                out += "\\f";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
             default:
                 if (u < 0x20) {
                     out += "\\u00";
@@ -182,13 +204,25 @@ void append_number(std::string& out, N n) {
 
 void append_text(std::string& out, const Value& v) {
     switch (v.kind()) {
-        case Value::Kind::null: out += "null"; break;
-        case Value::Kind::boolean: out += v.as_bool() ? "true" : "false"; break;
-        case Value::Kind::unsigned_int: append_number(out, v.as_unsigned()); break;
-        case Value::Kind::negative_int: append_number(out, v.as_negative()); break;
+        case Value::Kind::null:
+            out += "null";
+            break;
+        case Value::Kind::boolean:
+            out += v.as_bool() ? "true" : "false";
+            break;
+        case Value::Kind::unsigned_int:
+            append_number(out, v.as_unsigned());
+            break;
+        case Value::Kind::negative_int:
+            append_number(out, v.as_negative());
+            break;
         // nlohmann's shortest form, so numbers read the same as elsewhere in the program.
-        case Value::Kind::fraction: out += nlohmann::json(v.as_fraction()).dump(); break;
-        case Value::Kind::string: append_escaped(out, v.as_string()); break;
+        case Value::Kind::fraction:
+            out += nlohmann::json(v.as_fraction()).dump();
+            break;
+        case Value::Kind::string:
+            append_escaped(out, v.as_string());
+            break;
         case Value::Kind::array: {
             out.push_back('[');
             bool first = true;
@@ -238,13 +272,16 @@ std::string to_text(const Value& value) {
 
 Value from_json(const nlohmann::json& json) {
     switch (json.type()) {
-        case nlohmann::json::value_t::boolean: return Value::boolean(json.get<bool>());
+        case nlohmann::json::value_t::boolean:
+            return Value::boolean(json.get<bool>());
         case nlohmann::json::value_t::number_unsigned:
             return Value::unsigned_int(json.get<std::uint64_t>());
         case nlohmann::json::value_t::number_integer:
             return Value::integer(json.get<std::int64_t>());
-        case nlohmann::json::value_t::number_float: return Value::fraction(json.get<double>());
-        case nlohmann::json::value_t::string: return Value::string(json.get<std::string>());
+        case nlohmann::json::value_t::number_float:
+            return Value::fraction(json.get<double>());
+        case nlohmann::json::value_t::string:
+            return Value::string(json.get<std::string>());
         case nlohmann::json::value_t::array: {
             Value out = Value::array();
             for (const auto& item : json) out.push(from_json(item));
@@ -255,18 +292,25 @@ Value from_json(const nlohmann::json& json) {
             for (const auto& [key, item] : json.items()) out.add(key, from_json(item));
             return out;
         }
-        default: return Value::null();
+        default:
+            return Value::null();
     }
 }
 
 nlohmann::ordered_json to_ordered_json(const Value& value) {
     switch (value.kind()) {
-        case Value::Kind::null: return nullptr;
-        case Value::Kind::boolean: return value.as_bool();
-        case Value::Kind::unsigned_int: return value.as_unsigned();
-        case Value::Kind::negative_int: return value.as_negative();
-        case Value::Kind::fraction: return value.as_fraction();
-        case Value::Kind::string: return value.as_string();
+        case Value::Kind::null:
+            return nullptr;
+        case Value::Kind::boolean:
+            return value.as_bool();
+        case Value::Kind::unsigned_int:
+            return value.as_unsigned();
+        case Value::Kind::negative_int:
+            return value.as_negative();
+        case Value::Kind::fraction:
+            return value.as_fraction();
+        case Value::Kind::string:
+            return value.as_string();
         case Value::Kind::array: {
             auto out = nlohmann::ordered_json::array();
             for (const Value& item : value.items()) out.push_back(to_ordered_json(item));

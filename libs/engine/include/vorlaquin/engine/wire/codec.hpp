@@ -50,7 +50,7 @@ enum class Disclosure : std::uint8_t { quote_values, kinds_only };
 
 // A position in the value being read, with the disclosure rule that holds below it.
 class Reader {
-public:
+  public:
     explicit Reader(const Value& value, Disclosure disclosure = Disclosure::quote_values)
         : value_(&value), disclosure_(disclosure) {}
 
@@ -66,9 +66,10 @@ public:
     DecodeError invalid_type(std::string_view expected) const;
     DecodeError invalid_value(std::string_view expected) const;
     // `text` was not one of `names`.
-    DecodeError unknown_variant(std::string_view text, std::span<const std::string_view> names) const;
+    DecodeError unknown_variant(std::string_view text,
+                                std::span<const std::string_view> names) const;
 
-private:
+  private:
     const Value* value_;
     Disclosure disclosure_;
 };
@@ -123,10 +124,14 @@ template <WireInteger I>
 constexpr std::string_view integer_name() {
     constexpr bool s = std::is_signed_v<I>;
     switch (sizeof(I)) {
-        case 1: return s ? "i8" : "u8";
-        case 2: return s ? "i16" : "u16";
-        case 4: return s ? "i32" : "u32";
-        default: return s ? "i64" : "u64";
+        case 1:
+            return s ? "i8" : "u8";
+        case 2:
+            return s ? "i16" : "u16";
+        case 4:
+            return s ? "i32" : "u32";
+        default:
+            return s ? "i64" : "u64";
     }
 }
 
@@ -177,6 +182,12 @@ Status read(const Reader& r, E& out) {
     if (!index) return unexpected(std::move(index).error());
     out = static_cast<E>(*index);
     return {};
+}
+
+// The value whose wire name is exactly `text`, or the unknown-variant error listing every name.
+template <WireEnum E>
+Decoded<E> parse_name(std::string_view text) {
+    return decode<E>(Value::string(std::string(text)));
 }
 
 template <WireEnum E>

@@ -13,8 +13,8 @@
 //     constexpr wire::FieldSpec kCropFields[] = {
 //         wire::field<&CropRect::x>("x"), wire::field<&CropRect::y>("y"), ...};
 //     constexpr wire::RecordSpec kCrop{"CropRect", kCropFields};
-//     wire::Status read(const wire::Reader& r, CropRect& out) { return wire::read_record(r, kCrop, out); }
-//     wire::Value write(const CropRect& c) { return wire::write_record(kCrop, c); }
+//     wire::Status read(const wire::Reader& r, CropRect& out) { return wire::read_record(r, kCrop,
+//     out); } wire::Value write(const CropRect& c) { return wire::write_record(kCrop, c); }
 //
 // Each field says whether it must be given (`Presence`) and whether the writer leaves it out when
 // it holds its empty value (`Emit`). A field's value type picks its reader and writer overloads.
@@ -28,6 +28,7 @@
 //   would present them.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -81,6 +82,17 @@ struct MemberPointer<M C::*> {
     using Type = M;
 };
 
+template <class T>
+bool is_empty_value(const T& v) {
+    if constexpr (requires { v.has_value(); }) {
+        return !v.has_value();
+    } else if constexpr (requires { v.empty(); }) {
+        return v.empty();
+    } else {
+        return v == T{};
+    }
+}
+
 template <auto Ptr>
 Status read_member(const Reader& r, void* record) {
     using Owner = typename MemberPointer<decltype(Ptr)>::Owner;
@@ -92,7 +104,7 @@ void write_member(Value& object, std::string_view name, const void* record) {
     using MP = MemberPointer<decltype(Ptr)>;
     const auto& v = static_cast<const typename MP::Owner*>(record)->*Ptr;
     if constexpr (E == Emit::unless_empty) {
-        if (v == typename MP::Type{}) return;
+        if (is_empty_value(v)) return;
     }
     object.add(std::string(name), write(v));
 }
@@ -105,6 +117,9 @@ constexpr FieldSpec field(std::string_view name, Presence presence = Presence::d
                      emit == Emit::always ? &detail::write_member<Ptr, Emit::always>
                                           : &detail::write_member<Ptr, Emit::unless_empty>};
 }
+
+// The index of the field `key` names exactly, or none for a key that a reader skips.
+std::optional<std::size_t> field_index(const RecordSpec& spec, std::string_view key);
 
 // Reads an object or array into `record` (which starts at the struct's defaults); any other value
 // fails with "invalid type: ..., expected struct Name".

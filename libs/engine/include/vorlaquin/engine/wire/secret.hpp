@@ -14,7 +14,7 @@
 namespace vorlaquin::engine::wire {
 
 class SecretText {
-public:
+  public:
     SecretText() = default;
     explicit SecretText(std::string text) : text_(std::move(text)) {}
 
@@ -24,7 +24,7 @@ public:
     friend bool operator==(const SecretText&, const SecretText&) = default;
     friend std::ostream& operator<<(std::ostream& out, const SecretText& secret);
 
-private:
+  private:
     std::string text_;
 };
 

@@ -24,9 +24,17 @@ namespace vorlaquin::engine::wire {
 struct Member;
 
 class Value {
-public:
-    enum class Kind : std::uint8_t { null, boolean, unsigned_int, negative_int, fraction, string,
-                                     array, object };
+  public:
+    enum class Kind : std::uint8_t {
+        null,
+        boolean,
+        unsigned_int,
+        negative_int,
+        fraction,
+        string,
+        array,
+        object
+    };
 
     Value() = default;
     static Value null() { return Value(); }
@@ -53,6 +61,7 @@ public:
     const std::string& as_string() const { return string_; }
     const std::vector<Value>& items() const { return items_; }
     const std::vector<Member>& members() const { return members_; }
+    std::vector<Member>& members() { return members_; }
 
     // Builders for arrays and objects. `add` appends a member even when the key is already there.
     Value& push(Value v);
@@ -61,7 +70,7 @@ public:
     // Deep equality, members compared in order.
     friend bool operator==(const Value& a, const Value& b);
 
-private:
+  private:
     Kind kind_ = Kind::null;
     bool bool_ = false;
     std::uint64_t unsigned_ = 0;
