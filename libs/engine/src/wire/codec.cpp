@@ -147,7 +147,14 @@ std::string elements_in_sequence(std::size_t count) {
 }
 
 std::string expected_names(std::span<const std::string_view> names) {
-    auto ticked = [](std::string_view n) { return "`" + std::string(n) + "`"; };
+    auto ticked = [](std::string_view n) {
+        std::string out;
+        out.reserve(n.size() + 2);
+        out.push_back('`');
+        out.append(n);
+        out.push_back('`');
+        return out;
+    };
     if (names.empty()) return "no variants";
     if (names.size() == 1) return ticked(names[0]);
     if (names.size() == 2) return ticked(names[0]) + " or " + ticked(names[1]);

@@ -132,6 +132,7 @@ Status read_record(const Reader& r, const RecordSpec& spec, void* record) {
 
 Value write_record(const RecordSpec& spec, const void* record) {
     Value out = Value::object();
+    out.members().reserve(spec.fields.size());
     for (const FieldSpec& f : spec.fields) f.write(out, f.name, record);
     return out;
 }
