@@ -1,0 +1,15 @@
+// Market potential: a 0..10 score of a market's size and value with the United States at 10,
+// which the listing audit uses as the weight of each country. Pure; safe on any thread.
+#pragma once
+
+#include "vorlaquin/rules/markets.hpp"
+
+namespace vorlaquin::rules {
+
+// 10 - 3 x log10(US size / size), clamped to 0..10, where size = sqrt(smartphone users x platform
+// share) x (GDP per head / 1000)^1.5 x access, and the US size is that of the same store's US
+// entry (the entry's own size when the catalogue has none). A market without a positive size,
+// including one whose figures the catalogue lacks, scores 0.
+double market_potential(const MarketInfo& market);
+
+}  // namespace vorlaquin::rules

@@ -1,0 +1,30 @@
+// Store locales, Apple Ads storefronts and currencies: three small lookups shared by the listing
+// optimizer, the product pages, the ranking checks and the Apple Ads rules. Pure functions, safe
+// on any thread.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "vorlaquin/base/store.hpp"
+#include "vorlaquin/rules/markets.hpp"
+
+namespace vorlaquin::rules {
+
+// The catalogue market whose search a listing locale of the store serves (Google Play zh-CN serves
+// sg, App Store zh-Hans serves cn), or nullptr. The locale is trimmed, "_" counts as "-", and
+// letters compare without regard to ASCII case; a bare language matches only where the store's
+// table lists it (App Store "ja" does, Google Play needs "ja-JP").
+const MarketInfo* market_for_locale(Store store, std::string_view locale);
+
+enum class AdsAvailability : std::uint8_t { available, approval_required, suspended, unsupported };
+
+// Whether Apple Ads can run in a country (trimmed, ASCII case ignored). Russia is suspended and
+// China needs Apple's approval; other countries are available when Apple lists them.
+AdsAvailability apple_ads_storefront_status(std::string_view country);
+
+// Minor-unit digits of a currency code (trimmed, ASCII case ignored): 0 for the zero-decimal
+// currencies (JPY, KRW, VND, CLP, PYG, UGX, ISK), 2 for every other text.
+int currency_decimals(std::string_view currency);
+
+}  // namespace vorlaquin::rules

@@ -1,0 +1,50 @@
+// Phrase matching on top of the folded tokens of text_fold.hpp. Two families that must not be
+// mixed up:
+// - word matching (token_matches and what builds on it) is forgiving: inflected forms, compounds
+//   that begin or end with the word, and elided articles glued to the word (l'application) match;
+//   it rates how well an app's name carries a phrase;
+// - term containment (contains_phrase_terms) is strict: every distinct non-generic token of the
+//   phrase must be an exact token of the text.
+// Scripts written without spaces compare by substring of the joined tokens in both families.
+//
+// All functions are pure apart from the generic-word test, and callable from any thread. Compile a
+// phrase once (non_generic_tokens) and index a text once (index_text) to test many pairs.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "vorlaquin/rules/text_fold.hpp"
+
+namespace vorlaquin::rules {
+
+// The token first, then its stems without common European plural and verb endings.
+std::vector<std::string> word_variants(std::string_view token);
+// Does the candidate word match one of the phrase token's variants (equal, or a compound that
+// ends with a 4+ character variant or begins with a 5+ character variant).
+bool variants_match(const std::vector<std::string>& phrase_variants, std::string_view candidate);
+// Does one word of an app name or field match one token of a phrase. Not symmetric: the
+// candidate may be the longer compound.
+bool token_matches(std::string_view candidate, std::string_view phrase_token);
+
+// Does the phrase occur in one field: as a run of matching words, or as one compound word.
+bool phrase_in_field(const TextIndex& field, const PhraseTerms& phrase);
+// How well a search result's name (and subtitle) carries the phrase: 1.0 when the name or the
+// subtitle carries it or the name carries its words in order; 0.5 when name and subtitle together
+// carry every word and the name at least one non-generic word; else 0.0. Callers pass the
+// result's `name` and optional `subtitle`.
+float name_match_strength(const PhraseTerms& phrase, std::string_view name,
+                          std::optional<std::string_view> subtitle);
+
+// The terms that containment looks for: the joined tokens for a phrase in a script without
+// spaces, else the distinct non-generic tokens in order.
+std::vector<std::string> phrase_terms(std::string_view phrase);
+// True when every term of the phrase is in the text; a phrase without terms is in no text.
+bool contains_phrase_terms(const TextIndex& text, std::string_view phrase);
+
+// True when `shorter` occurs in `longer` as whole words and is shorter in bytes. Both folded.
+bool is_sub_phrase(std::string_view longer, std::string_view shorter);
+
+}  // namespace vorlaquin::rules

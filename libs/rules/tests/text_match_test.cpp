@@ -1,0 +1,100 @@
+#include "vorlaquin/rules/text_match.hpp"
+
+#include <gtest/gtest.h>
+
+namespace vorlaquin::rules {
+namespace {
+
+struct TokenCase {
+    const char* candidate;
+    const char* phrase_token;
+    bool matches;
+};
+
+class TokenMatchesTest : public ::testing::TestWithParam<TokenCase> {};
+
+TEST_P(TokenMatchesTest, MatchesAsExpected) {
+    const auto& c = GetParam();
+    EXPECT_EQ(token_matches(c.candidate, c.phrase_token), c.matches)
+        << c.candidate << " vs " << c.phrase_token;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TokenMatchesTest,
+    ::testing::Values(
+        TokenCase{"lapplication", "application", true},  // l'application after folding
+        TokenCase{"dapp", "app", false},                  // rest after the prefix too short
+        TokenCase{"dbrowser", "browser", false},          // rest begins with a consonant
+        TokenCase{"quediteur", "editeur", true},          // qu' prefix
+        TokenCase{"lhotel", "hotel", true},               // h counts as an elision vowel
+        TokenCase{"leditor", "photo", false},             // elided rest decides alone
+        TokenCase{"spielen", "spiele", true}, TokenCase{"juego", "juegos", true},
+        TokenCase{"jeu", "jeux", true}, TokenCase{"photoeditor", "editor", true},
+        TokenCase{"photoeditor", "photo", true}, TokenCase{"editor", "photoeditor", false},
+        TokenCase{"2024", "2024", true}, TokenCase{"app2", "app", false},
+        TokenCase{"app", "app2", false}, TokenCase{"", "app", false},
+        TokenCase{"写真加工", "写真", false}, TokenCase{"写真", "写真", true},
+        TokenCase{"cafe", "cafes", false},  // stems need 5 characters left
+        TokenCase{"appstore", "app", false}, TokenCase{"myapp", "app", false},
+        TokenCase{"fotografie", "fotografi", true}, TokenCase{"ещё", "ещё", true}));
+
+TEST(WordVariantsTest, StemsInOrder) {
+    EXPECT_EQ(word_variants("spieles"),
+              (std::vector<std::string>{"spieles", "spiel", "spiele"}));
+    EXPECT_EQ(word_variants("spielen"),
+              (std::vector<std::string>{"spielen", "spiel", "spiele"}));
+    EXPECT_EQ(word_variants("jeux"), (std::vector<std::string>{"jeux", "jeu"}));
+    EXPECT_EQ(word_variants("app"), (std::vector<std::string>{"app"}));
+}
+
+TEST(PhraseInFieldTest, RunsCompoundsAndScripts) {
+    const auto phrase = non_generic_tokens("photo editor");
+    EXPECT_TRUE(phrase_in_field(index_text("Best Photo Editors"), phrase));
+    EXPECT_TRUE(phrase_in_field(index_text("PhotoEditor Pro"), phrase));
+    EXPECT_FALSE(phrase_in_field(index_text("Editor Photo"), phrase));
+    EXPECT_FALSE(phrase_in_field(index_text(""), phrase));
+    EXPECT_FALSE(phrase_in_field(index_text("photo editor"), non_generic_tokens("!!")));
+    EXPECT_TRUE(phrase_in_field(index_text("最高の写真加工アプリ"), non_generic_tokens("写真 加工")));
+    EXPECT_FALSE(phrase_in_field(index_text("写真 アプリ 加工"), non_generic_tokens("写真 加工")));
+}
+
+TEST(NameMatchStrengthTest, FullHalfAndNone) {
+    set_generic_words(std::vector<std::string>{"app", "best"});
+    const auto phrase = non_generic_tokens("photo editor");
+    EXPECT_EQ(name_match_strength(phrase, "Photo & Video Editor", std::nullopt), 1.0F);
+    EXPECT_EQ(name_match_strength(phrase, "Snap", "photo editor for you"), 1.0F);
+    EXPECT_EQ(name_match_strength(phrase, "Editor", "photo tools"), 0.5F);
+    EXPECT_EQ(name_match_strength(phrase, "Editor Photo", std::nullopt), 0.5F);
+    EXPECT_EQ(name_match_strength(phrase, "Camera", "photo editor? no: photo, editor"), 1.0F);
+    EXPECT_EQ(name_match_strength(phrase, "Camera", "photo tools, editor"), 0.0F);
+    EXPECT_EQ(name_match_strength(phrase, "Editor", std::nullopt), 0.0F);
+    EXPECT_EQ(name_match_strength(non_generic_tokens(""), "Photo Editor", std::nullopt), 0.0F);
+    EXPECT_EQ(name_match_strength(non_generic_tokens("写真 加工"), "写真の加工", std::nullopt), 1.0F);
+    EXPECT_EQ(name_match_strength(non_generic_tokens("写真 加工"), "加工と写真", std::nullopt), 0.5F);
+
+    set_generic_words(std::vector<std::string>{"editor"});
+    EXPECT_EQ(name_match_strength(non_generic_tokens("photo editor"), "Editor", "photo tools"),
+              0.0F);
+}
+
+TEST(ContainsPhraseTermsTest, StrictTermsWithoutGenericWords) {
+    set_generic_words(std::vector<std::string>{"best", "apps"});
+    EXPECT_EQ(phrase_terms("best photo apps photo"), (std::vector<std::string>{"photo"}));
+    EXPECT_TRUE(contains_phrase_terms(index_text("Photo"), "best photo apps"));
+    EXPECT_FALSE(contains_phrase_terms(index_text("Photography"), "best photo apps"));
+    EXPECT_FALSE(contains_phrase_terms(index_text("best apps"), "best apps"));
+    EXPECT_EQ(phrase_terms("写真 加工"), (std::vector<std::string>{"写真加工"}));
+    EXPECT_TRUE(contains_phrase_terms(index_text("写真加工アプリ"), "写真 加工"));
+    EXPECT_TRUE(phrase_terms("").empty());
+}
+
+TEST(IsSubPhraseTest, WholeWordsOnly) {
+    EXPECT_TRUE(is_sub_phrase("photo editor pro", "editor"));
+    EXPECT_TRUE(is_sub_phrase("photo editor pro", "photo editor"));
+    EXPECT_FALSE(is_sub_phrase("photo editor", "edit"));
+    EXPECT_FALSE(is_sub_phrase("photo editor", "photo editor"));
+    EXPECT_FALSE(is_sub_phrase("photo", "photo editor"));
+}
+
+}  // namespace
+}  // namespace vorlaquin::rules
