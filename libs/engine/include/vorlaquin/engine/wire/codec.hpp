@@ -202,6 +202,15 @@ Value write(E e) {
 
 // ---- containers
 
+// Declared before their definitions so that each can hold the others (an optional list, a map of
+// lists): std types bring no argument-dependent lookup into this namespace.
+template <class T>
+Value write(const std::optional<T>& v);
+template <class T>
+Value write(const std::vector<T>& items);
+template <class T>
+Value write(const std::map<std::string, T>& map);
+
 // null gives none; anything else is read as T.
 template <class T>
 Status read(const Reader& r, std::optional<T>& out) {
