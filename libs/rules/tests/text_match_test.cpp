@@ -77,6 +77,22 @@ TEST(NameMatchStrengthTest, FullHalfAndNone) {
               0.0F);
 }
 
+TEST(NameMatchStrengthTest, PreIndexedNamesGiveTheSameStrength) {
+    set_generic_words(std::vector<std::string>{"app"});
+    const std::pair<const char*, std::optional<std::string_view>> apps[] = {
+        {"Photo & Video Editor", std::nullopt}, {"Editor", "photo tools"},
+        {"Camera", "photo tools, editor"},      {"加工と写真", std::nullopt},
+        {"写真", "加工"},                         {"Editor", std::nullopt}};
+    for (const char* phrase : {"photo editor", "写真 加工", "editor"}) {
+        const auto terms = non_generic_tokens(phrase);
+        for (const auto& [name, subtitle] : apps) {
+            EXPECT_EQ(name_match_strength(terms, index_text(name), index_text(subtitle.value_or(""))),
+                      name_match_strength(terms, name, subtitle))
+                << phrase << " / " << name;
+        }
+    }
+}
+
 TEST(ContainsPhraseTermsTest, StrictTermsWithoutGenericWords) {
     set_generic_words(std::vector<std::string>{"best", "apps"});
     EXPECT_EQ(phrase_terms("best photo apps photo"), (std::vector<std::string>{"photo"}));
