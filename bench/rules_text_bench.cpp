@@ -15,11 +15,14 @@ namespace {
 using namespace vorlaquin::rules;
 
 const std::vector<std::string> kWords{
-    "photo", "editor", "Café", "filters", "video", "maker", "Straße", "collage", "beauty", "camera",
-    "retouche", "l'application", "musique", "ＡＰＰ", "selfie", "ещё", "写真", "加工", "편집기",
-    "timer", "planner", "notes", "budget", "tracker", "fitness", "Übung", "jeux", "juegos"};
+    "photo",   "editor", "Café",    "filters",  "video",         "maker",   "Straße",
+    "collage", "beauty", "camera",  "retouche", "l'application", "musique", "ＡＰＰ",
+    "selfie",  "ещё",    "写真",    "加工",     "편집기",        "timer",   "planner",
+    "notes",   "budget", "tracker", "fitness",  "Übung",         "jeux",    "juegos"};
 
-std::string word(std::size_t i) { return kWords[i % kWords.size()]; }
+std::string word(std::size_t i) {
+    return kWords[i % kWords.size()];
+}
 
 std::vector<std::string> app_names() {
     std::vector<std::string> names;

@@ -4,8 +4,8 @@
 
 #include <unicode/uchar.h>
 
-#include "vorlaquin/base/text.hpp"
 #include "token_presence.hpp"
+#include "vorlaquin/base/text.hpp"
 
 namespace vorlaquin::rules {
 namespace {
@@ -88,7 +88,7 @@ struct Variant {
 };
 
 class Variants {
-public:
+  public:
     Variants(std::string_view token, std::size_t chars) {
         items_[size_++] = {token, chars};
         add_stem(token, chars, "es", 5);
@@ -101,11 +101,12 @@ public:
     const Variant* begin() const { return items_.data(); }
     const Variant* end() const { return items_.data() + size_; }
 
-private:
+  private:
     void add_stem(std::string_view token, std::size_t chars, std::string_view suffix,
                   std::size_t min_rest) {
         if (token.ends_with(suffix) && chars - suffix.size() >= min_rest) {
-            items_[size_++] = {token.substr(0, token.size() - suffix.size()), chars - suffix.size()};
+            items_[size_++] = {token.substr(0, token.size() - suffix.size()),
+                               chars - suffix.size()};
         }
     }
     std::array<Variant, 7> items_{};
@@ -216,11 +217,10 @@ float name_match_strength(const PhraseTerms& phrase, const TextIndex& name_index
     // Name and subtitle indexed together: a space separates them, so the combined index is the
     // two indexes one after the other.
     for (const auto& token : phrase.tokens) {
-        const bool present = has_asian_script(token)
-                                 ? (name_index.joined + subtitle_index.joined).find(token) !=
-                                       std::string::npos
-                                 : holds_matching(name_index, token) ||
-                                       holds_matching(subtitle_index, token);
+        const bool present =
+            has_asian_script(token)
+                ? (name_index.joined + subtitle_index.joined).find(token) != std::string::npos
+                : holds_matching(name_index, token) || holds_matching(subtitle_index, token);
         if (!present) return 0.0F;
     }
     for (const auto& token : phrase.non_generic) {
