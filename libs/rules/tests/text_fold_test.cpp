@@ -107,6 +107,14 @@ INSTANTIATE_TEST_SUITE_P(
                       SingularCase{"cafés", "cafés"}, SingularCase{"app2s", "app2s"},
                       SingularCase{"", ""}));
 
+TEST(SingularizeTest, ExceptionWordsStayAsTheyAre) {
+    for (const char* word : {"news", "plus", "this", "lens", "chess", "atlas", "maths", "series",
+                             "always", "canvas", "species", "perhaps", "physics"}) {
+        EXPECT_EQ(singularize(word), word);
+        EXPECT_EQ(phrase_tokens(word), std::vector<std::string>{word});
+    }
+}
+
 TEST(TokensTest, PhraseTokensAreFoldedSingularWords) {
     EXPECT_EQ(phrase_tokens("Best Photo-Editors & Games!"),
               (std::vector<std::string>{"best", "photo", "editor", "game"}));

@@ -39,6 +39,18 @@ INSTANTIATE_TEST_SUITE_P(
                       TokenCase{"appstore", "app", false}, TokenCase{"myapp", "app", false},
                       TokenCase{"fotografie", "fotografi", true}, TokenCase{"ещё", "ещё", true}));
 
+TEST(TokenMatchesTest, ElidedArticleFromSourceText) {
+    for (const char* text : {"l'application", "L\u2019Application", "l\u02BCapplication"}) {
+        const auto tokens = phrase_tokens(text);
+        ASSERT_EQ(tokens.size(), 1u) << text;
+        EXPECT_TRUE(token_matches(tokens[0], "application")) << text;
+    }
+    EXPECT_TRUE(phrase_in_field(index_text("Retouche : l\u2019application photo"),
+                                non_generic_tokens("application photo")));
+    // U+2018 is not an apostrophe: the article stays a word of its own.
+    EXPECT_EQ(phrase_tokens("l\u2018application"), (std::vector<std::string>{"l", "application"}));
+}
+
 TEST(WordVariantsTest, StemsInOrder) {
     EXPECT_EQ(word_variants("spieles"), (std::vector<std::string>{"spieles", "spiel", "spiele"}));
     EXPECT_EQ(word_variants("spielen"), (std::vector<std::string>{"spielen", "spiel", "spiele"}));
