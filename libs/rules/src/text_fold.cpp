@@ -96,7 +96,7 @@ class CodePoints {
     const char32_t* end() const { return data_.data() + size_; }
 
   private:
-    std::array<char32_t, 128> data_{};
+    std::array<char32_t, 128> data_;  // only the first size_ entries are meaningful
     std::size_t size_ = 0;
 };
 
