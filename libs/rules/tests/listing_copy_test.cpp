@@ -83,7 +83,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, FieldLimitTest,
                                            LimitCase{Store::google, F::short_description, 80},
                                            LimitCase{Store::google, F::description, 4000},
                                            LimitCase{Store::apple, F::promotional_text, 170},
-                                           LimitCase{Store::google, F::title, 30}));
+                                           LimitCase{Store::google, F::title, 30}),
+                         [](const auto& info) {
+                             return std::string(store_wire_name(info.param.store)) + "_" +
+                                    std::string(listing_field_wire_name(info.param.field));
+                         });
 
 TEST_F(ListingCopyTest, SortsByFieldThenLevelKeepingStepOrder) {
     const Listing listing{.locale = "en-US",
