@@ -55,10 +55,10 @@ JsonReadError from_parse_error(const std::string& what) {
 // kept as one shared stack; a frame's step into its parent is pushed when it opens.
 struct Frame {
     bool array = false;
-    bool has_step = false;  // whether opening this frame pushed a step onto the path
-    std::size_t index = 0;  // arrays: the position of the next element
-    std::string key;        // objects: the member being read
-    std::vector<std::string> keys;  // objects: the names met so far (few, so a flat list)
+    bool has_step = false;                 // whether opening this frame pushed a step onto the path
+    std::size_t index = 0;                 // arrays: the position of the next element
+    std::string key;                       // objects: the member being read
+    std::vector<std::string> keys;         // objects: the names met so far (few, so a flat list)
     std::unordered_set<std::string> many;  // used instead once an object grows large
 
     // False when the name was met before in this object.

@@ -185,8 +185,7 @@ Result<std::string, NetError> request_url(const RequestSpec& spec) {
     CURLUcode rc = url.set(CURLUPART_URL, spec.url, CURLU_NON_SUPPORT_SCHEME);
     if (rc != CURLUE_OK) {
         return unexpected(NetError::invalid_request(std::string("builder error: ") +
-                                                    curl_url_strerror(rc) + " (" + spec.url +
-                                                    ")"));
+                                                    curl_url_strerror(rc) + " (" + spec.url + ")"));
     }
     if (spec.query.empty()) return spec.url;
     // Appended to the text as written, so the caller's own query and escapes stay untouched.

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <map>
-#include <set>
 #include <mutex>
+#include <set>
 
 #include "client_shared.hpp"
 #include "vorlaquin/store-apple/itunes.hpp"
@@ -93,9 +93,9 @@ UtcTime seen_cutoff(const AppStoreClient& client) {
 
 }  // namespace
 
-Result<std::vector<AppSummary>, AppStoreError> lookup_apps(const AppStoreClient& client,
-                                                           std::string_view country_text,
-                                                           const std::vector<std::string>& raw_ids) {
+Result<std::vector<AppSummary>, AppStoreError> lookup_apps(
+    const AppStoreClient& client, std::string_view country_text,
+    const std::vector<std::string>& raw_ids) {
     const std::string country = VQ_TRY(normalize_country(country_text));
     const std::vector<std::string> ids = VQ_TRY(normalize_app_ids(raw_ids));
     std::lock_guard gate(client.shared().lookup_gate);

@@ -27,7 +27,7 @@ std::vector<std::string> names(const std::vector<AppSummary>& apps) {
 }
 
 class FixedSeenApps : public SeenAppsSource {
-public:
+  public:
     std::vector<AppSummary> apps;
     std::vector<std::vector<std::string>> asked;
     UtcTime last_cutoff{};
@@ -40,7 +40,7 @@ public:
 };
 
 class LookupTest : public testing::AppleFixture {
-protected:
+  protected:
     static constexpr const char* kPath = "/itunes-host/lookup";
 };
 
