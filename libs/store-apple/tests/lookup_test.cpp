@@ -126,6 +126,17 @@ TEST_F(LookupTest, ServesRecentlySeenAppsWithoutARequest) {
     EXPECT_EQ(server.request_count(), 1u);
 }
 
+TEST_F(LookupTest, UnrepresentableSeenAgeFallsBackToOneDay) {
+    AppStoreConfig endless = config();
+    endless.seen_apps_max_age = netkit::Duration::max();
+    AppStoreClient endless_client = new_store_apple_client(http, endless);
+    auto seen = std::make_shared<FixedSeenApps>();
+    endless_client.attach_seen_apps(seen);
+    server.set_default("GET", kPath, fake_json(itunes_answer({})));
+    ASSERT_TRUE(lookup_apps(endless_client, "us", {"1"}));
+    EXPECT_EQ(seen->last_cutoff, clock->now() - std::chrono::hours{24});
+}
+
 TEST(LookupCache, EvictsLeastRecentlyUsedOverCapacity) {
     auto clock = std::make_shared<ManualClock>();
     LookupCache cache(3, std::chrono::hours{24}, clock);
