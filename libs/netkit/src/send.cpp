@@ -101,7 +101,7 @@ Result<HttpResponse, NetError> perform(const HttpClient& client, const RequestSp
     }
     for (const auto& [name, value] : spec.headers) headers.append(header_line(name, value));
     if (spec.body) {
-        // curl would add its own content type and an Expect header to bodies; the spec's
+        // curl would add its own content type and an Expect header to bodies; the request's
         // headers are the whole truth.
         if (!has_header(spec.headers, "content-type")) headers.append("Content-Type:");
         if (!has_header(spec.headers, "expect")) headers.append("Expect:");
