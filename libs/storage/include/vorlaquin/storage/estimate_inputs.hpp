@@ -67,8 +67,8 @@ struct EstimateProvenance {
 };
 
 // nlohmann hooks (from_json throws nlohmann's exceptions; the parse_* functions catch them).
-void to_json(nlohmann::json& j, const AppSummary& app);
-void from_json(const nlohmann::json& j, AppSummary& app);
+void app_summary_to_json(nlohmann::json& j, const AppSummary& app);
+void app_summary_from_json(const nlohmann::json& j, AppSummary& app);
 void to_json(nlohmann::json& j, const EstimateInputs& inputs);
 void from_json(const nlohmann::json& j, EstimateInputs& inputs);
 
