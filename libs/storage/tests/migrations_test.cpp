@@ -3,6 +3,7 @@
 // earlier release, with rows in it, opened by this one.
 #include <gtest/gtest.h>
 
+#include "schema/english_only.hpp"
 #include "storage_fixture.hpp"
 #include "vorlaquin/storage/db.hpp"
 #include "vorlaquin/storage/estimate_inputs.hpp"
@@ -163,6 +164,26 @@ TEST_F(OlderFile, FailingCodeStepLeavesTheFileAtTheStepBefore) {
     auto conn = VQ_ASSERT_OK(Connection::open(path()));
     EXPECT_EQ(VQ_ASSERT_OK(read_user_version(conn)), 10u);
     EXPECT_EQ(int_at(conn, "SELECT count(*) FROM keywords WHERE english_only IS NOT NULL"), 0);
+}
+
+TEST(EnglishOnlySelection, ChoosesKeywordsTrackedInExactlyTheEnglishMarkets) {
+    using schema::KeywordTermCountries;
+    const std::map<std::int64_t, schema::ProjectMarketSets> projects = {
+        {1, {.english = {"gb", "us"}, .other = {"de"}}},
+        {2, {.english = {"gb", "us"}, .other = {}}},
+        {3, {.english = {}, .other = {"de", "fr"}}},
+    };
+    const std::map<std::int64_t, KeywordTermCountries> keywords = {
+        {10, {1, {"gb", "us"}}},        // chosen
+        {11, {1, {"us"}}},              // misses gb
+        {12, {1, {"de", "gb", "us"}}},  // also tracked in de
+        {20, {2, {"us"}}},              // project searches only in English
+        {21, {2, {"gb", "us"}}},
+        {30, {3, {"de"}}},  // project has no English market
+        {40, {4, {"us"}}},  // project without markets
+    };
+    EXPECT_EQ(schema::select_english_only_keywords(projects, keywords),
+              std::vector<std::int64_t>{10});
 }
 
 TEST(CodeSteps, EmptyDatabaseReportsZeroRows) {

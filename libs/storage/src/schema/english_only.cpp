@@ -1,8 +1,8 @@
 // Step 11: keywords.english_only, set for the keywords a project tracks in exactly its
 // English-searching markets while it also has markets searched in another language. Such a keyword
 // needs no translation for those other markets.
-#include <map>
-#include <set>
+#include "schema/english_only.hpp"
+
 #include <string>
 
 #include "schema/steps.hpp"
@@ -27,18 +27,6 @@ constexpr std::string_view keyword_countries_sql =
     "JOIN project_markets m ON m.project_id = k.project_id AND m.country = t.country";
 constexpr std::string_view mark_sql = "UPDATE keywords SET english_only = 1 WHERE id = ?1";
 
-using CountrySet = std::set<std::string>;
-
-struct ProjectMarkets {
-    CountrySet english;
-    CountrySet other;
-};
-
-struct KeywordCountries {
-    std::int64_t project_id = 0;
-    CountrySet countries;
-};
-
 // A market whose store is unknown, or whose country the catalogue lacks, counts as not English.
 bool searches_in_english(std::string_view store_text, std::string_view country) {
     const auto store = parse_store(store_text);
@@ -51,8 +39,8 @@ bool searches_in_english(std::string_view store_text, std::string_view country) 
 }
 
 // Every row is read before any is used: a failing row fails the step with no partial collection.
-StorageResult<std::map<std::int64_t, ProjectMarkets>> collect_project_markets(Connection& conn) {
-    std::map<std::int64_t, ProjectMarkets> out;
+StorageResult<std::map<std::int64_t, ProjectMarketSets>> collect_project_markets(Connection& conn) {
+    std::map<std::int64_t, ProjectMarketSets> out;
     auto st = VQ_TRY(conn.prepare(project_markets_sql));
     while (VQ_TRY(st.step())) {
         std::int64_t project_id = 0;
@@ -66,9 +54,9 @@ StorageResult<std::map<std::int64_t, ProjectMarkets>> collect_project_markets(Co
     return out;
 }
 
-StorageResult<std::map<std::int64_t, KeywordCountries>> collect_keyword_countries(
+StorageResult<std::map<std::int64_t, KeywordTermCountries>> collect_keyword_countries(
     Connection& conn) {
-    std::map<std::int64_t, KeywordCountries> out;
+    std::map<std::int64_t, KeywordTermCountries> out;
     auto st = VQ_TRY(conn.prepare(keyword_countries_sql));
     while (VQ_TRY(st.step())) {
         std::int64_t keyword_id = 0;
@@ -82,29 +70,30 @@ StorageResult<std::map<std::int64_t, KeywordCountries>> collect_keyword_countrie
     return out;
 }
 
-bool is_english_only(const KeywordCountries& keyword,
-                     const std::map<std::int64_t, ProjectMarkets>& projects) {
-    const auto project = projects.find(keyword.project_id);
-    if (project == projects.end()) return false;
-    const ProjectMarkets& markets = project->second;
-    return !markets.english.empty() && !markets.other.empty() &&
-           keyword.countries == markets.english;
-}
-
 }  // namespace
+
+std::vector<std::int64_t> select_english_only_keywords(
+    const std::map<std::int64_t, ProjectMarketSets>& projects,
+    const std::map<std::int64_t, KeywordTermCountries>& keywords) {
+    std::vector<std::int64_t> chosen;
+    for (const auto& [keyword_id, keyword] : keywords) {
+        const auto project = projects.find(keyword.project_id);
+        if (project == projects.end()) continue;
+        const ProjectMarketSets& markets = project->second;
+        if (markets.english.empty() || markets.other.empty()) continue;
+        if (keyword.countries == markets.english) chosen.push_back(keyword_id);
+    }
+    return chosen;
+}
 
 Status english_only(Connection& conn) {
     VQ_TRY(conn.execute_batch(add_column_sql));
     const auto projects = VQ_TRY(collect_project_markets(conn));
     const auto keywords = VQ_TRY(collect_keyword_countries(conn));
-    std::size_t marked = 0;
-    for (const auto& [keyword_id, keyword] : keywords) {
-        if (!is_english_only(keyword, projects)) continue;
-        VQ_TRY(execute_cached(conn, mark_sql, keyword_id));
-        ++marked;
-    }
+    const auto marked = select_english_only_keywords(projects, keywords);
+    for (const auto keyword_id : marked) VQ_TRY(execute_cached(conn, mark_sql, keyword_id));
     log_event(LogLevel::info, log_target, "marked English-only keywords",
-              {{"keywords", std::to_string(marked)}});
+              {{"keywords", std::to_string(marked.size())}});
     return {};
 }
 
