@@ -66,10 +66,12 @@ StorageError wrong(std::string_view member, std::string_view expected) {
 
 StorageResult<std::uint32_t> u32_member(const Json& doc, std::string_view key) {
     const Json& v = doc.at(std::string(key));
-    if (!v.is_number_unsigned() || v.get<std::uint64_t>() > 0xFFFFFFFFull) {
+    if (!v.is_number_integer() || (!v.is_number_unsigned() && v.get<std::int64_t>() < 0) ||
+        (v.is_number_unsigned() && v.get<std::uint64_t>() > 0xFFFFFFFFull) ||
+        (!v.is_number_unsigned() && v.get<std::int64_t>() > 0xFFFFFFFFll)) {
         return unexpected(wrong(key, "an unsigned 32-bit integer"));
     }
-    return static_cast<std::uint32_t>(v.get<std::uint64_t>());
+    return static_cast<std::uint32_t>(v.get<std::int64_t>());
 }
 
 StorageResult<bool> bool_member(const Json& doc, std::string_view key) {

@@ -105,11 +105,9 @@ class Pump : public std::enable_shared_from_this<Pump> {
     void arm_wait() {
         if (engine_->shutdown_token().stop_requested()) return finish();
         auto fired = std::make_shared<std::atomic<bool>>(false);
-        std::weak_ptr<Pump> weak = weak_from_this();
-        auto resume = [weak, fired] {
+        // The waiter keeps the pump alive while it waits; the pump lets go of it when it ends.
+        auto resume = [self = shared_from_this(), fired] {
             if (fired->exchange(true)) return;
-            auto self = weak.lock();
-            if (!self) return;
             // A wake-up given while the next pass runs must stay stored for the wait after it.
             self->engine_->job_wake.clear_waiter();
             self->runtime_.post([self] { self->timer_.cancel(); });
