@@ -3,9 +3,12 @@
 
 find_program(VQ_CCACHE ccache)
 if(VQ_CCACHE)
-    # Precompiled headers need these sloppiness settings for ccache to hit.
+    # Precompiled headers need these sloppiness settings for ccache to hit; the base folder and
+    # no-hash-dir settings let a fresh clone in another folder reuse what an earlier build cached.
     set(VQ_LAUNCHER ${CMAKE_COMMAND} -E env
-        "CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime" ${VQ_CCACHE})
+        "CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime"
+        "CCACHE_BASEDIR=${PROJECT_SOURCE_DIR}" "CCACHE_NOHASHDIR=true" "CCACHE_MAXSIZE=20G"
+        ${VQ_CCACHE})
     set(CMAKE_C_COMPILER_LAUNCHER ${VQ_LAUNCHER})
     set(CMAKE_CXX_COMPILER_LAUNCHER ${VQ_LAUNCHER})
 endif()
