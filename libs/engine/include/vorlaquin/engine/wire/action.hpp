@@ -350,7 +350,7 @@ struct ActionEntry {
         ipc_method,    // an IPC method named by a wire name, its params the payload
     };
     Kind kind = Kind::ui_dispatch;
-    std::string_view method;  // the method name, for ipc_method
+    std::string_view method;  // the method name, for ipc_method; must outlive the entry
 
     static ActionEntry ui_dispatch() { return {Kind::ui_dispatch, {}}; }
     static ActionEntry ipc_dispatch() { return {Kind::ipc_dispatch, {}}; }
