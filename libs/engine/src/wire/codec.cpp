@@ -204,7 +204,20 @@ Status read(const Reader& r, double& out) {
 Status read(const Reader& r, float& out) {
     auto v = read_number(r, "f32");
     if (!v) return unexpected(std::move(v).error());
-    out = static_cast<float>(*v);
+    // Converting a double beyond f32's range is undefined, so the rounding is spelt out: up to
+    // half a unit past the largest float rounds down to it, anything further is an infinity.
+    constexpr double kMax = std::numeric_limits<float>::max();
+    constexpr double kOverflow = kMax + 0x1p103;
+    const double d = *v;
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    constexpr float kLargest = std::numeric_limits<float>::max();
+    if (d >= kOverflow || d <= -kOverflow) {
+        out = d > 0 ? kInf : -kInf;
+    } else if (d > kMax || d < -kMax) {
+        out = d > 0 ? kLargest : -kLargest;
+    } else {
+        out = static_cast<float>(d);
+    }
     return {};
 }
 

@@ -137,9 +137,7 @@ Value write_record(const RecordSpec& spec, const void* record) {
     return out;
 }
 
-namespace {
-
-Result<std::size_t, DecodeError> read_tag_value(const Reader& r, const TaggedSpec& spec) {
+Result<std::size_t, DecodeError> read_tag_name(const Reader& r, const TaggedSpec& spec) {
     const Value& v = r.value();
     if (v.is_string()) {
         for (std::size_t i = 0; i < spec.variants.size(); ++i) {
@@ -155,14 +153,12 @@ Result<std::size_t, DecodeError> read_tag_value(const Reader& r, const TaggedSpe
     return unexpected(r.invalid_type("variant identifier"));
 }
 
-}  // namespace
-
 Decoded<TaggedPayload> read_tag(const Reader& r, const TaggedSpec& spec) {
     const Value& v = r.value();
     TaggedPayload out;
     if (v.is_array()) {
         if (v.items().empty()) return unexpected(missing_field(spec.tag_key));
-        auto variant = read_tag_value(r.at(v.items().front()), spec);
+        auto variant = read_tag_name(r.at(v.items().front()), spec);
         if (!variant) return unexpected(std::move(variant).error());
         out.variant = *variant;
         out.is_array = true;
@@ -182,7 +178,7 @@ Decoded<TaggedPayload> read_tag(const Reader& r, const TaggedSpec& spec) {
         }
         if (tag != nullptr) return unexpected(duplicate_field(spec.tag_key));
         tag = m;
-        auto variant = read_tag_value(r.at(m->value), spec);
+        auto variant = read_tag_name(r.at(m->value), spec);
         if (!variant) return unexpected(std::move(variant).error());
         out.variant = *variant;
     }

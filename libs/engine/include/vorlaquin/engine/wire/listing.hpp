@@ -41,4 +41,11 @@ engine::wire::Status read(const engine::wire::Reader& r, Listing& out);
 // `locale`, `title`, `subtitle`, `keywords`, `shortDescription`, `description`,
 // `promotionalText`; none as null.
 engine::wire::Value write(const Listing& listing);
+
+// Whole-record equality, for the commands that carry a Listing.
+inline bool operator==(const Listing& a, const Listing& b) {
+    return a.locale == b.locale && a.title == b.title && a.subtitle == b.subtitle &&
+           a.keywords == b.keywords && a.short_description == b.short_description &&
+           a.description == b.description && a.promotional_text == b.promotional_text;
+}
 }  // namespace vorlaquin::rules

@@ -163,6 +163,10 @@ struct TaggedPayload {
 };
 
 Decoded<TaggedPayload> read_tag(const Reader& r, const TaggedSpec& spec);
+// The variant that a tag value names: a string equal to one of `spec.variants` (or, when allowed,
+// its index); otherwise "invalid type: ..., expected variant identifier" or the unknown-variant
+// error listing every name.
+Result<std::size_t, DecodeError> read_tag_name(const Reader& r, const TaggedSpec& spec);
 // Reads a struct variant's fields from the payload.
 Status read_variant(const Reader& r, const TaggedPayload& payload, const RecordSpec& variant,
                     void* record);
