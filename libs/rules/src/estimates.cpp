@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "vorlaquin/rules/action_key.hpp"
+#include "vorlaquin/rules/brand_search.hpp"
 #include "vorlaquin/rules/text_fold.hpp"
 #include "vorlaquin/rules/text_match.hpp"
 
@@ -16,7 +17,6 @@ namespace {
 
 constexpr std::size_t kDifficultyResults = 10;
 constexpr std::size_t kVolumeResults = 50;
-constexpr double kMinMatchWeight = 0.25;
 // log10 of ten million and one: a page whose apps sum to ten million or more has volume 100.
 constexpr double kVolumeLogCeiling = 7.000000043429446;
 constexpr std::size_t kMinSharedApps = 5;
@@ -24,36 +24,6 @@ constexpr std::size_t kMinSharedApps = 5;
 std::uint8_t score_0_100(double x) {
     if (std::isnan(x)) return 0;
     return static_cast<std::uint8_t>(std::clamp(std::round(x), 0.0, 100.0));
-}
-
-double clamp_density(double density) {
-    if (std::isnan(density)) return 1.0;
-    return std::clamp(density, 0.001, 1.0);
-}
-
-struct Sized {
-    double size;
-    double weight;
-};
-
-// Sizes ascending; the first size whose running weight passes half the total, or the mean of it and
-// the next when the running weight sits on the half.
-double weighted_median(std::vector<Sized>& entries) {
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const Sized& a, const Sized& b) { return a.size < b.size; });
-    double total = 0;
-    for (const auto& e : entries) total += e.weight;
-    const double half = total / 2.0;
-    double running = 0;
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        running += entries[i].weight;
-        if (std::abs(running - half) <= 1e-9) {
-            if (i + 1 < entries.size()) return (entries[i].size + entries[i + 1].size) / 2.0;
-            return entries[i].size;
-        }
-        if (running > half) return entries[i].size;
-    }
-    return entries.back().size;
 }
 
 bool is_excluded(std::span<const std::string> excluded_ids, std::string_view id) {
@@ -77,21 +47,20 @@ double app_weight(const ResultApp& app, bool use_installs) {
 }
 
 SerpDifficulty serp_difficulty(const SerpPage& page, bool use_installs, double density) {
-    const PhraseTerms phrase = non_generic_tokens(page.phrase);
-    std::vector<Sized> entries;
+    // The same measure as the brand-search rules' difficulty of a result list; only the record
+    // shapes differ.
     const std::size_t n = std::min(page.results.size(), kDifficultyResults);
-    entries.reserve(n);
+    std::vector<SearchResultApp> apps;
+    apps.reserve(n);
     for (std::size_t i = 0; i < n; ++i) {
         const ResultApp& app = page.results[i];
-        const double strength = name_match_strength(phrase, app.name, app.subtitle);
-        const double weight = std::max(static_cast<double>(strength), kMinMatchWeight);
-        if (!std::isfinite(weight) || weight <= 0) continue;
-        entries.push_back({app_weight(app, use_installs), weight});
+        apps.push_back({app.id, app.name, app.subtitle, std::nullopt, app.rating_count,
+                        app.installs});
     }
-    if (entries.empty()) return {};
-    const double median = std::max(weighted_median(entries), 0.0);
-    const double x = std::log10(median / clamp_density(density) + 1.0);
-    return {true, score_0_100(100.0 * x / 5.0)};
+    const std::optional<std::uint8_t> difficulty = difficulty_from_results(
+        SearchResults{page.phrase, use_installs, apps}, std::isnan(density) ? 1.0 : density);
+    if (!difficulty) return {};
+    return {true, *difficulty};
 }
 
 SerpEstimate estimate_difficulty(const SerpPage& page, bool use_installs,
