@@ -1,0 +1,33 @@
+// The shared state behind an HttpClient handle. Private to the kit.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "curl_handles.hpp"
+#include "vorlaquin/netkit/client.hpp"
+#include "vorlaquin/netkit/limiter.hpp"
+
+namespace vorlaquin::netkit {
+
+struct HttpClient::State {
+    std::string user_agent;
+    HeaderList default_headers;  // validated, one entry per name
+    // nullopt: the environment's proxies; "": none; else the proxy URL for every request.
+    std::optional<std::string> proxy;
+    Duration request_timeout{};
+    Duration retry_base_delay{};
+    Duration retry_max_delay{};
+    std::uint32_t max_retries = 0;
+    std::shared_ptr<Clock> clock;
+    std::unique_ptr<Limiter> limiter;
+    std::unique_ptr<detail::CurlShare> share;
+};
+
+namespace detail {
+bool is_header_name(std::string_view name);
+bool is_header_value(std::string_view value);
+}  // namespace detail
+
+}  // namespace vorlaquin::netkit

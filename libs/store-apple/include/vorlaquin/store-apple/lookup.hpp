@@ -1,0 +1,62 @@
+// App Store lookup by id: a one-day in-memory cache (which also remembers ids Apple does not
+// know), the apps recently seen in the program's own stored search results, then Apple's lookup
+// service in batches. One lookup runs at a time per client (the lookup gate); the cache has its own
+// short lock, never held across a request.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "vorlaquin/base/app_summary.hpp"
+#include "vorlaquin/base/clock.hpp"
+#include "vorlaquin/store-apple/client.hpp"
+
+namespace vorlaquin::store_apple {
+
+// Implemented by the engine over its stored search results. Never fails (a storage failure is
+// logged there and gives an empty list).
+class SeenAppsSource {
+public:
+    virtual ~SeenAppsSource() = default;
+    // App Store apps with these ids that stored searches of `country` taken at or after `cutoff`
+    // show, newest first, one per id.
+    virtual std::vector<AppSummary> seen_apps(const std::string& country,
+                                              const std::vector<std::string>& ids,
+                                              UtcTime cutoff) = 0;
+};
+
+class LookupCache {
+public:
+    // An entry is fresh while younger than `ttl` on the clock's monotonic time.
+    LookupCache(std::uint64_t capacity, netkit::Duration ttl, std::shared_ptr<Clock> clock);
+    ~LookupCache();
+
+    struct Hit {
+        std::optional<AppSummary> app;  // nullopt: Apple has no app with this id
+    };
+    // A fresh entry (marked used); a stale one is removed and gives nullopt.
+    std::optional<Hit> probe(const std::string& country, const std::string& id);
+    // Stores (or replaces) an entry; evicts the least recently used while over capacity.
+    void put(const std::string& country, const std::string& id, std::optional<AppSummary> app);
+    std::size_t size() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+// Stores each app as a fresh entry under (country, its id). `country` must be normalized.
+void remember_apps(LookupCache& cache, const std::string& country,
+                   const std::map<std::string, AppSummary>& apps);
+
+// The apps of the ids, in the order of the normalized ids; ids without an app are left out.
+Result<std::vector<AppSummary>, AppStoreError> lookup_apps(const AppStoreClient& client,
+                                                           std::string_view country,
+                                                           const std::vector<std::string>& ids);
+
+}  // namespace vorlaquin::store_apple
