@@ -14,6 +14,7 @@
 #include "vorlaquin/base/store.hpp"
 #include "vorlaquin/rules/action_key.hpp"
 #include "vorlaquin/rules/listing.hpp"
+#include "vorlaquin/rules/listing_copy.hpp"
 #include "vorlaquin/rules/next_action.hpp"
 
 namespace vorlaquin::rules {
@@ -120,6 +121,13 @@ struct RivalChange {
     Day day{};
 };
 
+// The copy-check findings of one stored listing locale.
+struct ListingFindings {
+    std::string locale;                 // as stored, "en-US"
+    std::vector<CopyFinding> findings;  // in check_listing_copy order
+    bool primary = false;               // the app's main listing locale
+};
+
 struct RankFall {
     std::string phrase;
     std::string country;
@@ -172,6 +180,7 @@ struct RuleInputs {
     Day today{};
     std::string app_id;  // the app's own store id
     std::vector<PhraseRow> phrases;
+    std::vector<ListingFindings> listing_findings;
     std::vector<ChangeDrop> changes;
     std::vector<ReviewInput> reviews;
     std::vector<std::string> review_words;  // the scoring tables' review words
