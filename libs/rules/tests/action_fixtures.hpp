@@ -1,6 +1,7 @@
 // Builders of rule inputs for the next-action rule tests.
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,14 @@
 #include "vorlaquin/rules/action_registry.hpp"
 #include "vorlaquin/rules/action_rules.hpp"
 #include "vorlaquin/rules/listing_actions.hpp"
+
+namespace vorlaquin::rules {
+
+inline void PrintTo(const ActionEvidence& e, std::ostream* os) {
+    *os << "{\"" << e.label << "\", \"" << e.value << "\"}";
+}
+
+}  // namespace vorlaquin::rules
 
 namespace vorlaquin::rules::testing {
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -14,10 +15,12 @@
 
 namespace vorlaquin::rules::texts {
 
-// "{:.N}" of a double.
+// "{:.N}" of a double, halves rounded away from zero like every rounding of the action texts.
 inline std::string fixed(double value, int decimals) {
+    const double scale = std::pow(10.0, decimals);
+    const double rounded = std::isfinite(value) ? std::round(value * scale) / scale : value;
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
+    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, rounded);
     return buffer;
 }
 
