@@ -24,9 +24,9 @@ RuleInputs large_app() {
     in.change_days = std::vector<Day>{in.today - std::chrono::days(40)};
     in.main_country = "us";
     const char* countries[] = {"us", "gb", "de", "fr", "it", "es", "jp", "br", "ca", "au"};
-    const char* words[] = {"sleep", "noise", "white", "rain", "focus", "calm", "timer", "sound",
-                           "relax", "night"};
-    const Verdict verdicts[] = {Verdict::winning, Verdict::climb,   Verdict::consider,
+    const char* words[] = {"sleep", "noise", "white", "rain",  "focus",
+                           "calm",  "timer", "sound", "relax", "night"};
+    const Verdict verdicts[] = {Verdict::winning,     Verdict::climb, Verdict::consider,
                                 Verdict::opportunity, Verdict::tough, Verdict::drop};
     for (int c = 0; c < 10; ++c) {
         for (int k = 0; k < 500; ++k) {
@@ -40,11 +40,13 @@ RuleInputs large_app() {
                 const auto rank = static_cast<std::uint32_t>(1 + (k * 7 + d * (c + 1)) % 40);
                 row.checks.push_back({in.today - std::chrono::days(d), rank < 35, rank});
             }
-            row.rank = row.checks.back().ranked ? std::optional(row.checks.back().rank) : std::nullopt;
+            row.rank =
+                row.checks.back().ranked ? std::optional(row.checks.back().rank) : std::nullopt;
             std::vector<SerpEntry> results;
             std::vector<std::string> previous;
             for (int r = 0; r < 20; ++r) {
-                results.push_back({"app" + std::to_string((r + k) % 60), "App " + std::to_string(r)});
+                results.push_back(
+                    {"app" + std::to_string((r + k) % 60), "App " + std::to_string(r)});
                 previous.push_back("app" + std::to_string((r + k + 3) % 60));
             }
             row.current_results = results;
@@ -66,19 +68,30 @@ RuleInputs large_app() {
                               i % 3 == 0, static_cast<std::uint8_t>(1 + i % 5)});
     }
     for (int i = 0; i < 20; ++i) {
-        in.rival_changes.push_back({"app" + std::to_string(i), "Rival " + std::to_string(i),
-                                    i % 2 ? "title" : "subtitle", {"us", "de"}, "Old", "New",
+        in.rival_changes.push_back({"app" + std::to_string(i),
+                                    "Rival " + std::to_string(i),
+                                    i % 2 ? "title" : "subtitle",
+                                    {"us", "de"},
+                                    "Old",
+                                    "New",
                                     in.today - std::chrono::days(1 + i % 5)});
     }
     for (int c = 0; c < 10; ++c) {
         in.ratings.push_back({4.6, countries[c], 1000, in.today - std::chrono::days(40)});
         in.ratings.push_back({4.4, countries[c], 1100, in.today - std::chrono::days(1)});
         ListingFindings listing{std::string(countries[c]) + "-XX", {}, c == 0};
-        listing.findings.push_back({ListingField::keywords, ListingCheckLevel::warning,
-                                    ListingCheckKind::wasted_word, {"app"}, std::nullopt,
+        listing.findings.push_back({ListingField::keywords,
+                                    ListingCheckLevel::warning,
+                                    ListingCheckKind::wasted_word,
+                                    {"app"},
+                                    std::nullopt,
                                     std::nullopt});
-        listing.findings.push_back({ListingField::title, ListingCheckLevel::error,
-                                    ListingCheckKind::over_limit, {}, 34, std::nullopt});
+        listing.findings.push_back({ListingField::title,
+                                    ListingCheckLevel::error,
+                                    ListingCheckKind::over_limit,
+                                    {},
+                                    34,
+                                    std::nullopt});
         in.listing_findings.push_back(std::move(listing));
     }
     for (int i = 0; i < 60; ++i) {
@@ -98,7 +111,8 @@ void BM_FullRuleRun(benchmark::State& state) {
         std::vector<ActionCandidate> candidates;
         for (auto& action : detect_next_actions(inputs)) {
             const bool capped = find_action_rule(action.rule)->capped;
-            std::string fingerprint = action.rule + "|" + action.key.market + "|" + action.key.subject;
+            std::string fingerprint =
+                action.rule + "|" + action.key.market + "|" + action.key.subject;
             const std::uint8_t impact = action_impact(action, capped);
             candidates.push_back({std::move(action), std::move(fingerprint), impact});
         }

@@ -21,7 +21,8 @@ struct Fixture {
     std::vector<ResultApp> apps;
 
     Fixture() {
-        const char* words[] = {"sleep", "noise", "white", "rain", "focus", "calm", "timer", "sound"};
+        const char* words[] = {"sleep", "noise", "white", "rain",
+                               "focus", "calm",  "timer", "sound"};
         for (int i = 0; i < 1000; ++i) {
             phrases.push_back(std::string(words[i % 8]) + " " + words[(i / 8) % 8] + " " +
                               std::to_string(i % 13));

@@ -54,8 +54,8 @@ SerpDifficulty serp_difficulty(const SerpPage& page, bool use_installs, double d
     apps.reserve(n);
     for (std::size_t i = 0; i < n; ++i) {
         const ResultApp& app = page.results[i];
-        apps.push_back({app.id, app.name, app.subtitle, std::nullopt, app.rating_count,
-                        app.installs});
+        apps.push_back(
+            {app.id, app.name, app.subtitle, std::nullopt, app.rating_count, app.installs});
     }
     const std::optional<std::uint8_t> difficulty = difficulty_from_results(
         SearchResults{page.phrase, use_installs, apps}, std::isnan(density) ? 1.0 : density);

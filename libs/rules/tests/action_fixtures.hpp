@@ -20,9 +20,13 @@ inline void PrintTo(const ActionEvidence& e, std::ostream* os) {
 
 namespace vorlaquin::rules::testing {
 
-inline Day day(const char* text) { return *parse_day(text); }
+inline Day day(const char* text) {
+    return *parse_day(text);
+}
 inline const Day kToday = day("2025-03-20");
-inline Day days_ago(int n) { return kToday - std::chrono::days(n); }
+inline Day days_ago(int n) {
+    return kToday - std::chrono::days(n);
+}
 
 inline RuleInputs inputs(Store store = Store::apple) {
     RuleInputs in;

@@ -38,14 +38,15 @@ TEST(DropAfterChange, ClustersNearbyChangesAroundTheBiggestFall) {
     EXPECT_EQ(a.why,
               "6 of 20 phrases fell after it and 1 climbed. Biggest fall: 'rain' from #4 to #12 in "
               "US. The weeks after it are not over yet.");
-    EXPECT_EQ(a.evidence, (Evidence{{"Change", "Subtitle 11"},
-                                    {"Day", "2025-03-01"},
-                                    {"Phrases fell", "6 of 20"},
-                                    {"Phrases climbed", "1"},
-                                    {"Biggest falls",
-                                     "'rain' from #4 to #12 in US; 'sleep' from #9 to not ranked in DE"},
-                                    {"Markets down", "US, DE"},
-                                    {"Changes the same week", "'Subtitle 12' on 5 Mar"}}));
+    EXPECT_EQ(a.evidence,
+              (Evidence{{"Change", "Subtitle 11"},
+                        {"Day", "2025-03-01"},
+                        {"Phrases fell", "6 of 20"},
+                        {"Phrases climbed", "1"},
+                        {"Biggest falls",
+                         "'rain' from #4 to #12 in US; 'sleep' from #9 to not ranked in DE"},
+                        {"Markets down", "US, DE"},
+                        {"Changes the same week", "'Subtitle 12' on 5 Mar"}}));
     EXPECT_EQ(a.key, (ActionKey{"", "change:11"}));
     EXPECT_EQ(a.target, ActionTarget{ChangesTarget{11}});
     EXPECT_DOUBLE_EQ(a.value, 0.6);
@@ -60,9 +61,9 @@ TEST(DropAfterChange, ClustersNearbyChangesAroundTheBiggestFall) {
 
 TEST(DropAfterChange, GroupsAreMeasuredFromTheirFirstChange) {
     const std::vector<ChangeDrop> changes = {
-        change(1, "2025-03-01", 3, 0), change(2, "2025-03-06", 3, 0), change(3, "2025-03-09", 3, 0),
-        change(4, "2025-02-02", 3, 0), change(5, "2025-03-10", 1, 0),
-        change(6, "2025-03-11", 3, 2, false)};
+        change(1, "2025-03-01", 3, 0), change(2, "2025-03-06", 3, 0),
+        change(3, "2025-03-09", 3, 0), change(4, "2025-02-02", 3, 0),
+        change(5, "2025-03-10", 1, 0), change(6, "2025-03-11", 3, 2, false)};
     const auto groups = change_drop_groups(changes, kToday);
     ASSERT_EQ(groups.size(), 2U);
     EXPECT_EQ(groups[0].size(), 2U);
@@ -125,27 +126,27 @@ TEST(ReviewThemes, BuildingBlocks) {
     EXPECT_TRUE(word_sets_nested("battery drain", "drain"));
     EXPECT_FALSE(word_sets_nested("battery drain", "drain fast"));
 
-    const std::vector<CountedTheme> counted = {{"battery", 3, {{"battery", 3}}},
-                                               {"battery drain", 3, {{"Battery drain", 2},
-                                                                     {"battery drain", 1}}},
-                                               {"drain", 4, {{"drain", 4}}}};
-    EXPECT_EQ(drop_contained_themes(counted),
-              (std::vector<std::pair<std::string, std::uint32_t>>{{"Battery drain", 3},
-                                                                   {"drain", 4}}));
+    const std::vector<CountedTheme> counted = {
+        {"battery", 3, {{"battery", 3}}},
+        {"battery drain", 3, {{"Battery drain", 2}, {"battery drain", 1}}},
+        {"drain", 4, {{"drain", 4}}}};
+    EXPECT_EQ(drop_contained_themes(counted), (std::vector<std::pair<std::string, std::uint32_t>>{
+                                                  {"Battery drain", 3}, {"drain", 4}}));
 }
 
 TEST(UnrepliedReviews, OneActionPerMarketWithTwoOrMore) {
     RuleInputs in = inputs();
     in.can_reply = true;
-    in.reviews = {review("a", 10, 1, "de"), review("b", 3, 2, "de"), review("c", 2, 1, "fr"),
+    in.reviews = {review("a", 10, 1, "de"),      review("b", 3, 2, "de"),  review("c", 2, 1, "fr"),
                   review("d", 2, 1, "de", true), review("e", 40, 1, "de"), review("f", 1, 4, "de")};
     const auto actions = detect_unreplied_reviews(in);
     ASSERT_EQ(actions.size(), 1U);
     const NextAction& a = actions[0];
     EXPECT_EQ(a.title, "Reply to bad reviews in Germany");
-    EXPECT_EQ(a.why,
-              "2 reviews with 1 or 2 stars from the last 30 days have no reply. A reply shows other "
-              "people you listen, and the reviewer may update the rating.");
+    EXPECT_EQ(
+        a.why,
+        "2 reviews with 1 or 2 stars from the last 30 days have no reply. A reply shows other "
+        "people you listen, and the reviewer may update the rating.");
     EXPECT_EQ(a.evidence, (Evidence{{"Without a reply", "2"}, {"Oldest waiting", "10 days"}}));
     EXPECT_EQ(a.key, (ActionKey{"de", "unreplied"}));
     EXPECT_EQ(a.country, "de");
@@ -180,9 +181,8 @@ TEST(NoUpdate, AfterNinetyDays) {
               "Version 2.1 came out on 19 Dec 2024, 91 days ago. Apps that update often look cared "
               "for to people and to the store. On the App Store the name, subtitle and keywords "
               "also change only with a new version.");
-    EXPECT_EQ(a.evidence, (Evidence{{"Last release", "2024-12-19"},
-                                    {"Days since", "91"},
-                                    {"Version", "2.1"}}));
+    EXPECT_EQ(a.evidence,
+              (Evidence{{"Last release", "2024-12-19"}, {"Days since", "91"}, {"Version", "2.1"}}));
     EXPECT_EQ(a.key, (ActionKey{"", "release"}));
     EXPECT_EQ(a.target, ActionTarget{StudioTarget{}});
     EXPECT_NEAR(a.urgency, 0.4 + 1.0 / 180, 1e-12);

@@ -7,7 +7,9 @@
 namespace vorlaquin::rules {
 namespace {
 
-Day d(int n) { return *parse_day("2025-03-01") + std::chrono::days(n - 1); }
+Day d(int n) {
+    return *parse_day("2025-03-01") + std::chrono::days(n - 1);
+}
 RankCheck at(int day, std::optional<std::uint32_t> rank) {
     return {d(day), rank.has_value(), rank.value_or(0)};
 }
@@ -69,7 +71,8 @@ TEST(ChangeImpact, MergeDaySpans) {
     const std::vector<ImpactWindows> w = {{d(11), d(12), d(13), d(20), 3},
                                           {d(1), d(5), d(6), d(10), 3},
                                           {d(22), d(23), d(24), d(25), 3}};
-    EXPECT_EQ(merge_day_spans(w), (std::vector<std::pair<Day, Day>>{{d(1), d(20)}, {d(22), d(25)}}));
+    EXPECT_EQ(merge_day_spans(w),
+              (std::vector<std::pair<Day, Day>>{{d(1), d(20)}, {d(22), d(25)}}));
     EXPECT_TRUE(merge_day_spans({}).empty());
 }
 

@@ -200,15 +200,14 @@ TEST(Estimates, SharedAppDensityIsTheMedianRatio) {
     const std::vector<std::string> four = {"a", "b", "c", "d"};
     EXPECT_EQ(shared_app_density(apps_with_ratings(four, {1, 1, 1, 1}), reference), std::nullopt);
     EXPECT_EQ(shared_app_density(apps_with_ratings(ids, {0, 0, 0, 0, 0}), reference), 0.001);
-    EXPECT_EQ(shared_app_density(apps_with_ratings(ids, {5000, 5000, 5000, 1, 1}), reference),
-              1.0);
+    EXPECT_EQ(shared_app_density(apps_with_ratings(ids, {5000, 5000, 5000, 1, 1}), reference), 1.0);
 
     // A repeated market app counts once; a reference app of weight 0 gives no ratio.
     const std::vector<std::string> repeated = {"a", "a", "b", "c", "d", "e"};
     auto zero_ref = reference;
-    EXPECT_EQ(shared_app_density(apps_with_ratings(repeated, {100, 900, 100, 100, 100, 100}),
-                                 reference),
-              0.1);
+    EXPECT_EQ(
+        shared_app_density(apps_with_ratings(repeated, {100, 900, 100, 100, 100, 100}), reference),
+        0.1);
     zero_ref[4].rating_count = 0;
     EXPECT_EQ(shared_app_density(apps_with_ratings(ids, {100, 100, 100, 100, 100}), zero_ref),
               std::nullopt);

@@ -31,9 +31,9 @@ TEST(ListingTextError, OneActionPerGroupOfEqualErrors) {
     EXPECT_EQ(a.why,
               "\"app\" takes room for nothing: the store matches or skips it anyway. There are 2 "
               "more like it.");
-    EXPECT_EQ(a.evidence, (Evidence{{"Language", "en-US"},
-                                    {"Field", "keyword field"},
-                                    {"Words", "app, free"}}));
+    EXPECT_EQ(
+        a.evidence,
+        (Evidence{{"Language", "en-US"}, {"Field", "keyword field"}, {"Words", "app, free"}}));
     EXPECT_EQ(a.key, (ActionKey{"en-us", "keywords|wasted_word"}));
     EXPECT_EQ(a.locale, "en-US");
     EXPECT_EQ(a.target, ActionTarget{StudioTarget{}});
@@ -58,12 +58,12 @@ TEST(ListingTextWarning, MergesOneWarningAcrossLocales) {
     ASSERT_EQ(actions.size(), 1U);
     const NextAction& a = actions[0];
     EXPECT_EQ(a.title, "Take other apps' names out of the subtitle in 2 languages");
-    EXPECT_EQ(a.why,
-              "\"Calm\" is another app's name; stores refuse listings that use it. The same is in 2 "
-              "languages.");
-    EXPECT_EQ(a.evidence, (Evidence{{"Languages", "en-US, de-DE"},
-                                    {"Field", "subtitle"},
-                                    {"Words", "Calm"}}));
+    EXPECT_EQ(
+        a.why,
+        "\"Calm\" is another app's name; stores refuse listings that use it. The same is in 2 "
+        "languages.");
+    EXPECT_EQ(a.evidence,
+              (Evidence{{"Languages", "en-US, de-DE"}, {"Field", "subtitle"}, {"Words", "Calm"}}));
     EXPECT_EQ(a.key, (ActionKey{"", "subtitle|competitor_brand"}));
     EXPECT_EQ(a.locale, "en-US");
     EXPECT_DOUBLE_EQ(a.value, 0.5);
@@ -104,28 +104,33 @@ TEST(FindingMessage, SentencesByKind) {
         const char* message;
     };
     const Case cases[] = {
-        {Store::google, finding(ListingField::description, Level::error, Kind::over_limit, {}, 4210),
+        {Store::google,
+         finding(ListingField::description, Level::error, Kind::over_limit, {}, 4210),
          "4210 characters, 210 over the limit of 4000."},
-        {Store::apple, finding(ListingField::short_description, Level::warning, Kind::short_field,
-                               {}, 20),
+        {Store::apple,
+         finding(ListingField::short_description, Level::warning, Kind::short_field, {}, 20),
          "Only 20 of 80 characters (under 40); there is room for another phrase."},
         {Store::apple, finding(ListingField::subtitle, Level::warning, Kind::short_field, {}, 9),
          "Only 9 of 30 characters (under 15); there is room for another phrase."},
         {Store::apple, finding(ListingField::keywords, Level::warning, Kind::keyword_room, {}, 30),
          "30 of 100 characters unused; add more words people search."},
-        {Store::apple, finding(ListingField::subtitle, Level::warning, Kind::repeated_word,
-                               {"sleep", "rain"}, std::nullopt, ListingField::subtitle),
+        {Store::apple,
+         finding(ListingField::subtitle, Level::warning, Kind::repeated_word, {"sleep", "rain"},
+                 std::nullopt, ListingField::subtitle),
          "\"sleep\" and \"rain\" are used more than once in the subtitle; once is enough."},
-        {Store::apple, finding(ListingField::keywords, Level::warning, Kind::repeated_word,
-                               {"sleep"}, std::nullopt, ListingField::title),
+        {Store::apple,
+         finding(ListingField::keywords, Level::warning, Kind::repeated_word, {"sleep"},
+                 std::nullopt, ListingField::title),
          "\"sleep\" is already in the name; the store counts a word once, so the repeat only takes "
          "room."},
-        {Store::apple, finding(ListingField::keywords, Level::warning, Kind::plural_duplicate,
-                               {"sound", "sounds"}),
+        {Store::apple,
+         finding(ListingField::keywords, Level::warning, Kind::plural_duplicate,
+                 {"sound", "sounds"}),
          "\"sound\" and \"sounds\" (in the keyword field) are one word to the store; keep one "
          "form."},
-        {Store::apple, finding(ListingField::keywords, Level::warning, Kind::competitor_brand,
-                               {"Calm", "Headspace", "Noisli"}),
+        {Store::apple,
+         finding(ListingField::keywords, Level::warning, Kind::competitor_brand,
+                 {"Calm", "Headspace", "Noisli"}),
          "\"Calm\", \"Headspace\" and \"Noisli\" are other apps' names; stores refuse listings "
          "that use them."},
         {Store::apple, finding(ListingField::title, Level::error, Kind::platform_name, {"iPhone"}),
@@ -135,15 +140,16 @@ TEST(FindingMessage, SentencesByKind) {
          "\"iPad\" in the name names a platform; store review sometimes questions that."},
         {Store::google, finding(ListingField::title, Level::error, Kind::promotional_claim, {"#1"}),
          "\"#1\" in the title is a ranking or price claim; Google Play refuses it."},
-        {Store::google, finding(ListingField::short_description, Level::warning,
-                                Kind::no_tracked_phrase),
+        {Store::google,
+         finding(ListingField::short_description, Level::warning, Kind::no_tracked_phrase),
          "The short description holds none of your phrases or their words."},
     };
     for (const auto& c : cases) EXPECT_EQ(finding_message(c.store, c.finding), c.message);
-    EXPECT_EQ(listing_text_title(Store::apple, Kind::empty_keyword_entry, ListingField::keywords,
-                                 "ja"),
-              "Tidy the commas in the keyword field in ja");
-    EXPECT_EQ(join_at_most_eight({"1", "2", "3", "4", "5", "6", "7", "8"}), "1, 2, 3, 4, 5, 6, 7, 8");
+    EXPECT_EQ(
+        listing_text_title(Store::apple, Kind::empty_keyword_entry, ListingField::keywords, "ja"),
+        "Tidy the commas in the keyword field in ja");
+    EXPECT_EQ(join_at_most_eight({"1", "2", "3", "4", "5", "6", "7", "8"}),
+              "1, 2, 3, 4, 5, 6, 7, 8");
 }
 
 }  // namespace

@@ -77,7 +77,8 @@ TEST(AuditFactorLow, TheFirstPartBelow45) {
     ASSERT_EQ(actions.size(), 1U);
     const NextAction& a = actions[0];
     EXPECT_EQ(a.title, "Use more searched words in your listing in Germany");
-    EXPECT_EQ(a.why, "Your audit scores the listing 30 of 100. Fill it with the words people search.");
+    EXPECT_EQ(a.why,
+              "Your audit scores the listing 30 of 100. Fill it with the words people search.");
     EXPECT_EQ(a.evidence, (Evidence{{"Market", "Germany"},
                                     {"Audit part", "listing"},
                                     {"Score", "30 of 100 (low below 45)"}}));
@@ -89,9 +90,10 @@ TEST(AuditFactorLow, TheFirstPartBelow45) {
     EXPECT_NEAR(a.value, 0.6 * 0.3 / 0.7, 1e-12);
 
     in.audit->rankings->score = 44;
-    EXPECT_EQ(detect_low_audit_factor(in).at(0).why,
-              "Your audit scores rankings 44 of 100: 4 of 10 checked phrases are in the top 10. Put "
-              "the phrases you can win in your listing.");
+    EXPECT_EQ(
+        detect_low_audit_factor(in).at(0).why,
+        "Your audit scores rankings 44 of 100: 4 of 10 checked phrases are in the top 10. Put "
+        "the phrases you can win in your listing.");
     in.audit->rankings->score = 45;
     in.audit->listing = AuditListing{60, AuditWeakestField{ListingField::title, 20}};
     EXPECT_EQ(detect_low_audit_factor(in).at(0).key.subject, "competition");
@@ -101,7 +103,8 @@ TEST(AuditFactorLow, TheFirstPartBelow45) {
     EXPECT_EQ(audit_factors(Store::apple, *in.audit, "X")[1].why.find("name (20 of 100)") !=
                   std::string::npos,
               true);
-    EXPECT_EQ(audit_factor_metric(in, {"", "rankings"}), (ActionMetric{"Score", 45.0, "45 of 100"}));
+    EXPECT_EQ(audit_factor_metric(in, {"", "rankings"}),
+              (ActionMetric{"Score", 45.0, "45 of 100"}));
     in.audit.reset();
     EXPECT_TRUE(detect_low_audit_factor(in).empty());
     EXPECT_EQ(audit_factor_metric(in, {"", "rankings"}), std::nullopt);
@@ -139,7 +142,8 @@ TEST(RuleRun, SupersededActionsGiveWay) {
 
     std::vector<ActionCandidate> candidates;
     for (const auto& action : all) {
-        candidates.push_back({action, action.rule + "/" + action.key.market + "/" + action.key.subject,
+        candidates.push_back({action,
+                              action.rule + "/" + action.key.market + "/" + action.key.subject,
                               action_impact(action, find_action_rule(action.rule)->capped)});
     }
     next_action_order(candidates);

@@ -20,7 +20,8 @@ PhraseRow uncovered_row(bool idea, std::uint8_t opportunity, std::string text = 
 
 TEST(UncoveredPhrase, ProposesTheFieldThatFitsThePhrase) {
     RuleInputs in = inputs();
-    in.phrases = {uncovered_row(true, 34), uncovered_row(true, 35), uncovered_row(false, 60, "rain")};
+    in.phrases = {uncovered_row(true, 34), uncovered_row(true, 35),
+                  uncovered_row(false, 60, "rain")};
     const auto actions = detect_uncovered_phrases(in);
     ASSERT_EQ(actions.size(), 2U);
     const NextAction& a = actions[0];
@@ -141,9 +142,10 @@ TEST(PruneDeadPhrase, OnlyLongDeadKeywordsThatShareNoWord) {
     in.phrases = {dead};
     const NextAction a = detect_dead_phrases(in).at(0);
     EXPECT_EQ(a.title, "Remove 'zzz tool' from your keyword field");
-    EXPECT_EQ(a.why,
-              "Hardly anyone searches for it (demand 2 of 100 (estimate)) and it has not ranked in 3 "
-              "checks over 30 days. Its 8 characters can hold a word people search for.");
+    EXPECT_EQ(
+        a.why,
+        "Hardly anyone searches for it (demand 2 of 100 (estimate)) and it has not ranked in 3 "
+        "checks over 30 days. Its 8 characters can hold a word people search for.");
     EXPECT_EQ(a.evidence, (Evidence{{"Market", "United States"},
                                     {"Demand", "2 of 100 (estimate)"},
                                     {"Your rank", "not ranked in 3 checks"},

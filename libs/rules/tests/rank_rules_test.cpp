@@ -23,9 +23,10 @@ TEST(UnexplainedDrop, AStableRankThatFellAndStayedDown) {
     ASSERT_EQ(actions.size(), 1U);
     const NextAction& a = actions[0];
     EXPECT_EQ(a.title, "Find out why 'focus timer' fell in United States");
-    EXPECT_EQ(a.why,
-              "It ranked #5 and is #14 now, low on the last 2 checks. You changed nothing in the 14 "
-              "days before, so look at the apps above you.");
+    EXPECT_EQ(
+        a.why,
+        "It ranked #5 and is #14 now, low on the last 2 checks. You changed nothing in the 14 "
+        "days before, so look at the apps above you.");
     EXPECT_EQ(a.evidence, (Evidence{{"Market", "United States"},
                                     {"Rank before", "#5"},
                                     {"Last checks", "#12, #14"},
@@ -77,8 +78,13 @@ TEST(UnexplainedDrop, AStableRankThatFellAndStayedDown) {
 
 RivalChange renamed(std::string id, std::string name, int age, std::vector<std::string> countries,
                     std::string field = "title") {
-    return {std::move(id), std::move(name), std::move(field), std::move(countries),
-            "Old " + std::string("Name"), "New Name", days_ago(age)};
+    return {std::move(id),
+            std::move(name),
+            std::move(field),
+            std::move(countries),
+            "Old " + std::string("Name"),
+            "New Name",
+            days_ago(age)};
 }
 
 PhraseRow overtaken() {
@@ -98,9 +104,10 @@ TEST(RivalOvertook, ARivalThatRenamedItselfAndPassedYou) {
     ASSERT_EQ(actions.size(), 1U);
     const NextAction& a = actions[0];
     EXPECT_EQ(a.title, "Xeno passed you on 'white noise' in United States after changing its name");
-    EXPECT_EQ(a.why,
-              "Xeno changed its name from 'Old Name' to 'New Name' on 2025-03-18. It ranks above you "
-              "now and you are #6. See whether your listing still matches this search.");
+    EXPECT_EQ(
+        a.why,
+        "Xeno changed its name from 'Old Name' to 'New Name' on 2025-03-18. It ranks above you "
+        "now and you are #6. See whether your listing still matches this search.");
     EXPECT_EQ(a.evidence,
               (Evidence{{"Market", "United States"},
                         {"Your rank", "#4 then, #6 now"},
@@ -157,9 +164,10 @@ TEST(HoldVolatile, ATopTenRankOnAShakySearch) {
     in.phrases = {row};
     const NextAction a = detect_volatile_holds(in).at(0);
     EXPECT_EQ(a.title, "Hold off on edits for 'rain' in United States");
-    EXPECT_EQ(a.why,
-              "You rank #10, but the top 10 for this search changes a lot (50 of 100), so a dip may "
-              "come back on its own. Wait a week or two before you change your listing for it.");
+    EXPECT_EQ(
+        a.why,
+        "You rank #10, but the top 10 for this search changes a lot (50 of 100), so a dip may "
+        "come back on its own. Wait a week or two before you change your listing for it.");
     EXPECT_EQ(a.evidence, (Evidence{{"Market", "United States"},
                                     {"Your rank", "#10"},
                                     {"Results change", "50 of 100"},

@@ -46,7 +46,9 @@ constexpr std::array<ActionRule, kRuleTable.size()> kRules = build_rules();
 
 }  // namespace
 
-std::span<const ActionRule> action_rules() { return kRules; }
+std::span<const ActionRule> action_rules() {
+    return kRules;
+}
 
 const ActionRule* find_action_rule(std::string_view id) {
     for (const auto& rule : kRules) {

@@ -113,8 +113,8 @@ std::optional<std::pair<WindowTotals, WindowTotals>> conversion_windows(const Ru
     Day latest = inputs.conversion_days.front().day;
     for (const auto& row : inputs.conversion_days) latest = std::max(latest, row.day);
     if (latest < inputs.today - days(14)) return std::nullopt;
-    const WindowTotals recent = window_totals(
-        inputs.conversion_days, latest - days(kConversionWindowDays - 1), latest);
+    const WindowTotals recent =
+        window_totals(inputs.conversion_days, latest - days(kConversionWindowDays - 1), latest);
     const WindowTotals previous =
         window_totals(inputs.conversion_days, latest - days(2 * kConversionWindowDays - 1),
                       latest - days(kConversionWindowDays));
@@ -151,8 +151,7 @@ std::vector<NextAction> detect_conversion_drop(const RuleInputs& inputs) {
     action.value = std::clamp(static_cast<double>(r_window.page_views) / 20000.0, 0.2, 1.0);
     action.urgency = std::clamp(2.0 * fall, 0.3, 1.0);
     action.confidence = std::clamp(
-        static_cast<double>(std::min(p_window.page_views, r_window.page_views)) / 5000.0, 0.5,
-        0.9);
+        static_cast<double>(std::min(p_window.page_views, r_window.page_views)) / 5000.0, 0.5, 0.9);
     return {action};
 }
 
@@ -184,7 +183,8 @@ std::vector<NextAction> detect_rating_decline(const RuleInputs& inputs) {
     const std::vector<std::string> countries = rating_countries(inputs.ratings);
     std::uint64_t all_ratings = 0;
     for (const auto& c : countries) {
-        if (const RatingPoint* latest = latest_rating(inputs.ratings, c)) all_ratings += latest->count;
+        if (const RatingPoint* latest = latest_rating(inputs.ratings, c))
+            all_ratings += latest->count;
     }
     const double spread = all_ratings == 0 ? 1.0 : static_cast<double>(all_ratings);
 
@@ -214,17 +214,15 @@ std::vector<NextAction> detect_rating_decline(const RuleInputs& inputs) {
         NextAction action;
         action.rule = "rating_decline";
         action.key = action_key(c, "rating");
-        action.title = "Find out why your rating is falling in " +
-                       texts::market_name_or_code(inputs.store, c);
+        action.title =
+            "Find out why your rating is falling in " + texts::market_name_or_code(inputs.store, c);
         action.why = "It went from " + then_text + " to " + now_text + " since " +
                      texts::day_month(old->day) + ", with " + std::to_string(n) +
-                     " new ratings. The new ones average about " + texts::fixed(avg, 1) +
-                     " stars.";
-        action.evidence = {
-            {"Rating then", texts::fixed(then, 2) + " on " + format_day(old->day)},
-            {"Rating now", texts::fixed(now, 2) + " on " + format_day(cur->day)},
-            {"New ratings", std::to_string(n)},
-            {"New ratings average", texts::fixed(avg, 1)}};
+                     " new ratings. The new ones average about " + texts::fixed(avg, 1) + " stars.";
+        action.evidence = {{"Rating then", texts::fixed(then, 2) + " on " + format_day(old->day)},
+                           {"Rating now", texts::fixed(now, 2) + " on " + format_day(cur->day)},
+                           {"New ratings", std::to_string(n)},
+                           {"New ratings average", texts::fixed(avg, 1)}};
         action.metric = rating_value_metric(now);
         action.country = c;
         action.target = ReviewsTarget{

@@ -15,9 +15,13 @@ constexpr double kUnknownDemandWeight = 10.0;
 constexpr std::int64_t kMoverPlaces = 2;
 constexpr std::size_t kMaxMovers = 5;
 
-double round1(double x) { return std::round(x * 10.0) / 10.0; }
+double round1(double x) {
+    return std::round(x * 10.0) / 10.0;
+}
 
-bool in_window(Day day, Day from, Day to) { return day >= from && day <= to; }
+bool in_window(Day day, Day from, Day to) {
+    return day >= from && day <= to;
+}
 
 double median_of(std::vector<double> values) {
     std::sort(values.begin(), values.end(),
@@ -82,8 +86,7 @@ SearchScoreImpact search_score_impact(std::span<const ImpactKeyword> keywords,
             window_median_rank(keywords[k].checks, windows.after_from, windows.after_to);
         if (!before || !after) continue;
         any = true;
-        const double weight =
-            k < demands.size() && demands[k] ? *demands[k] : kUnknownDemandWeight;
+        const double weight = k < demands.size() && demands[k] ? *demands[k] : kUnknownDemandWeight;
         weights += weight;
         if (before->ranked) before_sum += weight / std::log2(before->rank + 1.0);
         if (after->ranked) after_sum += weight / std::log2(after->rank + 1.0);
@@ -138,7 +141,8 @@ std::vector<KeywordMove> top_movers(std::span<const KeywordMove> moves, bool ris
 
 std::vector<std::pair<Day, Day>> merge_day_spans(std::span<const ImpactWindows> windows) {
     std::vector<std::pair<Day, Day>> spans;
-    for (const auto& w : windows) spans.emplace_back(w.before_from, std::max(w.before_to, w.after_to));
+    for (const auto& w : windows)
+        spans.emplace_back(w.before_from, std::max(w.before_to, w.after_to));
     std::stable_sort(spans.begin(), spans.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<std::pair<Day, Day>> merged;
@@ -169,9 +173,8 @@ RatingWindowSummary rating_window(std::span<const ImpactRatingPoint> points, Day
     const ImpactRatingPoint& first = *inside.front();
     const ImpactRatingPoint& last = *inside.back();
     if (last.day > first.day) {
-        const double gained =
-            std::max(static_cast<double>(last.rating_count) - static_cast<double>(first.rating_count),
-                     0.0);
+        const double gained = std::max(
+            static_cast<double>(last.rating_count) - static_cast<double>(first.rating_count), 0.0);
         summary.new_per_day = gained / static_cast<double>((last.day - first.day).count());
     }
     for (auto it = inside.rbegin(); it != inside.rend(); ++it) {

@@ -10,7 +10,9 @@ namespace {
 using std::chrono::days;
 using Cluster = std::vector<const ChangeDrop*>;
 
-std::string change_subject(std::int64_t id) { return "change:" + std::to_string(id); }
+std::string change_subject(std::int64_t id) {
+    return "change:" + std::to_string(id);
+}
 
 // The member with the most falls; the earlier day, then the smaller id, on a tie.
 const ChangeDrop* main_change(const Cluster& cluster) {
@@ -46,13 +48,15 @@ NextAction cluster_action(const Cluster& cluster) {
     }
     action.why = std::to_string(m.fell) + " of " + std::to_string(m.compared) +
                  " phrases fell after it and " + std::to_string(m.climbed) + " climbed.";
-    if (!m.falls.empty()) action.why += " Biggest fall: " + biggest_fall_text(m.falls.front()) + ".";
+    if (!m.falls.empty())
+        action.why += " Biggest fall: " + biggest_fall_text(m.falls.front()) + ".";
     if (!m.complete) action.why += " The weeks after it are not over yet.";
 
-    action.evidence = {{"Change", m.label},
-                       {"Day", format_day(m.day)},
-                       {"Phrases fell", std::to_string(m.fell) + " of " + std::to_string(m.compared)},
-                       {"Phrases climbed", std::to_string(m.climbed)}};
+    action.evidence = {
+        {"Change", m.label},
+        {"Day", format_day(m.day)},
+        {"Phrases fell", std::to_string(m.fell) + " of " + std::to_string(m.compared)},
+        {"Phrases climbed", std::to_string(m.climbed)}};
     if (!m.falls.empty()) {
         std::vector<std::string> falls;
         for (std::size_t i = 0; i < std::min<std::size_t>(m.falls.size(), 3); ++i) {
@@ -82,8 +86,8 @@ NextAction cluster_action(const Cluster& cluster) {
 
 }  // namespace
 
-std::vector<std::vector<const ChangeDrop*>> change_drop_groups(const std::vector<ChangeDrop>& changes,
-                                                               Day today) {
+std::vector<std::vector<const ChangeDrop*>> change_drop_groups(
+    const std::vector<ChangeDrop>& changes, Day today) {
     std::vector<const ChangeDrop*> kept;
     for (const auto& c : changes) {
         if (c.day < today - days(45) || c.fell < 2) continue;
@@ -117,10 +121,9 @@ std::vector<NextAction> detect_drop_after_change(const RuleInputs& inputs) {
 
 std::optional<ActionMetric> drop_after_change_metric(const RuleInputs& inputs,
                                                      const ActionKey& key) {
-    const auto found = std::find_if(inputs.changes.begin(), inputs.changes.end(),
-                                    [&](const ChangeDrop& c) {
-                                        return change_subject(c.id) == key.subject;
-                                    });
+    const auto found =
+        std::find_if(inputs.changes.begin(), inputs.changes.end(),
+                     [&](const ChangeDrop& c) { return change_subject(c.id) == key.subject; });
     if (found == inputs.changes.end()) return std::nullopt;
     std::uint32_t fell = found->fell;
     for (const auto& cluster : change_drop_groups(inputs.changes, inputs.today)) {

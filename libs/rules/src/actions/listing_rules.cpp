@@ -20,20 +20,32 @@ std::string quoted_words(const std::vector<std::string>& words) {
 
 std::string_view verb_phrase(Kind kind) {
     switch (kind) {
-        case Kind::over_limit: return "Shorten the";
-        case Kind::short_field: return "Use more of the";
-        case Kind::keyword_room: return "Fill the";
-        case Kind::repeated_word: return "Remove repeated words from the";
-        case Kind::plural_duplicate: return "Keep one form of a word in the";
+        case Kind::over_limit:
+            return "Shorten the";
+        case Kind::short_field:
+            return "Use more of the";
+        case Kind::keyword_room:
+            return "Fill the";
+        case Kind::repeated_word:
+            return "Remove repeated words from the";
+        case Kind::plural_duplicate:
+            return "Keep one form of a word in the";
         case Kind::space_after_comma:
-        case Kind::empty_keyword_entry: return "Tidy the commas in the";
-        case Kind::wasted_word: return "Remove wasted words from the";
-        case Kind::competitor_brand: return "Take other apps' names out of the";
-        case Kind::no_tracked_phrase: return "Put one of your phrases in the";
+        case Kind::empty_keyword_entry:
+            return "Tidy the commas in the";
+        case Kind::wasted_word:
+            return "Remove wasted words from the";
+        case Kind::competitor_brand:
+            return "Take other apps' names out of the";
+        case Kind::no_tracked_phrase:
+            return "Put one of your phrases in the";
         case Kind::no_hook:
-        case Kind::no_call_to_action: return "Improve the";
-        case Kind::platform_name: return "Remove the store or platform name from the";
-        case Kind::promotional_claim: return "Remove the ranking or price claim from the";
+        case Kind::no_call_to_action:
+            return "Improve the";
+        case Kind::platform_name:
+            return "Remove the store or platform name from the";
+        case Kind::promotional_claim:
+            return "Remove the ranking or price claim from the";
     }
     return "Improve the";
 }
@@ -123,12 +135,18 @@ NextAction error_action(Store store, const ListingFindings& listing, const Group
 std::string_view field_label(Store store, ListingField field) {
     const bool play = store == Store::google;
     switch (field) {
-        case ListingField::title: return play ? "title" : "name";
-        case ListingField::subtitle: return "subtitle";
-        case ListingField::keywords: return "keyword field";
-        case ListingField::short_description: return "short description";
-        case ListingField::description: return play ? "full description" : "description";
-        case ListingField::promotional_text: return "promotional text";
+        case ListingField::title:
+            return play ? "title" : "name";
+        case ListingField::subtitle:
+            return "subtitle";
+        case ListingField::keywords:
+            return "keyword field";
+        case ListingField::short_description:
+            return "short description";
+        case ListingField::description:
+            return play ? "full description" : "description";
+        case ListingField::promotional_text:
+            return "promotional text";
     }
     return "";
 }
@@ -147,8 +165,8 @@ std::vector<const ListingFindings*> primary_listing_first(
     return ordered;
 }
 
-std::vector<std::vector<const CopyFinding*>> group_findings(const std::vector<CopyFinding>& findings,
-                                                            ListingCheckLevel level) {
+std::vector<std::vector<const CopyFinding*>> group_findings(
+    const std::vector<CopyFinding>& findings, ListingCheckLevel level) {
     std::vector<Group> groups;
     for (const auto& f : findings) {
         if (f.level != level) continue;
@@ -217,11 +235,13 @@ std::string finding_message(Store store, const CopyFinding& finding) {
         case Kind::empty_keyword_entry:
             return "Two commas in a row leave an empty entry; remove one.";
         case Kind::wasted_word:
-            return singular ? words + " takes room for nothing: the store matches or skips it anyway."
-                            : words + " take room for nothing: the store matches or skips them anyway.";
+            return singular
+                       ? words + " takes room for nothing: the store matches or skips it anyway."
+                       : words + " take room for nothing: the store matches or skips them anyway.";
         case Kind::competitor_brand:
-            return singular ? words + " is another app's name; stores refuse listings that use it."
-                            : words + " are other apps' names; stores refuse listings that use them.";
+            return singular
+                       ? words + " is another app's name; stores refuse listings that use it."
+                       : words + " are other apps' names; stores refuse listings that use them.";
         case Kind::no_tracked_phrase:
             return "The " + field + " holds none of your phrases or their words.";
         case Kind::no_hook:
@@ -237,7 +257,8 @@ std::string finding_message(Store store, const CopyFinding& finding) {
             return words + " in the " + field +
                    " names a platform; store review sometimes questions that.";
         case Kind::promotional_claim:
-            return words + " in the " + field + " is a ranking or price claim; Google Play refuses it.";
+            return words + " in the " + field +
+                   " is a ranking or price claim; Google Play refuses it.";
     }
     return {};
 }

@@ -10,10 +10,13 @@ namespace {
 constexpr std::uint32_t kMinTrackedPhrases = 5;
 constexpr std::uint8_t kLowAuditScore = 45;
 
-bool counts_for_markets(const PhraseRow& row) { return !row.excluded && !row.hidden; }
+bool counts_for_markets(const PhraseRow& row) {
+    return !row.excluded && !row.hidden;
+}
 
 double top10_share(const MarketStats& m) {
-    return static_cast<double>(m.top10) / static_cast<double>(std::max<std::uint32_t>(m.tracked, 1));
+    return static_cast<double>(m.top10) /
+           static_cast<double>(std::max<std::uint32_t>(m.tracked, 1));
 }
 
 std::string average_text(const std::optional<double>& average) {
@@ -109,13 +112,12 @@ std::vector<NextAction> detect_weak_markets(const RuleInputs& inputs) {
                      market + ", against " + of_text(home->top10, home->tracked) + " in " +
                      home_name + ". Check that the " + market +
                      " listing is in the local language and uses these phrases.";
-        action.evidence = {
-            {"In the top 10", of_text(m.top10, m.tracked)},
-            {home_name + " (home)", of_text(home->top10, home->tracked)},
-            {"Ranked at all", of_text(m.ranked, m.tracked) + " (" + home_name + ": " +
-                                  of_text(home->ranked, home->tracked) + ")"},
-            {"Average rank", average_text(m.average_rank) + " (" + home_name + ": " +
-                                 average_text(home->average_rank) + ")"}};
+        action.evidence = {{"In the top 10", of_text(m.top10, m.tracked)},
+                           {home_name + " (home)", of_text(home->top10, home->tracked)},
+                           {"Ranked at all", of_text(m.ranked, m.tracked) + " (" + home_name +
+                                                 ": " + of_text(home->ranked, home->tracked) + ")"},
+                           {"Average rank", average_text(m.average_rank) + " (" + home_name + ": " +
+                                                average_text(home->average_rank) + ")"}};
         action.metric = count_metric("Phrases in the top 10", m.top10);
         action.country = m.country;
         action.target = RankingsTarget{};
@@ -132,7 +134,8 @@ std::optional<ActionMetric> weak_market_metric(const RuleInputs& inputs, const A
     if (key.subject != "market") return std::nullopt;
     for (const auto& row : inputs.phrases) {
         if (normalize_key(row.country) != key.market) continue;
-        return count_metric("Phrases in the top 10", market_stats(inputs.phrases, row.country).top10);
+        return count_metric("Phrases in the top 10",
+                            market_stats(inputs.phrases, row.country).top10);
     }
     return std::nullopt;
 }
@@ -145,8 +148,8 @@ std::vector<AuditFactor> audit_factors(Store store, const AuditSummary& audit,
         const AuditRankings& r = *audit.rankings;
         factors.push_back(
             {"Rank for more of your phrases in " + m,
-             "Your audit scores rankings " + std::to_string(r.score) + " of 100: " +
-                 of_text(r.in_top10, r.checked) +
+             "Your audit scores rankings " + std::to_string(r.score) +
+                 " of 100: " + of_text(r.in_top10, r.checked) +
                  " checked phrases are in the top 10. Put the phrases you can win in your listing.",
              "rankings", 0.7, r.score});
     }
@@ -154,8 +157,9 @@ std::vector<AuditFactor> audit_factors(Store store, const AuditSummary& audit,
         const AuditListing& l = *audit.listing;
         std::string weakest;
         if (l.weakest) {
-            weakest = " Weakest field: " + std::string(weakest_field_word(store, l.weakest->field)) +
-                      " (" + score_text(l.weakest->score) + ").";
+            weakest =
+                " Weakest field: " + std::string(weakest_field_word(store, l.weakest->field)) +
+                " (" + score_text(l.weakest->score) + ").";
         }
         factors.push_back({"Use more searched words in your listing in " + m,
                            "Your audit scores the listing " + score_text(l.score) + "." + weakest +
@@ -164,12 +168,12 @@ std::vector<AuditFactor> audit_factors(Store store, const AuditSummary& audit,
     }
     if (audit.competition) {
         const AuditCompetition& c = *audit.competition;
-        factors.push_back(
-            {"Aim at phrases with easier rivals in " + m,
-             "Your audit scores competition " + score_text(c.score) +
-                 ": the apps above you can be beaten on only " + of_text(c.beatable, c.considered) +
-                 " phrases outside the top 3. Favour phrases where they are weaker.",
-             "competition", 0.4, c.score});
+        factors.push_back({"Aim at phrases with easier rivals in " + m,
+                           "Your audit scores competition " + score_text(c.score) +
+                               ": the apps above you can be beaten on only " +
+                               of_text(c.beatable, c.considered) +
+                               " phrases outside the top 3. Favour phrases where they are weaker.",
+                           "competition", 0.4, c.score});
     }
     return factors;
 }

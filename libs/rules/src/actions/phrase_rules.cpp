@@ -33,8 +33,12 @@ bool is_dead_verdict(Verdict verdict) {
     return verdict == Verdict::replace || verdict == Verdict::drop;
 }
 
-double demand_value(const PhraseRow& row) { return row.demand ? *row.demand / 100.0 : 0.1; }
-double demand_confidence(const PhraseRow& row) { return row.demand_is_popularity ? 0.9 : 0.6; }
+double demand_value(const PhraseRow& row) {
+    return row.demand ? *row.demand / 100.0 : 0.1;
+}
+double demand_confidence(const PhraseRow& row) {
+    return row.demand_is_popularity ? 0.9 : 0.6;
+}
 
 std::string optional_number(std::optional<std::uint8_t> n) {
     return n ? std::to_string(*n) : "unknown";
@@ -63,8 +67,8 @@ std::optional<NextAction> uncovered_phrase(const RuleInputs& inputs, const Phras
     if (!is_rankable_verdict(row.verdict) || !row.opportunity) return std::nullopt;
     const std::uint8_t opportunity = *row.opportunity;
     const bool keyword_idea = row.is_idea;
-    const std::uint8_t minimum = row.verdict == Verdict::opportunity ? (keyword_idea ? 35 : 25)
-                                                                     : (keyword_idea ? 65 : 50);
+    const std::uint8_t minimum =
+        row.verdict == Verdict::opportunity ? (keyword_idea ? 35 : 25) : (keyword_idea ? 65 : 50);
     if (opportunity < minimum) return std::nullopt;
 
     std::string field = "short description";
@@ -99,9 +103,8 @@ std::optional<NextAction> push_top10(const RuleInputs& inputs, const PhraseRow& 
     if (!row.rank || *row.rank < 11 || *row.rank > 20) return std::nullopt;
     if (row.checks.size() < 5) return std::nullopt;
     const std::size_t window = std::min<std::size_t>(row.checks.size(), 7);
-    const auto hits = static_cast<std::size_t>(
-        std::count_if(row.checks.end() - static_cast<std::ptrdiff_t>(window), row.checks.end(),
-                      ranked_11_to_20));
+    const auto hits = static_cast<std::size_t>(std::count_if(
+        row.checks.end() - static_cast<std::ptrdiff_t>(window), row.checks.end(), ranked_11_to_20));
     if (hits < 5) return std::nullopt;
 
     const std::uint32_t rank = *row.rank;
@@ -117,11 +120,11 @@ std::optional<NextAction> push_top10(const RuleInputs& inputs, const PhraseRow& 
                  std::to_string(window) + " checks and is #" + std::to_string(rank) +
                  " now. Demand is " + demand + "." +
                  std::string(volatile_search ? kVolatilityNote : "");
-    action.evidence = {{"Market", market},
-                       {"Your rank", rank_text(rank)},
-                       {"Checks ranked 11 to 20",
-                        std::to_string(hits) + " of the last " + std::to_string(window)},
-                       {"Demand", demand}};
+    action.evidence = {
+        {"Market", market},
+        {"Your rank", rank_text(rank)},
+        {"Checks ranked 11 to 20", std::to_string(hits) + " of the last " + std::to_string(window)},
+        {"Demand", demand}};
     if (row.volatility && has_results) {
         action.evidence.push_back({"Results change", score_text(*row.volatility)});
     }
@@ -260,7 +263,8 @@ std::vector<NextAction> detect_dead_phrases(const RuleInputs& inputs) {
     return each_phrase(inputs, dead_phrase);
 }
 
-std::optional<ActionMetric> uncovered_phrase_metric(const RuleInputs& inputs, const ActionKey& key) {
+std::optional<ActionMetric> uncovered_phrase_metric(const RuleInputs& inputs,
+                                                    const ActionKey& key) {
     const PhraseRow* row = find_phrase_row(inputs.phrases, key);
     if (row == nullptr) return std::nullopt;
     return coverage_metric(row->coverage);

@@ -14,8 +14,12 @@ constexpr std::uint32_t kUnranked = std::numeric_limits<std::uint32_t>::max();
 constexpr int kBaselineDays = 21;
 constexpr int kQuietDays = 14;
 
-double demand_value(const PhraseRow& row) { return row.demand ? *row.demand / 100.0 : 0.1; }
-double demand_confidence(const PhraseRow& row) { return row.demand_is_popularity ? 0.9 : 0.6; }
+double demand_value(const PhraseRow& row) {
+    return row.demand ? *row.demand / 100.0 : 0.1;
+}
+double demand_confidence(const PhraseRow& row) {
+    return row.demand_is_popularity ? 0.9 : 0.6;
+}
 bool volatility_high(const PhraseRow& row) {
     return row.volatility && *row.volatility >= kVolatileFrom;
 }
@@ -36,7 +40,7 @@ NextAction phrase_action(const PhraseRow& row, std::string_view rule) {
 }
 
 struct Drop {
-    std::size_t start;      // index of the first low check
+    std::size_t start;  // index of the first low check
     std::uint32_t baseline;
 };
 
@@ -103,12 +107,13 @@ std::optional<NextAction> unexplained_drop(const RuleInputs& inputs, const Phras
     action.why = "It ranked #" + std::to_string(b) + " and is " + now + " now, low on the last " +
                  std::to_string(count) + " checks. You changed nothing in the " +
                  std::to_string(kQuietDays) + " days before, so look at the apps above you.";
-    action.evidence = {{"Market", market},
-                       {"Rank before", "#" + std::to_string(b)},
-                       {"Last checks", texts::joined(last, ", ")},
-                       {"Low since", format_day(d)},
-                       {"Your changes", "none in the " + std::to_string(kQuietDays) + " days before"},
-                       {"Demand", demand_text(row.demand, row.demand_is_popularity)}};
+    action.evidence = {
+        {"Market", market},
+        {"Rank before", "#" + std::to_string(b)},
+        {"Last checks", texts::joined(last, ", ")},
+        {"Low since", format_day(d)},
+        {"Your changes", "none in the " + std::to_string(kQuietDays) + " days before"},
+        {"Demand", demand_text(row.demand, row.demand_is_popularity)}};
     action.metric = {"Rank", row.rank ? std::optional<double>(*row.rank) : std::nullopt, now};
     if (b <= 10 && worst > 10) {
         action.urgency = 0.8;
@@ -191,7 +196,8 @@ std::optional<NextAction> rival_overtook(const RuleInputs& inputs, const PhraseR
     NextAction action = phrase_action(row, "rival_overtook");
     if (n == 1) {
         action.title = passers[0].change->rival_name + " passed you on '" + row.phrase + "' in " +
-                       market + " after changing its " + std::string(field_word(*passers[0].change));
+                       market + " after changing its " +
+                       std::string(field_word(*passers[0].change));
     } else {
         action.title = std::to_string(n) + " rivals passed you on '" + row.phrase + "' in " +
                        market + " after changing their listing";
@@ -199,12 +205,12 @@ std::optional<NextAction> rival_overtook(const RuleInputs& inputs, const PhraseR
     action.why = texts::joined(sentences, ". ") + ". " + (n == 1 ? "It ranks" : "They rank") +
                  " above you now and you are #" + std::to_string(rank) +
                  ". See whether your listing still matches this search.";
-    action.evidence = {
-        {"Market", market},
-        {"Your rank", "#" + std::to_string(*own_before) + " then, #" + std::to_string(rank) + " now"},
-        {"Passed you", texts::joined(passed, "; ")},
-        {"What they changed", texts::joined(sentences, "; ")},
-        {"Demand", demand_text(row.demand, row.demand_is_popularity)}};
+    action.evidence = {{"Market", market},
+                       {"Your rank", "#" + std::to_string(*own_before) + " then, #" +
+                                         std::to_string(rank) + " now"},
+                       {"Passed you", texts::joined(passed, "; ")},
+                       {"What they changed", texts::joined(sentences, "; ")},
+                       {"Demand", demand_text(row.demand, row.demand_is_popularity)}};
     action.metric = {"Rank", static_cast<double>(rank), rank_text(rank)};
     action.urgency = std::min(0.6 + 0.1 * static_cast<double>(n), 1.0);
     action.confidence = demand_confidence(row) / (volatility_high(row) ? 2.0 : 1.0);

@@ -22,7 +22,9 @@ constexpr std::uint32_t kThemeMinCount = 3;
 constexpr std::size_t kMaxThemes = 3;
 constexpr std::size_t kMaxThemeMarkets = 5;
 
-bool is_apostrophe(char32_t c) { return c == U'\'' || c == U'\u2019'; }
+bool is_apostrophe(char32_t c) {
+    return c == U'\'' || c == U'\u2019';
+}
 
 bool is_word_char(char32_t c) {
     if (c < 0x80) {
@@ -38,9 +40,25 @@ bool is_word_char(char32_t c) {
 
 bool is_clause_break(char32_t c) {
     switch (c) {
-        case U'\t': case U'\n': case U'\r': case U'!': case U'"': case U'(': case U')':
-        case U',': case U'.': case U':': case U';': case U'?': case U'\u2026': case U'\uFF01':
-        case U'\uFF0C': case U'\uFF1A': case U'\uFF1B': case U'\uFF1F': case U'\u3001':
+        case U'\t':
+        case U'\n':
+        case U'\r':
+        case U'!':
+        case U'"':
+        case U'(':
+        case U')':
+        case U',':
+        case U'.':
+        case U':':
+        case U';':
+        case U'?':
+        case U'\u2026':
+        case U'\uFF01':
+        case U'\uFF0C':
+        case U'\uFF1A':
+        case U'\uFF1B':
+        case U'\uFF1F':
+        case U'\u3001':
         case U'\u3002':
             return true;
         default:
@@ -121,9 +139,9 @@ NextAction theme_action(const RuleInputs& inputs, const std::vector<const Review
     action.why = std::to_string(m) + " of the " + std::to_string(total) +
                  " reviews with 1 or 2 stars in the last " + std::to_string(kReviewWindowDays) +
                  " days mention it.";
-    action.evidence = {{"Bad reviews that mention it", std::to_string(m) + " of " +
-                                                           std::to_string(total)},
-                       {"Period", "Last " + std::to_string(kReviewWindowDays) + " days"}};
+    action.evidence = {
+        {"Bad reviews that mention it", std::to_string(m) + " of " + std::to_string(total)},
+        {"Period", "Last " + std::to_string(kReviewWindowDays) + " days"}};
     const std::string markets = theme_markets(inputs.store, bad, mentions);
     if (!markets.empty()) action.evidence.push_back({"Markets", markets});
     action.metric = count_metric("Bad reviews that mention it", m);
@@ -147,8 +165,9 @@ NextAction unreplied_action(const RuleInputs& inputs, const std::string& market,
     NextAction action;
     action.rule = "unreplied_negative_reviews";
     action.key = action_key(market, "unreplied");
-    action.title = "Reply to bad reviews in " +
-                   (whole_app ? std::string("your app") : market_display_name(inputs.store, market));
+    action.title =
+        "Reply to bad reviews in " +
+        (whole_app ? std::string("your app") : market_display_name(inputs.store, market));
     action.why = std::to_string(count) + " reviews with 1 or 2 stars from the last " +
                  std::to_string(kReviewWindowDays) +
                  " days have no reply. A reply shows other people you listen, and the reviewer "
@@ -201,7 +220,8 @@ bool phrase_in_text(std::string_view text, std::string_view phrase) {
 }
 
 void collect_review_phrases(ThemeCandidates& candidates, std::string_view text,
-                            std::size_t max_words, const std::vector<std::string>& edge_stop_words) {
+                            std::size_t max_words,
+                            const std::vector<std::string>& edge_stop_words) {
     const auto edge_ok = [&](const std::string& word) {
         if (is_generic_word(word)) return false;
         const std::string folded = fold_text(word);
@@ -221,7 +241,8 @@ void collect_review_phrases(ThemeCandidates& candidates, std::string_view text,
             if (is_clause_break(decode_utf8(text, next))) break;
             end = next;
         }
-        const std::vector<std::string> words = review_words(normalize_key(text.substr(pos, end - pos)));
+        const std::vector<std::string> words =
+            review_words(normalize_key(text.substr(pos, end - pos)));
         const std::size_t longest = std::min(words.size(), max_words);
         for (std::size_t len = 1; len <= longest; ++len) {
             for (std::size_t first = 0; first + len <= words.size(); ++first) {
@@ -246,10 +267,11 @@ std::vector<std::pair<std::string, std::uint32_t>> drop_contained_themes(
     std::vector<std::pair<std::string, std::uint32_t>> survivors;
     for (const auto& c : candidates) {
         const std::string framed = " " + c.key + " ";
-        const bool contained = std::any_of(candidates.begin(), candidates.end(), [&](const auto& o) {
-            return o.count == c.count && o.key.size() > c.key.size() &&
-                   (" " + o.key + " ").find(framed) != std::string::npos;
-        });
+        const bool contained =
+            std::any_of(candidates.begin(), candidates.end(), [&](const auto& o) {
+                return o.count == c.count && o.key.size() > c.key.size() &&
+                       (" " + o.key + " ").find(framed) != std::string::npos;
+            });
         if (!contained) survivors.emplace_back(most_common_key(c.forms), c.count);
     }
     return survivors;
@@ -382,7 +404,8 @@ std::optional<ActionMetric> unreplied_reviews_metric(const RuleInputs& inputs,
                                                      const ActionKey& key) {
     const auto by_market = unreplied_by_market(inputs);
     const auto it = by_market.find(key.market);
-    return count_metric("Bad reviews without a reply", it == by_market.end() ? 0 : it->second.size());
+    return count_metric("Bad reviews without a reply",
+                        it == by_market.end() ? 0 : it->second.size());
 }
 
 }  // namespace vorlaquin::rules

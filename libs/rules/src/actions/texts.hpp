@@ -77,6 +77,8 @@ inline std::string market_name_or_code(Store store, std::string_view country) {
 }
 
 // Whole days from `from` to `to` (negative when `to` is earlier).
-inline long long days_between(Day from, Day to) { return (to - from).count(); }
+inline long long days_between(Day from, Day to) {
+    return (to - from).count();
+}
 
 }  // namespace vorlaquin::rules::texts

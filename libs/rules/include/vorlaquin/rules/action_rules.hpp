@@ -35,8 +35,8 @@ std::optional<ActionMetric> drop_after_change_metric(const RuleInputs& inputs,
 // The changes of the last 45 days with more than one fall and a down signal or twice as many
 // falls as climbs, by (day, id), cut into clusters of changes less than 8 days after the
 // cluster's first.
-std::vector<std::vector<const ChangeDrop*>> change_drop_groups(const std::vector<ChangeDrop>& changes,
-                                                               Day today);
+std::vector<std::vector<const ChangeDrop*>> change_drop_groups(
+    const std::vector<ChangeDrop>& changes, Day today);
 // "'{phrase}' from {before} to {after} in {COUNTRY}", ranks as "#{rank}" or "not ranked".
 std::string biggest_fall_text(const RankFall& fall);
 

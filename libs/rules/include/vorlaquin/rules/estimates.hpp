@@ -25,8 +25,8 @@ struct ResultApp {
     std::string_view name;
     std::optional<std::string_view> subtitle;
     Store store = Store::apple;
-    std::uint64_t rating_count = 0;          // 0 when unknown
-    std::optional<std::uint64_t> installs;   // Google Play only
+    std::uint64_t rating_count = 0;         // 0 when unknown
+    std::optional<std::uint64_t> installs;  // Google Play only
 };
 
 // One store result page, borrowed: the ids in store order (a rank is a 1-based position here) and

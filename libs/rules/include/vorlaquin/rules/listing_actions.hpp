@@ -26,11 +26,12 @@ std::string_view field_label(Store store, ListingField field);
 std::string finding_key(ListingField field, ListingCheckKind kind);
 
 // The listings with the primary locale(s) first, each part in input order.
-std::vector<const ListingFindings*> primary_listing_first(const std::vector<ListingFindings>& listings);
+std::vector<const ListingFindings*> primary_listing_first(
+    const std::vector<ListingFindings>& listings);
 
 // The findings of that level grouped by (field, kind), groups in the order of their first finding.
-std::vector<std::vector<const CopyFinding*>> group_findings(const std::vector<CopyFinding>& findings,
-                                                            ListingCheckLevel level);
+std::vector<std::vector<const CopyFinding*>> group_findings(
+    const std::vector<CopyFinding>& findings, ListingCheckLevel level);
 
 // The first 8 texts joined with ", ", then " and {n} more" when more were left out.
 std::string join_at_most_eight(const std::vector<std::string>& texts);
@@ -50,7 +51,8 @@ std::vector<NextAction> detect_listing_text_warnings(const RuleInputs& inputs);
 // listing has that locale.
 std::optional<ActionMetric> listing_findings_metric(const std::vector<ListingFindings>& listings,
                                                     const ActionKey& key, ListingCheckLevel level);
-std::optional<ActionMetric> listing_text_error_metric(const RuleInputs& inputs, const ActionKey& key);
+std::optional<ActionMetric> listing_text_error_metric(const RuleInputs& inputs,
+                                                      const ActionKey& key);
 std::optional<ActionMetric> listing_text_warning_metric(const RuleInputs& inputs,
                                                         const ActionKey& key);
 

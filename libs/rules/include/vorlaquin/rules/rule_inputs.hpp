@@ -61,9 +61,9 @@ enum class Verdict : std::uint8_t {
 
 // One tracked phrase in one market.
 struct PhraseRow {
-    std::string country;  // lower-case country code
-    std::string phrase;   // as the user wrote it
-    std::vector<RankCheck> checks;  // oldest first
+    std::string country;                                    // lower-case country code
+    std::string phrase;                                     // as the user wrote it
+    std::vector<RankCheck> checks;                          // oldest first
     std::optional<std::vector<SerpEntry>> current_results;  // latest result page, rank order
     std::optional<std::vector<std::string>> previous_top;   // app ids of an earlier page (top 20)
     std::optional<Day> previous_day;                        // the day of that earlier page
@@ -75,9 +75,9 @@ struct PhraseRow {
     bool demand_is_popularity = false;   // measured popularity; else the system's estimate
     std::optional<std::uint8_t> difficulty;
     std::optional<std::uint8_t> opportunity;
-    bool is_idea = false;    // a keyword idea, not one of the listing keywords
-    bool hidden = false;     // muted by the user: no rule proposes anything for it
-    bool excluded = false;   // left out of the drop, volatility and market comparisons
+    bool is_idea = false;   // a keyword idea, not one of the listing keywords
+    bool hidden = false;    // muted by the user: no rule proposes anything for it
+    bool excluded = false;  // left out of the drop, volatility and market comparisons
     CoverageState coverage = CoverageState::not_read;
     Verdict verdict = Verdict::unchecked;
 };
