@@ -204,18 +204,18 @@ TEST(NoUpdate, AfterNinetyDays) {
     EXPECT_EQ(days_since_update_metric(in, {}), count_metric("Days since the last update", 0));
 }
 
+// 10,000 page views in each 28-day window, spread evenly; the downloads likewise.
 std::vector<ConversionDay> analytics(std::uint64_t before_downloads, std::uint64_t after_downloads,
                                      int days_each = 28, int latest_age = 1) {
+    const auto share = [](std::uint64_t total, int i) {
+        return total / 28 + (static_cast<std::uint64_t>(i) < total % 28 ? 1U : 0U);
+    };
     std::vector<ConversionDay> rows;
     const Day latest = days_ago(latest_age);
     for (int i = 0; i < days_each; ++i) {
-        const auto share = [&](std::uint64_t total) {
-            return total / 28 + (i < static_cast<int>(total % 28) ? 1 : 0);
-        };
-        rows.push_back({10000 / 28 + (i < 10000 % 28 ? 1 : 0), share(after_downloads),
-                        latest - std::chrono::days(i)});
-        rows.push_back({10000 / 28 + (i < 10000 % 28 ? 1 : 0), share(before_downloads),
-                        latest - std::chrono::days(28 + i)});
+        rows.push_back({share(10000, i), share(after_downloads, i), latest - std::chrono::days(i)});
+        rows.push_back(
+            {share(10000, i), share(before_downloads, i), latest - std::chrono::days(28 + i)});
     }
     return rows;
 }
