@@ -87,9 +87,10 @@ Result<HttpResponse, NetError> send_with_backoff(
         if (!response) return response;
         const bool last = attempt >= policy.max_retries;
         if (last || !is_retried_status(response->status)) return response;
-        Duration wait = retry_after(response->headers)
-                            .value_or(read_header_seconds(response->headers, "ratelimit-reset")
-                                          .value_or(delay));
+        Duration wait =
+            retry_after(response->headers)
+                .value_or(
+                    read_header_seconds(response->headers, "ratelimit-reset").value_or(delay));
         wait = std::min(wait, policy.max_wait);
         log_event(LogLevel::debug, "netkit::backoff", "retrying after backoff",
                   {{"status", std::to_string(response->status)},

@@ -62,7 +62,7 @@ bool is_header_value(std::string_view value) {
 
 namespace {
 
-constexpr std::string_view kProxySchemes[] = {"http",   "https",   "socks4",
+constexpr std::string_view kProxySchemes[] = {"http",    "https",  "socks4",
                                               "socks4a", "socks5", "socks5h"};
 
 // The address curl is given for a proxy setting, or the configuration message.
@@ -119,12 +119,24 @@ HttpClientConfig default_client_config() {
     return config;
 }
 
-Duration HttpClient::retry_base_delay() const { return state_->retry_base_delay; }
-Duration HttpClient::retry_max_delay() const { return state_->retry_max_delay; }
-std::uint32_t HttpClient::max_retries() const { return state_->max_retries; }
-Limiter& HttpClient::limiter() const { return *state_->limiter; }
-Clock& HttpClient::clock() const { return *state_->clock; }
-const std::shared_ptr<Clock>& HttpClient::shared_clock() const { return state_->clock; }
+Duration HttpClient::retry_base_delay() const {
+    return state_->retry_base_delay;
+}
+Duration HttpClient::retry_max_delay() const {
+    return state_->retry_max_delay;
+}
+std::uint32_t HttpClient::max_retries() const {
+    return state_->max_retries;
+}
+Limiter& HttpClient::limiter() const {
+    return *state_->limiter;
+}
+Clock& HttpClient::clock() const {
+    return *state_->clock;
+}
+const std::shared_ptr<Clock>& HttpClient::shared_clock() const {
+    return state_->clock;
+}
 
 Result<HttpClient, NetError> build_http_client(HttpClientConfig config,
                                                std::shared_ptr<Clock> clock) {
@@ -156,7 +168,8 @@ Result<HttpClient, NetError> build_http_client(HttpClientConfig config,
         if (!replaced) state->default_headers.emplace_back(name, value);
     }
     if (!detail::is_header_value(state->user_agent)) {
-        return unexpected(NetError::config("builder error: user agent is not a valid header value"));
+        return unexpected(
+            NetError::config("builder error: user agent is not a valid header value"));
     }
 
     switch (config.proxy.mode) {
@@ -181,10 +194,10 @@ Result<HttpClient, NetError> build_http_client(HttpClientConfig config,
     if (!state->share->get()) {
         return unexpected(NetError::config("builder error: could not create the connection pool"));
     }
-    state->limiter = std::make_unique<Limiter>(
-        LimiterSettings{config.escalation_window, config.max_slowdown, config.recovery_successes,
-                        config.fast},
-        state->clock);
+    state->limiter =
+        std::make_unique<Limiter>(LimiterSettings{config.escalation_window, config.max_slowdown,
+                                                  config.recovery_successes, config.fast},
+                                  state->clock);
     return HttpClient(std::move(state));
 }
 

@@ -13,7 +13,7 @@ namespace vorlaquin::netkit::detail {
 void ensure_curl_initialized();
 
 class CurlEasy {
-public:
+  public:
     CurlEasy() : handle_((ensure_curl_initialized(), curl_easy_init())) {}
     ~CurlEasy() {
         if (handle_) curl_easy_cleanup(handle_);
@@ -23,12 +23,12 @@ public:
     CURL* get() const { return handle_; }
     explicit operator bool() const { return handle_ != nullptr; }
 
-private:
+  private:
     CURL* handle_;
 };
 
 class CurlHeaders {
-public:
+  public:
     CurlHeaders() = default;
     ~CurlHeaders() { curl_slist_free_all(list_); }
     CurlHeaders(const CurlHeaders&) = delete;
@@ -42,12 +42,12 @@ public:
     }
     curl_slist* get() const { return list_; }
 
-private:
+  private:
     curl_slist* list_ = nullptr;
 };
 
 class CurlUrl {
-public:
+  public:
     CurlUrl() : handle_((ensure_curl_initialized(), curl_url())) {}
     ~CurlUrl() {
         if (handle_) curl_url_cleanup(handle_);
@@ -68,21 +68,21 @@ public:
         return rc;
     }
 
-private:
+  private:
     CURLU* handle_;
 };
 
 // The connection pool, DNS cache, TLS sessions and cookie jar shared by every easy handle of one
 // HttpClient, with the locks curl asks for.
 class CurlShare {
-public:
+  public:
     CurlShare();
     ~CurlShare();
     CurlShare(const CurlShare&) = delete;
     CurlShare& operator=(const CurlShare&) = delete;
     CURLSH* get() const { return handle_; }
 
-private:
+  private:
     static void lock(CURL*, curl_lock_data data, curl_lock_access, void* self);
     static void unlock(CURL*, curl_lock_data data, void* self);
     CURLSH* handle_;

@@ -1,6 +1,8 @@
 #include "vorlaquin/netkit/json_read.hpp"
 
+#include <algorithm>
 #include <set>
+#include <unordered_set>
 #include <vector>
 
 #include "vorlaquin/base/json.hpp"
@@ -49,13 +51,28 @@ JsonReadError from_parse_error(const std::string& what) {
     return e;
 }
 
-// Where the parser is: one frame per open object or array.
+// Where the parser is: one frame per open object or array. The path of the innermost object is
+// kept as one shared stack; a frame's step into its parent is pushed when it opens.
 struct Frame {
     bool array = false;
-    std::size_t index = 0;  // arrays: the position of the next element
-    std::string key;        // objects: the member being read
-    std::set<std::string> keys;
-    std::vector<std::string> path;
+    bool has_step = false;                 // whether opening this frame pushed a step onto the path
+    std::size_t index = 0;                 // arrays: the position of the next element
+    std::string key;                       // objects: the member being read
+    std::vector<std::string> keys;         // objects: the names met so far (few, so a flat list)
+    std::unordered_set<std::string> many;  // used instead once an object grows large
+
+    // False when the name was met before in this object.
+    bool add_key(const std::string& name) {
+        constexpr std::size_t kFlat = 16;
+        if (!many.empty()) return many.insert(name).second;
+        if (std::find(keys.begin(), keys.end(), name) != keys.end()) return false;
+        keys.push_back(name);
+        if (keys.size() > kFlat) {
+            many.insert(keys.begin(), keys.end());
+            keys.clear();
+        }
+        return true;
+    }
 };
 
 }  // namespace
@@ -102,12 +119,7 @@ Result<Json, JsonReadError> read_json_document(std::string_view text,
                                                std::vector<RepeatedMember>& repeated) {
     const std::string input = lossy_utf8(text);
     std::vector<Frame> open;
-    auto child_path = [&open]() {
-        if (open.empty()) return std::vector<std::string>{};
-        auto path = open.back().path;
-        path.push_back(open.back().array ? std::to_string(open.back().index) : open.back().key);
-        return path;
-    };
+    std::vector<std::string> path;
     auto element_done = [&open]() {
         if (!open.empty() && open.back().array) ++open.back().index;
     };
@@ -117,21 +129,26 @@ Result<Json, JsonReadError> read_json_document(std::string_view text,
             case Json::parse_event_t::array_start: {
                 Frame frame;
                 frame.array = event == Json::parse_event_t::array_start;
-                frame.path = child_path();
+                if (!open.empty()) {
+                    path.push_back(open.back().array ? std::to_string(open.back().index)
+                                                     : open.back().key);
+                    frame.has_step = true;
+                }
                 open.push_back(std::move(frame));
                 break;
             }
             case Json::parse_event_t::object_end:
             case Json::parse_event_t::array_end:
-                if (!open.empty()) open.pop_back();
+                if (!open.empty()) {
+                    if (open.back().has_step) path.pop_back();
+                    open.pop_back();
+                }
                 element_done();
                 break;
             case Json::parse_event_t::key: {
                 auto& frame = open.back();
-                frame.key = parsed.get<std::string>();
-                if (!frame.keys.insert(frame.key).second) {
-                    repeated.push_back(RepeatedMember{frame.path, frame.key});
-                }
+                frame.key = parsed.get_ref<const std::string&>();
+                if (!frame.add_key(frame.key)) repeated.push_back(RepeatedMember{path, frame.key});
                 break;
             }
             case Json::parse_event_t::value:

@@ -101,7 +101,7 @@ Result<HttpResponse, NetError> perform(const HttpClient& client, const RequestSp
     }
     for (const auto& [name, value] : spec.headers) headers.append(header_line(name, value));
     if (spec.body) {
-        // curl would add its own content type and an Expect header to bodies; the spec's
+        // curl would add its own content type and an Expect header to bodies; the request's
         // headers are the whole truth.
         if (!has_header(spec.headers, "content-type")) headers.append("Content-Type:");
         if (!has_header(spec.headers, "expect")) headers.append("Expect:");
@@ -185,8 +185,7 @@ Result<std::string, NetError> request_url(const RequestSpec& spec) {
     CURLUcode rc = url.set(CURLUPART_URL, spec.url, CURLU_NON_SUPPORT_SCHEME);
     if (rc != CURLUE_OK) {
         return unexpected(NetError::invalid_request(std::string("builder error: ") +
-                                                    curl_url_strerror(rc) + " (" + spec.url +
-                                                    ")"));
+                                                    curl_url_strerror(rc) + " (" + spec.url + ")"));
     }
     if (spec.query.empty()) return spec.url;
     // Appended to the text as written, so the caller's own query and escapes stay untouched.

@@ -57,8 +57,8 @@ std::optional<std::vector<unsigned char>> pem_block(std::string_view text, const
 // "PrivateKeyInfo" for PKCS#8).
 PKey decode_p256(const std::vector<unsigned char>& der, const char* structure) {
     EVP_PKEY* raw = nullptr;
-    DecoderCtx ctx(OSSL_DECODER_CTX_new_for_pkey(&raw, "DER", structure, "EC",
-                                                 OSSL_KEYMGMT_SELECT_PRIVATE_KEY, nullptr, nullptr));
+    DecoderCtx ctx(OSSL_DECODER_CTX_new_for_pkey(
+        &raw, "DER", structure, "EC", OSSL_KEYMGMT_SELECT_PRIVATE_KEY, nullptr, nullptr));
     if (!ctx) return nullptr;
     const unsigned char* p = der.data();
     size_t len = der.size();

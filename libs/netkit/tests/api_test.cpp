@@ -102,8 +102,8 @@ TEST(SendWithRefresh, RefreshesOnceAfter401) {
         EXPECT_EQ(refreshes, c.refreshes);
         EXPECT_EQ(sends, c.sends);
     }
-    EXPECT_EQ(logs.with_message("API returned 401; refreshing credentials and retrying once").size(),
-              2u);
+    EXPECT_EQ(
+        logs.with_message("API returned 401; refreshing credentials and retrying once").size(), 2u);
 
     int refreshes = 0;
     auto failed = send_with_refresh<NetError>(

@@ -16,7 +16,7 @@ using testkit::FakeResponse;
 
 // Sets an environment variable for the life of the object.
 class ScopedEnv {
-public:
+  public:
     ScopedEnv(const char* name, const char* value) : name_(name) {
         if (const char* old = std::getenv(name)) old_ = old;
         if (value) {
@@ -33,7 +33,7 @@ public:
         }
     }
 
-private:
+  private:
     const char* name_;
     std::optional<std::string> old_;
 };
@@ -85,11 +85,21 @@ TEST(BuildHttpClient, RefusesBadConfiguration) {
         std::string user_agent;
         std::string want_prefix;
     } cases[] = {
-        {{{"Bad Name", "x"}}, {}, "ua", "http client configuration error: bad header name 'Bad Name': "},
-        {{{"X-Ok", "a\nb"}}, {}, "ua", "http client configuration error: bad header value for 'X-Ok': "},
-        {{}, ProxySetting::address("ftp://proxy:21"), "ua",
+        {{{"Bad Name", "x"}},
+         {},
+         "ua",
+         "http client configuration error: bad header name 'Bad Name': "},
+        {{{"X-Ok", "a\nb"}},
+         {},
+         "ua",
+         "http client configuration error: bad header value for 'X-Ok': "},
+        {{},
+         ProxySetting::address("ftp://proxy:21"),
+         "ua",
          "http client configuration error: invalid proxy 'ftp://proxy:21': "},
-        {{}, ProxySetting::address("http://[::1"), "ua",
+        {{},
+         ProxySetting::address("http://[::1"),
+         "ua",
          "http client configuration error: invalid proxy 'http://[::1': "},
         {{}, {}, "agent\x01", "http client configuration error: "},
     };

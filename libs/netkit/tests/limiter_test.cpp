@@ -8,7 +8,7 @@ namespace {
 using namespace std::chrono_literals;
 
 class LimiterTest : public ::testing::Test {
-protected:
+  protected:
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     Limiter limiter{LimiterSettings{}, clock};
 

@@ -11,9 +11,9 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::TestClient;
+using testkit::fake_text;
 using testkit::FakeHttpServer;
 using testkit::FakeResponse;
-using testkit::fake_text;
 
 TEST(RequestUrl, AppendsFormEncodedPairs) {
     struct Case {
@@ -22,7 +22,8 @@ TEST(RequestUrl, AppendsFormEncodedPairs) {
         std::string want;
     } cases[] = {
         {"https://h.test/p?a=1", {{"b", "x y"}}, "https://h.test/p?a=1&b=x+y"},
-        {"https://h.test/p", {{"term", "fish & chips/ü*-._~"}},
+        {"https://h.test/p",
+         {{"term", "fish & chips/ü*-._~"}},
          "https://h.test/p?term=fish+%26+chips%2F%C3%BC*-._%7E"},
         {"https://h.test/p?keep=as%20is", {}, "https://h.test/p?keep=as%20is"},
         {"https://h.test/p", {}, "https://h.test/p"},
@@ -113,7 +114,7 @@ TEST(SendOnce, MapsFailuresToKinds) {
 }
 
 class RetryingSend : public ::testing::Test {
-protected:
+  protected:
     FakeHttpServer server;
     TestClient t;
     testkit::LogCapture logs;
@@ -211,9 +212,9 @@ TEST_F(RetryingSend, ThreeThrottlesDoubleOnceAndCoolDownLonger) {
         ASSERT_FALSE(r);
         errors.push_back(r.error());
     }
-    EXPECT_EQ(errors, (std::vector<NetError>{NetError::blocked(429, 5min),
-                                             NetError::blocked(429, 15min),
-                                             NetError::blocked(429, 30min)}));
+    EXPECT_EQ(errors,
+              (std::vector<NetError>{NetError::blocked(429, 5min), NetError::blocked(429, 15min),
+                                     NetError::blocked(429, 30min)}));
     // Sends 1.2 s apart fall inside one 10 s escalation window.
     EXPECT_EQ(t.client.limiter().multiplier(), 2.0);
 }

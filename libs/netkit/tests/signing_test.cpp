@@ -49,10 +49,10 @@ bool openssl_verifies(const std::string& token, const std::string& public_pem) {
     EVP_PKEY* key = PEM_read_bio_PUBKEY(bio, nullptr, nullptr, nullptr);
     BIO_free(bio);
     EVP_MD_CTX* md = EVP_MD_CTX_new();
-    bool ok = key && EVP_DigestVerifyInit(md, nullptr, EVP_sha256(), nullptr, key) == 1 &&
-              EVP_DigestVerify(md, der, static_cast<size_t>(der_len),
-                               reinterpret_cast<const unsigned char*>(input.data()),
-                               input.size()) == 1;
+    bool ok =
+        key && EVP_DigestVerifyInit(md, nullptr, EVP_sha256(), nullptr, key) == 1 &&
+        EVP_DigestVerify(md, der, static_cast<size_t>(der_len),
+                         reinterpret_cast<const unsigned char*>(input.data()), input.size()) == 1;
     EVP_MD_CTX_free(md);
     EVP_PKEY_free(key);
     OPENSSL_free(der);
@@ -71,8 +71,8 @@ TEST(ParseP256PrivateKey, AcceptsSec1AndPkcs8FormsOfTheSameKey) {
     for (const auto* key : {&*pkcs8, &*sec1}) {
         auto token = sign_es256_jwt(*key, header, claims);
         ASSERT_TRUE(token);
-        EXPECT_TRUE(token->starts_with(base64url_encode(header) + "." + base64url_encode(claims) +
-                                       "."));
+        EXPECT_TRUE(
+            token->starts_with(base64url_encode(header) + "." + base64url_encode(claims) + "."));
         EXPECT_TRUE(openssl_verifies(*token, fixture("p256_public.pem")));
     }
 }

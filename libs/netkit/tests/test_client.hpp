@@ -24,7 +24,7 @@ struct TestClient {
         return config;
     }
 
-private:
+  private:
     static HttpClient build(HttpClientConfig config, std::shared_ptr<ManualClock> clock) {
         auto built = build_http_client(std::move(config), clock);
         if (!built) throw std::runtime_error(display_net_error(built.error()));

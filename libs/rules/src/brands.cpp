@@ -31,7 +31,8 @@ bool within_one_edit(const std::u32string& a, const std::u32string& b) {
     while (i < m && i < n && a[i] == b[i]) ++i;
     // After the first difference the rest must agree under one substitution, insertion or
     // deletion.
-    if (m == n) return std::equal(a.begin() + std::min(i + 1, m), a.end(), b.begin() + std::min(i + 1, n));
+    if (m == n)
+        return std::equal(a.begin() + std::min(i + 1, m), a.end(), b.begin() + std::min(i + 1, n));
     if (m > n) return std::equal(a.begin() + i + 1, a.end(), b.begin() + i);
     return std::equal(a.begin() + i, a.end(), b.begin() + i + 1);
 }
@@ -90,8 +91,8 @@ std::vector<AcceptedBrand> accept_brands(const CopyContext& context,
                 own, [&](const OwnName& o) { return contains_run(o.words, words); });
             if (shares_own) continue;
         }
-        const bool duplicate = std::ranges::any_of(
-            accepted, [&](const AcceptedBrand& a) { return a.words == words; });
+        const bool duplicate =
+            std::ranges::any_of(accepted, [&](const AcceptedBrand& a) { return a.words == words; });
         if (duplicate) continue;
         accepted.push_back({std::string(trim_unicode(brand)), std::move(words), std::move(joined)});
     }
@@ -127,7 +128,8 @@ bool contains_any_term(std::string_view text, std::span<const std::string> terms
     });
 }
 
-std::vector<CopyFinding> find_competitor_brands(const CopyContext& context, const Listing& listing) {
+std::vector<CopyFinding> find_competitor_brands(const CopyContext& context,
+                                                const Listing& listing) {
     std::vector<CopyFinding> findings;
     const auto terms = tracked_terms(context.tracked_phrases);
     const auto brands = accept_brands(context, terms);

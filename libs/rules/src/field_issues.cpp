@@ -70,7 +70,8 @@ void check_repeats(const Listing& listing, std::vector<FieldIssue>& issues) {
     const auto generic = generic_set();
     std::unordered_map<std::string, ListingField> first_seen;
     std::unordered_set<std::string> reported;
-    for (ListingField field : {ListingField::title, ListingField::subtitle, ListingField::keywords}) {
+    for (ListingField field :
+         {ListingField::title, ListingField::subtitle, ListingField::keywords}) {
         const auto& text = listing_field_text(listing, field);
         if (!text) continue;
         std::unordered_set<std::string> in_field;
@@ -78,7 +79,8 @@ void check_repeats(const Listing& listing, std::vector<FieldIssue>& issues) {
             if (generic && generic->contains_token(token)) continue;
             const bool inside = field == ListingField::keywords && in_field.contains(token);
             std::optional<ListingField> other;
-            if (const auto it = first_seen.find(token); it != first_seen.end() && it->second != field) {
+            if (const auto it = first_seen.find(token);
+                it != first_seen.end() && it->second != field) {
                 other = it->second;
             } else if (inside) {
                 other = ListingField::keywords;

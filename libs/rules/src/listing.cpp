@@ -72,12 +72,18 @@ bool store_uses_field(Store store, ListingField field) {
 
 const std::optional<std::string>& listing_field_text(const Listing& listing, ListingField field) {
     switch (field) {
-        case ListingField::title: return listing.title;
-        case ListingField::subtitle: return listing.subtitle;
-        case ListingField::keywords: return listing.keywords;
-        case ListingField::short_description: return listing.short_description;
-        case ListingField::description: return listing.description;
-        case ListingField::promotional_text: return listing.promotional_text;
+        case ListingField::title:
+            return listing.title;
+        case ListingField::subtitle:
+            return listing.subtitle;
+        case ListingField::keywords:
+            return listing.keywords;
+        case ListingField::short_description:
+            return listing.short_description;
+        case ListingField::description:
+            return listing.description;
+        case ListingField::promotional_text:
+            return listing.promotional_text;
     }
     return listing.description;
 }

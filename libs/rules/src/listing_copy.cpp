@@ -20,10 +20,11 @@ using Level = ListingCheckLevel;
 using F = ListingField;
 
 constexpr std::array<std::string_view, 14> kKindNames{
-    "over_limit",        "short_field",         "keyword_room", "repeated_word",
-    "plural_duplicate",  "space_after_comma",   "empty_keyword_entry", "wasted_word",
-    "competitor_brand",  "no_tracked_phrase",   "no_hook",      "no_call_to_action",
-    "platform_name",     "promotional_claim"};
+    "over_limit",          "short_field",      "keyword_room",
+    "repeated_word",       "plural_duplicate", "space_after_comma",
+    "empty_keyword_entry", "wasted_word",      "competitor_brand",
+    "no_tracked_phrase",   "no_hook",          "no_call_to_action",
+    "platform_name",       "promotional_claim"};
 
 constexpr std::array<std::string_view, 3> kLevelNames{"error", "warning", "suggestion"};
 
@@ -156,8 +157,8 @@ void add_repeats(const Listing& listing, Store store, bool english, std::vector<
     };
     const std::size_t first_repeat = out.size();
     for (auto& repeat : found.repeats) {
-        auto group = std::find_if(out.begin() + static_cast<std::ptrdiff_t>(first_repeat), out.end(),
-                                  [&](const CopyFinding& f) {
+        auto group = std::find_if(out.begin() + static_cast<std::ptrdiff_t>(first_repeat),
+                                  out.end(), [&](const CopyFinding& f) {
                                       return f.field == repeat.field && f.other == repeat.other;
                                   });
         if (group == out.end()) {
@@ -262,7 +263,8 @@ bool has_call_to_action(const std::vector<std::string>& words, const CallToActio
             for (std::size_t i = 0; i + 1 < parts.size() && run; ++i) {
                 run = words[start + i] == parts[i];
             }
-            if (run && std::string_view(words[start + parts.size() - 1]).starts_with(parts.back())) {
+            if (run &&
+                std::string_view(words[start + parts.size() - 1]).starts_with(parts.back())) {
                 return true;
             }
         }
@@ -309,8 +311,8 @@ void to_json(nlohmann::ordered_json& json, const ListingCheck& check) {
     json["kind"] = listing_check_kind_name(check.kind);
     json["words"] = check.words;
     json["count"] = check.count ? nlohmann::ordered_json(*check.count) : nullptr;
-    json["other"] = check.other ? nlohmann::ordered_json(listing_field_wire_name(*check.other))
-                                : nullptr;
+    json["other"] =
+        check.other ? nlohmann::ordered_json(listing_field_wire_name(*check.other)) : nullptr;
     json["message"] = check.message;
 }
 

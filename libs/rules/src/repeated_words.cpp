@@ -17,13 +17,14 @@ namespace {
 
 // Connecting words of languages the generic-word set does not cover.
 constexpr std::array<std::string_view, 33> kCopyStopWords{
-    "si",  "sau",  "cu",  "pe",  "la",    "din",   "ili",    "za",  "od",  "lub",   "oraz",
-    "ja",  "tai",  "es",  "vagy", "az",   "egy",   "ve",     "veya", "dan", "atau", "di",
-    "untuk", "yang", "dengan", "va", "cua", "voi", "cho", "και", "ή",   "eller", "ni"};
+    "si",    "sau",  "cu",     "pe",   "la",  "din", "ili", "za",   "od",  "lub",   "oraz",
+    "ja",    "tai",  "es",     "vagy", "az",  "egy", "ve",  "veya", "dan", "atau",  "di",
+    "untuk", "yang", "dengan", "va",   "cua", "voi", "cho", "και",  "ή",   "eller", "ni"};
 
 bool is_word_char(char32_t c) {
     if (c == U'\'' || c == U'\u02BC' || c == U'\u2019') return true;
-    if (c < 0x80) return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') || (c >= U'0' && c <= U'9');
+    if (c < 0x80)
+        return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') || (c >= U'0' && c <= U'9');
     const int8_t category = u_charType(static_cast<UChar32>(c));
     return category == U_DECIMAL_DIGIT_NUMBER || category == U_LETTER_NUMBER ||
            category == U_OTHER_NUMBER || category == U_NON_SPACING_MARK ||

@@ -37,7 +37,8 @@ template <class T>
 T read_unsigned(const Json& value, const char* key) {
     constexpr auto max = std::numeric_limits<T>::max();
     if (!value.is_number_integer() ||
-        (value.is_number_unsigned() ? value.get<std::uint64_t>() > max : value.get<std::int64_t>() < 0)) {
+        (value.is_number_unsigned() ? value.get<std::uint64_t>() > max
+                                    : value.get<std::int64_t>() < 0)) {
         throw ReadError(std::string(key) + ": expected an unsigned integer up to " +
                         std::to_string(max));
     }
@@ -95,8 +96,8 @@ OpportunityWeights read_opportunity(const Json& j) {
     if (!bands.is_array()) throw ReadError("headroom_bands: expected a list");
     for (const auto& band : bands) {
         as_object(band, "headroom_bands");
-        o.headroom_bands.push_back({required_unsigned<std::uint32_t>(band, "max_rank"),
-                                    required_double(band, "factor")});
+        o.headroom_bands.push_back(
+            {required_unsigned<std::uint32_t>(band, "max_rank"), required_double(band, "factor")});
     }
     return o;
 }
@@ -109,7 +110,8 @@ WinnabilityTables read_winnability(const Json& j) {
     w.ranked_within = required_unsigned<std::uint32_t>(j, "ranked_within");
     w.ranked_floor = required_double(j, "ranked_floor");
     w.winnable = required_double(j, "winnable");
-    if (const Json* v = member(j, "title_min_share")) w.title_min_share = read_double(*v, "title_min_share");
+    if (const Json* v = member(j, "title_min_share"))
+        w.title_min_share = read_double(*v, "title_min_share");
     if (const Json* v = member(j, "title_min_points")) {
         w.title_min_points = read_double(*v, "title_min_points");
     }
@@ -138,8 +140,10 @@ AutocompleteTables read_autocomplete(const Json& j) {
 
 PopularityFloorTables read_popularity_floor(const Json& j) {
     PopularityFloorTables p;
-    if (const Json* v = member(j, "min_reported")) p.min_reported = read_unsigned<std::uint32_t>(*v, "min_reported");
-    if (const Json* v = member(j, "apple_default")) p.apple_default = read_unsigned<std::uint8_t>(*v, "apple_default");
+    if (const Json* v = member(j, "min_reported"))
+        p.min_reported = read_unsigned<std::uint32_t>(*v, "min_reported");
+    if (const Json* v = member(j, "apple_default"))
+        p.apple_default = read_unsigned<std::uint8_t>(*v, "apple_default");
     if (const Json* v = member(j, "margin")) p.margin = read_unsigned<std::uint8_t>(*v, "margin");
     return p;
 }
@@ -164,10 +168,16 @@ ScoringTables read_tables(const Json& j) {
     return t;
 }
 
-bool within_unit(double x) { return std::isfinite(x) && x >= 0.0 && x <= 1.0; }
-bool positive(double x) { return std::isfinite(x) && x > 0.0; }
+bool within_unit(double x) {
+    return std::isfinite(x) && x >= 0.0 && x <= 1.0;
+}
+bool positive(double x) {
+    return std::isfinite(x) && x > 0.0;
+}
 // Negative zero counts as zero.
-bool zero_or_more(double x) { return std::isfinite(x) && x >= 0.0; }
+bool zero_or_more(double x) {
+    return std::isfinite(x) && x >= 0.0;
+}
 
 void check_unit(std::vector<std::string>& problems, double value, std::string_view prefix,
                 std::string_view name) {
@@ -237,7 +247,8 @@ std::vector<std::string> validate_scoring_tables(const ScoringTables& t) {
     if (!(positive(o.demand_exponent) && o.demand_exponent <= 4.0)) {
         problems.emplace_back("demand_exponent must be within (0, 4]");
     }
-    for (const auto& band : o.headroom_bands) check_unit(problems, band.factor, "", "headroom factor");
+    for (const auto& band : o.headroom_bands)
+        check_unit(problems, band.factor, "", "headroom factor");
     if (o.headroom_bands.empty()) {
         problems.emplace_back("headroom_bands is empty");
     } else {
@@ -253,7 +264,8 @@ std::vector<std::string> validate_scoring_tables(const ScoringTables& t) {
     if (t.winnability) {
         const auto& w = *t.winnability;
         if (!positive(w.width)) problems.emplace_back("winnability.width must be positive");
-        if (!std::isfinite(w.midpoint)) problems.emplace_back("winnability.midpoint must be finite");
+        if (!std::isfinite(w.midpoint))
+            problems.emplace_back("winnability.midpoint must be finite");
         check_unit(problems, w.ranked_floor, "winnability.", "ranked_floor");
         check_unit(problems, w.winnable, "winnability.", "winnable");
         check_unit(problems, w.title_min_share, "winnability.", "title_min_share");
@@ -267,7 +279,8 @@ std::vector<std::string> validate_scoring_tables(const ScoringTables& t) {
 
     if (t.autocomplete) {
         const auto& a = *t.autocomplete;
-        if (a.max_age_days < 1) problems.emplace_back("autocomplete.max_age_days must be at least 1");
+        if (a.max_age_days < 1)
+            problems.emplace_back("autocomplete.max_age_days must be at least 1");
         if (a.max_requests_per_market < 1) {
             problems.emplace_back("autocomplete.max_requests_per_market must be at least 1");
         }
@@ -300,8 +313,8 @@ Result<std::shared_ptr<const ScoringTables>, std::vector<std::string>>
 load_bundled_scoring_tables() {
     const auto text = bundled_file(kScoringTablesPath);
     if (!text) {
-        return unexpected(std::vector<std::string>{"the data bundle has no " +
-                                                   std::string(kScoringTablesPath)});
+        return unexpected(
+            std::vector<std::string>{"the data bundle has no " + std::string(kScoringTablesPath)});
     }
     return load_scoring_tables(*text);
 }

@@ -18,32 +18,19 @@ struct SearchWord {
 // The search list: store names, owner brand words, Apple then Google platform words. "apple"
 // stands twice; the second is always hidden by the first.
 constexpr std::array<SearchWord, 27> kSearchWords{{
-    {"app store", WordList::store_name},
-    {"google play", WordList::store_name},
-    {"play store", WordList::store_name},
-    {"apple", WordList::owner_brand},
-    {"google", WordList::owner_brand},
-    {"apple", WordList::apple_platform},
-    {"iphone", WordList::apple_platform},
-    {"ipad", WordList::apple_platform},
-    {"ipod", WordList::apple_platform},
-    {"ios", WordList::apple_platform},
-    {"ipados", WordList::apple_platform},
-    {"macos", WordList::apple_platform},
-    {"watchos", WordList::apple_platform},
-    {"tvos", WordList::apple_platform},
-    {"visionos", WordList::apple_platform},
-    {"apple watch", WordList::apple_platform},
-    {"apple tv", WordList::apple_platform},
-    {"airpods", WordList::apple_platform},
-    {"siri", WordList::apple_platform},
-    {"imessage", WordList::apple_platform},
-    {"icloud", WordList::apple_platform},
-    {"facetime", WordList::apple_platform},
-    {"android", WordList::google_platform},
-    {"android tv", WordList::google_platform},
-    {"wear os", WordList::google_platform},
-    {"google tv", WordList::google_platform},
+    {"app store", WordList::store_name},       {"google play", WordList::store_name},
+    {"play store", WordList::store_name},      {"apple", WordList::owner_brand},
+    {"google", WordList::owner_brand},         {"apple", WordList::apple_platform},
+    {"iphone", WordList::apple_platform},      {"ipad", WordList::apple_platform},
+    {"ipod", WordList::apple_platform},        {"ios", WordList::apple_platform},
+    {"ipados", WordList::apple_platform},      {"macos", WordList::apple_platform},
+    {"watchos", WordList::apple_platform},     {"tvos", WordList::apple_platform},
+    {"visionos", WordList::apple_platform},    {"apple watch", WordList::apple_platform},
+    {"apple tv", WordList::apple_platform},    {"airpods", WordList::apple_platform},
+    {"siri", WordList::apple_platform},        {"imessage", WordList::apple_platform},
+    {"icloud", WordList::apple_platform},      {"facetime", WordList::apple_platform},
+    {"android", WordList::google_platform},    {"android tv", WordList::google_platform},
+    {"wear os", WordList::google_platform},    {"google tv", WordList::google_platform},
     {"chromecast", WordList::google_platform},
 }};
 
@@ -54,7 +41,9 @@ bool is_endorsement_word(std::string_view word) {
     return std::ranges::find(kEndorsementWords, word) != kEndorsementWords.end();
 }
 
-bool is_owner_brand(std::string_view word) { return word == "apple" || word == "google"; }
+bool is_owner_brand(std::string_view word) {
+    return word == "apple" || word == "google";
+}
 
 bool is_store_name(std::string_view word) {
     for (const auto& w : kSearchWords) {
@@ -143,9 +132,8 @@ std::vector<PlatformMention> find_platform_mentions(Store store, ListingField fi
     });
     std::vector<Occurrence> kept;
     for (const auto& o : occurrences) {
-        const bool contained = std::ranges::any_of(kept, [&](const Occurrence& k) {
-            return k.start <= o.start && o.end <= k.end;
-        });
+        const bool contained = std::ranges::any_of(
+            kept, [&](const Occurrence& k) { return k.start <= o.start && o.end <= k.end; });
         if (!contained) kept.push_back(o);
     }
 
@@ -188,7 +176,8 @@ std::vector<PlatformMention> find_platform_mentions(Store store, ListingField fi
 
     std::vector<std::string> claims;
     for (const auto& m : result) {
-        if (m.kind == PlatformMentionKind::store_name || m.kind == PlatformMentionKind::endorsement) {
+        if (m.kind == PlatformMentionKind::store_name ||
+            m.kind == PlatformMentionKind::endorsement) {
             claims.push_back(m.text);
         }
     }
@@ -197,7 +186,8 @@ std::vector<PlatformMention> find_platform_mentions(Store store, ListingField fi
             m.kind != PlatformMentionKind::platform_word) {
             return false;
         }
-        return std::ranges::any_of(claims, [&](const std::string& c) { return shares_word(m.text, c); });
+        return std::ranges::any_of(claims,
+                                   [&](const std::string& c) { return shares_word(m.text, c); });
     });
     return result;
 }

@@ -34,7 +34,7 @@ constexpr std::array<SpecialLetter, 9> kSpecialLetters{{
 }};
 
 constexpr std::array<std::string_view, 13> kSingularExceptions{
-    "news",  "plus",  "this",   "lens",    "chess",   "atlas",  "maths",
+    "news",   "plus",   "this",   "lens",    "chess",   "atlas",  "maths",
     "series", "always", "canvas", "species", "perhaps", "physics"};
 
 struct ScriptRange {
@@ -57,7 +57,9 @@ constexpr std::array<ScriptRange, 13> kAsianScripts{{
     {0x20000, 0x2FA1F},  // CJK Extensions B and later, Compatibility Supplement
 }};
 
-bool is_apostrophe(char32_t c) { return c == U'\'' || c == U'\u02BC' || c == U'\u2019'; }
+bool is_apostrophe(char32_t c) {
+    return c == U'\'' || c == U'\u02BC' || c == U'\u2019';
+}
 
 struct Normalizers {
     const icu::Normalizer2* nfkd = nullptr;
@@ -81,7 +83,7 @@ const Normalizers& normalizers() {
 // The code points that one source character folds to. No single character expands beyond a few
 // dozen code points (the longest compatibility decomposition has 18), so a fixed buffer serves.
 class CodePoints {
-public:
+  public:
     void clear() { size_ = 0; }
     void push(char32_t c) {
         if (size_ < data_.size()) data_[size_++] = c;
@@ -93,8 +95,8 @@ public:
     const char32_t* begin() const { return data_.data(); }
     const char32_t* end() const { return data_.data() + size_; }
 
-private:
-    std::array<char32_t, 128> data_{};
+  private:
+    std::array<char32_t, 128> data_;  // only the first size_ entries are meaningful
     std::size_t size_ = 0;
 };
 
@@ -238,7 +240,7 @@ void compose_and_emit(const CodePoints& cps, Emit&& emit) {
 // Appends folded characters to `out`, collapsing runs of spaces and leaving none at either end
 // (a trailing separator stays pending until a word follows).
 class CollapsingWriter {
-public:
+  public:
     explicit CollapsingWriter(std::string& out) : out_(out) {}
     void put_ascii(char c) {
         if (c == ' ') {
@@ -257,7 +259,7 @@ public:
         append_utf8(out_, c);
     }
 
-private:
+  private:
     void flush_space() {
         if (pending_space_) {
             out_.push_back(' ');

@@ -4,8 +4,8 @@
 
 #include <unicode/uchar.h>
 
-#include "vorlaquin/base/text.hpp"
 #include "token_presence.hpp"
+#include "vorlaquin/base/text.hpp"
 
 namespace vorlaquin::rules {
 namespace {
@@ -20,13 +20,32 @@ bool is_word_letter(char32_t c) {
     return c >= 0xAA && u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_ALPHABETIC);
 }
 
-bool all_letters(std::string_view word) {
-    if (word.empty()) return false;
+// What token matching needs to know of a word, found in one pass (ASCII without decoding).
+struct WordShape {
+    bool letters = false;  // non-empty and made only of letters
+    bool asian = false;    // holds a character of a script written without spaces
+    std::size_t chars = 0;
+};
+
+WordShape word_shape(std::string_view word) {
+    WordShape shape;
+    shape.letters = !word.empty();
     std::size_t pos = 0;
     while (pos < word.size()) {
-        if (!is_word_letter(decode_utf8(word, pos))) return false;
+        const auto byte = static_cast<unsigned char>(word[pos]);
+        ++shape.chars;
+        if (byte < 0x80) {
+            ++pos;
+            if (!((byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z'))) {
+                shape.letters = false;
+            }
+            continue;
+        }
+        const char32_t c = decode_utf8(word, pos);
+        if (shape.letters && !is_word_letter(c)) shape.letters = false;
+        if (!shape.asian && is_asian_script_char(c)) shape.asian = true;
     }
-    return true;
+    return shape;
 }
 
 bool contains_token(const std::vector<std::string>& tokens, std::string_view token) {
@@ -59,47 +78,83 @@ bool holds_matching(const TextIndex& index, std::string_view token) {
     return false;
 }
 
-std::vector<std::string> word_variants(std::string_view token) {
-    std::vector<std::string> variants{std::string(token)};
-    const std::size_t chars = char_count(token);
-    const auto add_stem = [&](std::string_view suffix, std::size_t min_rest) {
-        if (token.ends_with(suffix) && chars - suffix.size() >= min_rest) {
-            variants.emplace_back(token.substr(0, token.size() - suffix.size()));
-        }
-    };
-    add_stem("es", 5);
-    add_stem("en", 5);
-    add_stem("e", 5);
-    add_stem("n", 5);
-    add_stem("s", 5);
-    add_stem("x", 3);
-    return variants;
-}
+namespace {
 
-bool variants_match(const std::vector<std::string>& phrase_variants, std::string_view candidate) {
-    const auto candidate_variants = word_variants(candidate);
-    for (const auto& c : candidate_variants) {
-        const std::size_t c_chars = char_count(c);
-        for (const auto& p : phrase_variants) {
-            if (variant_pair_matches(c, c_chars, p, char_count(p))) return true;
+// The variants of a word are all prefixes of it, so they are kept as views with their character
+// counts: matching allocates nothing.
+struct Variant {
+    std::string_view text;
+    std::size_t chars;
+};
+
+class Variants {
+  public:
+    Variants(std::string_view token, std::size_t chars) {
+        items_[size_++] = {token, chars};
+        add_stem(token, chars, "es", 5);
+        add_stem(token, chars, "en", 5);
+        add_stem(token, chars, "e", 5);
+        add_stem(token, chars, "n", 5);
+        add_stem(token, chars, "s", 5);
+        add_stem(token, chars, "x", 3);
+    }
+    const Variant* begin() const { return items_.data(); }
+    const Variant* end() const { return items_.data() + size_; }
+
+  private:
+    void add_stem(std::string_view token, std::size_t chars, std::string_view suffix,
+                  std::size_t min_rest) {
+        if (token.ends_with(suffix) && chars - suffix.size() >= min_rest) {
+            items_[size_++] = {token.substr(0, token.size() - suffix.size()),
+                               chars - suffix.size()};
+        }
+    }
+    std::array<Variant, 7> items_{};
+    std::size_t size_ = 0;
+};
+
+template <class PhraseVariants>
+bool any_variant_pair_matches(const PhraseVariants& phrase_variants, std::string_view candidate,
+                              std::size_t candidate_chars) {
+    for (const Variant& c : Variants(candidate, candidate_chars)) {
+        for (const Variant& p : phrase_variants) {
+            if (variant_pair_matches(c.text, c.chars, p.text, p.chars)) return true;
         }
     }
     return false;
 }
 
+}  // namespace
+
+std::vector<std::string> word_variants(std::string_view token) {
+    std::vector<std::string> variants;
+    for (const Variant& v : Variants(token, char_count(token))) variants.emplace_back(v.text);
+    return variants;
+}
+
+bool variants_match(const std::vector<std::string>& phrase_variants, std::string_view candidate) {
+    std::vector<Variant> views;
+    views.reserve(phrase_variants.size());
+    for (const auto& p : phrase_variants) views.push_back({p, char_count(p)});
+    return any_variant_pair_matches(views, candidate, char_count(candidate));
+}
+
 bool token_matches(std::string_view candidate, std::string_view phrase_token) {
     if (candidate == phrase_token) return true;
-    if (!all_letters(candidate) || !all_letters(phrase_token)) return false;
-    if (has_asian_script(phrase_token)) return false;
-    const auto phrase_variants = word_variants(phrase_token);
-    if (variants_match(phrase_variants, candidate)) return true;
+    const WordShape candidate_shape = word_shape(candidate);
+    if (!candidate_shape.letters) return false;
+    const WordShape phrase_shape = word_shape(phrase_token);
+    if (!phrase_shape.letters || phrase_shape.asian) return false;
+    const Variants phrase_variants(phrase_token, phrase_shape.chars);
+    if (any_variant_pair_matches(phrase_variants, candidate, candidate_shape.chars)) return true;
     for (std::string_view prefix : kElisionPrefixes) {
         if (!candidate.starts_with(prefix)) continue;
         const std::string_view rest = candidate.substr(prefix.size());
-        if (char_count(rest) < 4 || kElisionVowels.find(rest.front()) == std::string_view::npos) {
+        const std::size_t rest_chars = candidate_shape.chars - prefix.size();
+        if (rest_chars < 4 || kElisionVowels.find(rest.front()) == std::string_view::npos) {
             continue;
         }
-        return rest == phrase_token || variants_match(phrase_variants, rest);
+        return rest == phrase_token || any_variant_pair_matches(phrase_variants, rest, rest_chars);
     }
     return false;
 }
@@ -125,11 +180,9 @@ bool phrase_in_field(const TextIndex& field, const PhraseTerms& phrase) {
     return false;
 }
 
-float name_match_strength(const PhraseTerms& phrase, std::string_view name,
-                          std::optional<std::string_view> subtitle) {
+float name_match_strength(const PhraseTerms& phrase, const TextIndex& name_index,
+                          const TextIndex& subtitle_index) {
     if (phrase.tokens.empty()) return 0.0F;
-    const TextIndex name_index = index_text(name);
-    const TextIndex subtitle_index = index_text(subtitle.value_or(std::string_view{}));
     if (phrase_in_field(name_index, phrase) || phrase_in_field(subtitle_index, phrase)) {
         return 1.0F;
     }
@@ -161,15 +214,26 @@ float name_match_strength(const PhraseTerms& phrase, std::string_view name,
     }
     if (in_order) return 1.0F;
 
-    const std::optional<std::string_view> both[] = {name, subtitle};
-    const TextIndex combined = index_texts(both);
+    // Name and subtitle indexed together: a space separates them, so the combined index is the
+    // two indexes one after the other.
     for (const auto& token : phrase.tokens) {
-        if (!holds_matching(combined, token)) return 0.0F;
+        const bool present =
+            has_asian_script(token)
+                ? (name_index.joined + subtitle_index.joined).find(token) != std::string::npos
+                : holds_matching(name_index, token) || holds_matching(subtitle_index, token);
+        if (!present) return 0.0F;
     }
     for (const auto& token : phrase.non_generic) {
         if (holds_matching(name_index, token)) return 0.5F;
     }
     return 0.0F;
+}
+
+float name_match_strength(const PhraseTerms& phrase, std::string_view name,
+                          std::optional<std::string_view> subtitle) {
+    if (phrase.tokens.empty()) return 0.0F;
+    return name_match_strength(phrase, index_text(name),
+                               index_text(subtitle.value_or(std::string_view{})));
 }
 
 std::vector<std::string> phrase_terms(std::string_view phrase) {

@@ -30,8 +30,8 @@ TEST(ListingFieldTest, LimitsAndStoreFields) {
     EXPECT_EQ(field_limit(F::short_description), 80u);
     EXPECT_EQ(field_limit(F::description), 4000u);
     EXPECT_EQ(field_limit(F::promotional_text), 170u);
-    EXPECT_THAT(store_fields(Store::apple),
-                ElementsAre(F::title, F::subtitle, F::keywords, F::promotional_text, F::description));
+    EXPECT_THAT(store_fields(Store::apple), ElementsAre(F::title, F::subtitle, F::keywords,
+                                                        F::promotional_text, F::description));
     EXPECT_THAT(store_fields(Store::google),
                 ElementsAre(F::title, F::short_description, F::description));
 }
@@ -65,32 +65,72 @@ TEST_P(CoverageTest, CoversAsExpected) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, CoverageTest,
     ::testing::Values(
-        CoverageCase{"AppleTitle", Store::apple, {.title = "Photo Editor"}, "photo editor",
-                     {F::title}, 1.0, F::title},
-        CoverageCase{"AppleKeywords", Store::apple,
+        CoverageCase{"AppleTitle",
+                     Store::apple,
+                     {.title = "Photo Editor"},
+                     "photo editor",
+                     {F::title},
+                     1.0,
+                     F::title},
+        CoverageCase{"AppleKeywords",
+                     Store::apple,
                      {.title = "Photo Lab", .subtitle = "", .keywords = "editor,filters"},
-                     "photo editor", {F::title, F::keywords}, 0.5, F::keywords},
-        CoverageCase{"PluralTitle", Store::apple, {.title = "Photos Editor"}, "photo editor",
-                     {F::title}, 1.0, F::title},
-        CoverageCase{"CompoundNotCovered", Store::apple, {.title = "PhotoEditor"}, "photo editor",
-                     {}, 0.0, std::nullopt},
-        CoverageCase{"GoogleDescription", Store::google,
-                     {.title = "Lab", .description = "A photo editor."}, "photo editor",
-                     {F::description}, 0.25, F::description},
-        CoverageCase{"GoogleShort", Store::google,
-                     {.title = "Photo Lab", .short_description = "Editor"}, "photo editor",
-                     {F::title, F::short_description}, 0.75, F::short_description},
-        CoverageCase{"PromotionalNeverCovers", Store::apple,
-                     {.title = "Lab", .promotional_text = "photo editor"}, "photo editor", {}, 0.0,
+                     "photo editor",
+                     {F::title, F::keywords},
+                     0.5,
+                     F::keywords},
+        CoverageCase{"PluralTitle",
+                     Store::apple,
+                     {.title = "Photos Editor"},
+                     "photo editor",
+                     {F::title},
+                     1.0,
+                     F::title},
+        CoverageCase{"CompoundNotCovered",
+                     Store::apple,
+                     {.title = "PhotoEditor"},
+                     "photo editor",
+                     {},
+                     0.0,
                      std::nullopt},
-        CoverageCase{"EmptyPhrase", Store::apple, {.title = "Photo"}, "!!", {}, 0.0,
+        CoverageCase{"GoogleDescription",
+                     Store::google,
+                     {.title = "Lab", .description = "A photo editor."},
+                     "photo editor",
+                     {F::description},
+                     0.25,
+                     F::description},
+        CoverageCase{"GoogleShort",
+                     Store::google,
+                     {.title = "Photo Lab", .short_description = "Editor"},
+                     "photo editor",
+                     {F::title, F::short_description},
+                     0.75,
+                     F::short_description},
+        CoverageCase{"PromotionalNeverCovers",
+                     Store::apple,
+                     {.title = "Lab", .promotional_text = "photo editor"},
+                     "photo editor",
+                     {},
+                     0.0,
                      std::nullopt},
+        CoverageCase{"EmptyPhrase", Store::apple, {.title = "Photo"}, "!!", {}, 0.0, std::nullopt},
         CoverageCase{"NoFields", Store::google, {}, "photo", {}, 0.0, std::nullopt},
-        CoverageCase{"AsianSubstring", Store::apple, {.title = "最高の写真加工"}, "写真 加工",
-                     {F::title}, 1.0, F::title},
+        CoverageCase{"AsianSubstring",
+                     Store::apple,
+                     {.title = "最高の写真加工"},
+                     "写真 加工",
+                     {F::title},
+                     1.0,
+                     F::title},
         // Only the joined text holds the two tokens: the group covers, no single field does.
-        CoverageCase{"SpreadAsian", Store::apple, {.title = "写", .subtitle = "真"}, "写真", {},
-                     1.0, F::subtitle}),
+        CoverageCase{"SpreadAsian",
+                     Store::apple,
+                     {.title = "写", .subtitle = "真"},
+                     "写真",
+                     {},
+                     1.0,
+                     F::subtitle}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CoverageReportTest, TotalsAndMeanDifficulty) {
@@ -117,8 +157,7 @@ TEST(WinnableReachTest, ChanceFromRankAndDifficulty) {
     const double strength = 40;
     // Difficulty equal to strength + midpoint: chance 0.5 when unranked.
     const WinnableInput unranked[] = {{{"photo", 100, 50}, std::nullopt}};
-    EXPECT_DOUBLE_EQ(winnable_reach(Store::apple, listing, unranked, tables, strength),
-                     75.0 * 0.5);
+    EXPECT_DOUBLE_EQ(winnable_reach(Store::apple, listing, unranked, tables, strength), 75.0 * 0.5);
     const WinnableInput top[] = {{{"photo", 100, 100}, 1}};
     EXPECT_DOUBLE_EQ(winnable_reach(Store::apple, listing, top, tables, strength), 50.0);
     const WinnableInput within[] = {{{"photo", 100, 50}, 10}};

@@ -28,7 +28,7 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
 class ListingCopyTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { set_generic_words(V{"app"}); }
 
     static std::vector<CopyFinding> of_kind(const std::vector<CopyFinding>& all, K kind) {
@@ -83,7 +83,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, FieldLimitTest,
                                            LimitCase{Store::google, F::short_description, 80},
                                            LimitCase{Store::google, F::description, 4000},
                                            LimitCase{Store::apple, F::promotional_text, 170},
-                                           LimitCase{Store::google, F::title, 30}));
+                                           LimitCase{Store::google, F::title, 30}),
+                         [](const auto& info) {
+                             return std::string(store_wire_name(info.param.store)) + "_" +
+                                    std::string(listing_field_wire_name(info.param.field));
+                         });
 
 TEST_F(ListingCopyTest, SortsByFieldThenLevelKeepingStepOrder) {
     const Listing listing{.locale = "en-US",
@@ -138,8 +142,9 @@ TEST_F(ListingCopyTest, ShortFields) {
     EXPECT_THAT(check_listing_copy({.locale = "en", .title = repeat(14)}, google),
                 ElementsAre(make(F::title, L::suggestion, K::short_field, {}, 14)));
     EXPECT_THAT(check_listing_copy({.locale = "ja", .title = "写真加工アプ"}, google), IsEmpty());
-    EXPECT_THAT(check_listing_copy({.locale = "en", .short_description = "  Edit photos  "}, google),
-                ElementsAre(make(F::short_description, L::suggestion, K::short_field, {}, 11)));
+    EXPECT_THAT(
+        check_listing_copy({.locale = "en", .short_description = "  Edit photos  "}, google),
+        ElementsAre(make(F::short_description, L::suggestion, K::short_field, {}, 11)));
     const CopyContext apple{.store = Store::apple};
     EXPECT_THAT(check_listing_copy({.locale = "en", .subtitle = "    "}, apple), IsEmpty());
     EXPECT_THAT(check_listing_copy({.locale = "en-US", .title = "Photo Editor Pro"}, apple),
@@ -166,20 +171,19 @@ TEST_P(CallToActionTest, LooksForTheLanguageStems) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CallToActionTest,
-    ::testing::Values(CallToActionCase{"de-DE", "Bearbeite deine Fotos. Jetzt herunterladen!", false},
-                      CallToActionCase{"de-DE", "Bearbeite deine Fotos im Handumdrehen.", true},
-                      CallToActionCase{"de_AT", "Fotos. Herunterladen!", false},
-                      CallToActionCase{"gsw-CH", "Fotos bearbeiten.", false},
-                      CallToActionCase{"da", "Kom i gang i dag", false},
-                      CallToActionCase{"da", "Kom nu i gang", true},
-                      CallToActionCase{"en-GB", "Signup today", true},
-                      CallToActionCase{"en-GB", "Sign up today", false},
-                      CallToActionCase{"en", "Downloads are free", false},
-                      CallToActionCase{"fr-FR", "Téléchargez maintenant", false},
-                      CallToActionCase{"nb", "Last ned i dag", false},
-                      CallToActionCase{"no", "Prøv nå", false},
-                      CallToActionCase{"", "Nothing to see", false},
-                      CallToActionCase{"en", "   ", false}));
+    ::testing::Values(
+        CallToActionCase{"de-DE", "Bearbeite deine Fotos. Jetzt herunterladen!", false},
+        CallToActionCase{"de-DE", "Bearbeite deine Fotos im Handumdrehen.", true},
+        CallToActionCase{"de_AT", "Fotos. Herunterladen!", false},
+        CallToActionCase{"gsw-CH", "Fotos bearbeiten.", false},
+        CallToActionCase{"da", "Kom i gang i dag", false},
+        CallToActionCase{"da", "Kom nu i gang", true},
+        CallToActionCase{"en-GB", "Signup today", true},
+        CallToActionCase{"en-GB", "Sign up today", false},
+        CallToActionCase{"en", "Downloads are free", false},
+        CallToActionCase{"fr-FR", "Téléchargez maintenant", false},
+        CallToActionCase{"nb", "Last ned i dag", false}, CallToActionCase{"no", "Prøv nå", false},
+        CallToActionCase{"", "Nothing to see", false}, CallToActionCase{"en", "   ", false}));
 
 TEST_F(ListingCopyTest, HookJudgesTheFirst170CharactersOfTheFirstLine) {
     const CopyContext context{.tracked_phrases = {"photo editor"}, .store = Store::google};

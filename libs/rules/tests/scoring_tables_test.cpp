@@ -129,39 +129,35 @@ TEST(ValidateScoringTablesTest, BadRecordGivesEveryProblemInOrder) {
     t.autocomplete = AutocompleteTables{
         .max_age_days = 0,
         .max_requests_per_market = 0,
-        .apple = AutocompleteCurve{
-            .weight = 2, .decay = 0, .position_weight = -1, .unsuggested = 101, .extended = 0},
+        .apple =
+            AutocompleteCurve{
+                .weight = 2, .decay = 0, .position_weight = -1, .unsuggested = 101, .extended = 0},
         .google = AutocompleteCurve{
             .weight = 0.5, .decay = 1, .position_weight = 0, .unsuggested = 0, .extended = 200}};
     t.popularity_floor = {.min_reported = 5, .apple_default = 0, .margin = 1};
 
-    EXPECT_THAT(validate_scoring_tables(t),
-                ElementsAre("estimate thresholds are out of order",
-                            "popularity thresholds are out of order",
-                            "rank thresholds are out of order",
-                            "popularity_weight must be within 0..=1",
-                            "difficulty_drag must be within 0..=1",
-                            "headroom_unranked must be within 0..=1",
-                            "demand_exponent must be within (0, 4]",
-                            "headroom factor must be within 0..=1",
-                            "headroom factor must be within 0..=1",
-                            "headroom_bands must be ascending", "generic_words is empty",
-                            "winnability.width must be positive",
-                            "winnability.midpoint must be finite",
-                            "winnability.ranked_floor must be within 0..=1",
-                            "winnability.winnable must be within 0..=1",
-                            "winnability.title_min_share must be within 0..=1",
-                            "winnability.title_min_points must be zero or more",
-                            "winnability ranks are out of order",
-                            "autocomplete.max_age_days must be at least 1",
-                            "autocomplete.max_requests_per_market must be at least 1",
-                            "autocomplete.apple.position_weight must be \u2265 0",
-                            "autocomplete.apple.decay must be positive",
-                            "autocomplete.apple scores must be within 0..=100",
-                            "autocomplete.apple.weight must be within 0..=1",
-                            "autocomplete.google scores must be within 0..=100",
-                            "popularity_floor.apple_default must be within 1..=100",
-                            "popularity_floor.margin must not exceed apple_default"));
+    EXPECT_THAT(
+        validate_scoring_tables(t),
+        ElementsAre(
+            "estimate thresholds are out of order", "popularity thresholds are out of order",
+            "rank thresholds are out of order", "popularity_weight must be within 0..=1",
+            "difficulty_drag must be within 0..=1", "headroom_unranked must be within 0..=1",
+            "demand_exponent must be within (0, 4]", "headroom factor must be within 0..=1",
+            "headroom factor must be within 0..=1", "headroom_bands must be ascending",
+            "generic_words is empty", "winnability.width must be positive",
+            "winnability.midpoint must be finite", "winnability.ranked_floor must be within 0..=1",
+            "winnability.winnable must be within 0..=1",
+            "winnability.title_min_share must be within 0..=1",
+            "winnability.title_min_points must be zero or more",
+            "winnability ranks are out of order", "autocomplete.max_age_days must be at least 1",
+            "autocomplete.max_requests_per_market must be at least 1",
+            "autocomplete.apple.position_weight must be \u2265 0",
+            "autocomplete.apple.decay must be positive",
+            "autocomplete.apple scores must be within 0..=100",
+            "autocomplete.apple.weight must be within 0..=1",
+            "autocomplete.google scores must be within 0..=100",
+            "popularity_floor.apple_default must be within 1..=100",
+            "popularity_floor.margin must not exceed apple_default"));
 }
 
 TEST(ValidateScoringTablesTest, BoundaryValues) {
@@ -201,7 +197,8 @@ TEST(CheckCurveTest, OrderMessageOnceThenEveryValue) {
                                       "audit_v2.visibility must be within 0..=1"));
     problems.clear();
     check_curve("competition.reach", {}, problems);
-    EXPECT_THAT(problems, ElementsAre("audit_v2.competition.reach must be non-empty and ascending"));
+    EXPECT_THAT(problems,
+                ElementsAre("audit_v2.competition.reach must be non-empty and ascending"));
     problems.clear();
     const CurvePoint good[] = {{1, 1}, {2, 0}};
     check_curve("visibility", good, problems);

@@ -22,25 +22,25 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, FoldTextTest,
     ::testing::Values(
         FoldCase{"", ""}, FoldCase{"  Hello,   WORLD!  ", "hello world"},
-        FoldCase{"foo_bar", "foo bar"}, FoldCase{"don't", "dont"},
-        FoldCase{"don\u2018t", "don t"}, FoldCase{"don\u2019t", "dont"},
-        FoldCase{"don\u02BCt", "dont"}, FoldCase{"Café", "cafe"}, FoldCase{"CAFE", "cafe"},
-        FoldCase{"cafe\u0301", "cafe"},           // separate accent after a Latin letter
-        FoldCase{"\u0301abc", "\u0301abc"},        // accent at the start is written out
-        FoldCase{"a \u0301b", "a \u0301b"},        // accent after a space is written out
-        FoldCase{"a,\u0301b", "a \u0301b"},        // accent after punctuation is written out
+        FoldCase{"foo_bar", "foo bar"}, FoldCase{"don't", "dont"}, FoldCase{"don\u2018t", "don t"},
+        FoldCase{"don\u2019t", "dont"}, FoldCase{"don\u02BCt", "dont"}, FoldCase{"Café", "cafe"},
+        FoldCase{"CAFE", "cafe"},
+        FoldCase{"cafe\u0301", "cafe"},      // separate accent after a Latin letter
+        FoldCase{"\u0301abc", "\u0301abc"},  // accent at the start is written out
+        FoldCase{"a \u0301b", "a \u0301b"},  // accent after a space is written out
+        FoldCase{"a,\u0301b", "a \u0301b"},  // accent after punctuation is written out
         FoldCase{"Straße", "strasse"}, FoldCase{"Ærø", "aero"}, FoldCase{"Łódź", "lodz"},
         FoldCase{"İstanbul", "istanbul"}, FoldCase{"\uFB01t", "fit"}, FoldCase{"x\u00B2", "x2"},
-        FoldCase{"\u2461", "2"}, FoldCase{"ＡＰＰ", "app"}, FoldCase{"Ｐｈｏｔｏ　Ｅｄｉｔ", "photo edit"},
-        FoldCase{"L\u2019appli", "lappli"}, FoldCase{"l'appli", "lappli"},
-        FoldCase{"photo-editor", "photo editor"}, FoldCase{"photo/editor", "photo editor"},
-        FoldCase{"Ещё", "ещё"}, FoldCase{"й", "й"}, FoldCase{"が", "が"},
-        FoldCase{"한국어 앱", "한국어 앱"}, FoldCase{"ΚΑΦΈ", "καφε"},
+        FoldCase{"\u2461", "2"}, FoldCase{"ＡＰＰ", "app"},
+        FoldCase{"Ｐｈｏｔｏ　Ｅｄｉｔ", "photo edit"}, FoldCase{"L\u2019appli", "lappli"},
+        FoldCase{"l'appli", "lappli"}, FoldCase{"photo-editor", "photo editor"},
+        FoldCase{"photo/editor", "photo editor"}, FoldCase{"Ещё", "ещё"}, FoldCase{"й", "й"},
+        FoldCase{"が", "が"}, FoldCase{"한국어 앱", "한국어 앱"}, FoldCase{"ΚΑΦΈ", "καφε"},
         FoldCase{"Ελληνικά", "ελληνικα"}, FoldCase{"Tiếng Việt", "tieng viet"},
         FoldCase{"ｶﾞ", "カ\u3099"},  // composition stays within one source character
         FoldCase{"写真 加工", "写真 加工"}, FoldCase{"แอปถ่ายรูป", "แอปถ่ายรูป"},
-        FoldCase{"\u2121", "tel"}, FoldCase{"🎉 Party 🎉", "party"},
-        FoldCase{"a\tb\nc", "a b c"}, FoldCase{"Þór", "thor"}, FoldCase{"Đà", "da"}));
+        FoldCase{"\u2121", "tel"}, FoldCase{"🎉 Party 🎉", "party"}, FoldCase{"a\tb\nc", "a b c"},
+        FoldCase{"Þór", "thor"}, FoldCase{"Đà", "da"}));
 
 TEST(FoldTextTest, FoldingIsStable) {
     for (const char* text : {"Ещё", "ｶﾞ", "\u0301abc", "\u2121 Straße", "한국어", "İstanbul"}) {
@@ -106,6 +106,14 @@ INSTANTIATE_TEST_SUITE_P(
                       SingularCase{"Apps", "Apps"}, SingularCase{"café", "café"},
                       SingularCase{"cafés", "cafés"}, SingularCase{"app2s", "app2s"},
                       SingularCase{"", ""}));
+
+TEST(SingularizeTest, ExceptionWordsStayAsTheyAre) {
+    for (const char* word : {"news", "plus", "this", "lens", "chess", "atlas", "maths", "series",
+                             "always", "canvas", "species", "perhaps", "physics"}) {
+        EXPECT_EQ(singularize(word), word);
+        EXPECT_EQ(phrase_tokens(word), std::vector<std::string>{word});
+    }
+}
 
 TEST(TokensTest, PhraseTokensAreFoldedSingularWords) {
     EXPECT_EQ(phrase_tokens("Best Photo-Editors & Games!"),

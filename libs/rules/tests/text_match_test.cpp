@@ -21,28 +21,39 @@ TEST_P(TokenMatchesTest, MatchesAsExpected) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TokenMatchesTest,
-    ::testing::Values(
-        TokenCase{"lapplication", "application", true},  // l'application after folding
-        TokenCase{"dapp", "app", false},                  // rest after the prefix too short
-        TokenCase{"dbrowser", "browser", false},          // rest begins with a consonant
-        TokenCase{"quediteur", "editeur", true},          // qu' prefix
-        TokenCase{"lhotel", "hotel", true},               // h counts as an elision vowel
-        TokenCase{"leditor", "photo", false},             // elided rest decides alone
-        TokenCase{"spielen", "spiele", true}, TokenCase{"juego", "juegos", true},
-        TokenCase{"jeu", "jeux", true}, TokenCase{"photoeditor", "editor", true},
-        TokenCase{"photoeditor", "photo", true}, TokenCase{"editor", "photoeditor", false},
-        TokenCase{"2024", "2024", true}, TokenCase{"app2", "app", false},
-        TokenCase{"app", "app2", false}, TokenCase{"", "app", false},
-        TokenCase{"写真加工", "写真", false}, TokenCase{"写真", "写真", true},
-        TokenCase{"cafe", "cafes", false},  // stems need 5 characters left
-        TokenCase{"appstore", "app", false}, TokenCase{"myapp", "app", false},
-        TokenCase{"fotografie", "fotografi", true}, TokenCase{"ещё", "ещё", true}));
+    ::testing::Values(TokenCase{"lapplication", "application",
+                                true},                          // l'application after folding
+                      TokenCase{"dapp", "app", false},          // rest after the prefix too short
+                      TokenCase{"dbrowser", "browser", false},  // rest begins with a consonant
+                      TokenCase{"quediteur", "editeur", true},  // qu' prefix
+                      TokenCase{"lhotel", "hotel", true},       // h counts as an elision vowel
+                      TokenCase{"leditor", "photo", false},     // elided rest decides alone
+                      TokenCase{"spielen", "spiele", true}, TokenCase{"juego", "juegos", true},
+                      TokenCase{"jeu", "jeux", true}, TokenCase{"photoeditor", "editor", true},
+                      TokenCase{"photoeditor", "photo", true},
+                      TokenCase{"editor", "photoeditor", false}, TokenCase{"2024", "2024", true},
+                      TokenCase{"app2", "app", false}, TokenCase{"app", "app2", false},
+                      TokenCase{"", "app", false}, TokenCase{"写真加工", "写真", false},
+                      TokenCase{"写真", "写真", true},
+                      TokenCase{"cafe", "cafes", false},  // stems need 5 characters left
+                      TokenCase{"appstore", "app", false}, TokenCase{"myapp", "app", false},
+                      TokenCase{"fotografie", "fotografi", true}, TokenCase{"ещё", "ещё", true}));
+
+TEST(TokenMatchesTest, ElidedArticleFromSourceText) {
+    for (const char* text : {"l'application", "L\u2019Application", "l\u02BCapplication"}) {
+        const auto tokens = phrase_tokens(text);
+        ASSERT_EQ(tokens.size(), 1u) << text;
+        EXPECT_TRUE(token_matches(tokens[0], "application")) << text;
+    }
+    EXPECT_TRUE(phrase_in_field(index_text("Retouche : l\u2019application photo"),
+                                non_generic_tokens("application photo")));
+    // U+2018 is not an apostrophe: the article stays a word of its own.
+    EXPECT_EQ(phrase_tokens("l\u2018application"), (std::vector<std::string>{"l", "application"}));
+}
 
 TEST(WordVariantsTest, StemsInOrder) {
-    EXPECT_EQ(word_variants("spieles"),
-              (std::vector<std::string>{"spieles", "spiel", "spiele"}));
-    EXPECT_EQ(word_variants("spielen"),
-              (std::vector<std::string>{"spielen", "spiel", "spiele"}));
+    EXPECT_EQ(word_variants("spieles"), (std::vector<std::string>{"spieles", "spiel", "spiele"}));
+    EXPECT_EQ(word_variants("spielen"), (std::vector<std::string>{"spielen", "spiel", "spiele"}));
     EXPECT_EQ(word_variants("jeux"), (std::vector<std::string>{"jeux", "jeu"}));
     EXPECT_EQ(word_variants("app"), (std::vector<std::string>{"app"}));
 }
@@ -54,7 +65,8 @@ TEST(PhraseInFieldTest, RunsCompoundsAndScripts) {
     EXPECT_FALSE(phrase_in_field(index_text("Editor Photo"), phrase));
     EXPECT_FALSE(phrase_in_field(index_text(""), phrase));
     EXPECT_FALSE(phrase_in_field(index_text("photo editor"), non_generic_tokens("!!")));
-    EXPECT_TRUE(phrase_in_field(index_text("最高の写真加工アプリ"), non_generic_tokens("写真 加工")));
+    EXPECT_TRUE(
+        phrase_in_field(index_text("最高の写真加工アプリ"), non_generic_tokens("写真 加工")));
     EXPECT_FALSE(phrase_in_field(index_text("写真 アプリ 加工"), non_generic_tokens("写真 加工")));
 }
 
@@ -69,12 +81,34 @@ TEST(NameMatchStrengthTest, FullHalfAndNone) {
     EXPECT_EQ(name_match_strength(phrase, "Camera", "photo tools, editor"), 0.0F);
     EXPECT_EQ(name_match_strength(phrase, "Editor", std::nullopt), 0.0F);
     EXPECT_EQ(name_match_strength(non_generic_tokens(""), "Photo Editor", std::nullopt), 0.0F);
-    EXPECT_EQ(name_match_strength(non_generic_tokens("写真 加工"), "写真の加工", std::nullopt), 1.0F);
-    EXPECT_EQ(name_match_strength(non_generic_tokens("写真 加工"), "加工と写真", std::nullopt), 0.5F);
+    EXPECT_EQ(name_match_strength(non_generic_tokens("写真 加工"), "写真の加工", std::nullopt),
+              1.0F);
+    EXPECT_EQ(name_match_strength(non_generic_tokens("写真 加工"), "加工と写真", std::nullopt),
+              0.5F);
 
     set_generic_words(std::vector<std::string>{"editor"});
     EXPECT_EQ(name_match_strength(non_generic_tokens("photo editor"), "Editor", "photo tools"),
               0.0F);
+}
+
+TEST(NameMatchStrengthTest, PreIndexedNamesGiveTheSameStrength) {
+    set_generic_words(std::vector<std::string>{"app"});
+    const std::pair<const char*, std::optional<std::string_view>> apps[] = {
+        {"Photo & Video Editor", std::nullopt},
+        {"Editor", "photo tools"},
+        {"Camera", "photo tools, editor"},
+        {"加工と写真", std::nullopt},
+        {"写真", "加工"},
+        {"Editor", std::nullopt}};
+    for (const char* phrase : {"photo editor", "写真 加工", "editor"}) {
+        const auto terms = non_generic_tokens(phrase);
+        for (const auto& [name, subtitle] : apps) {
+            EXPECT_EQ(
+                name_match_strength(terms, index_text(name), index_text(subtitle.value_or(""))),
+                name_match_strength(terms, name, subtitle))
+                << phrase << " / " << name;
+        }
+    }
 }
 
 TEST(ContainsPhraseTermsTest, StrictTermsWithoutGenericWords) {

@@ -86,7 +86,9 @@ AppStoreClient::AppStoreClient(AppStoreConfig config, netkit::HttpClient http)
       http_(std::move(http)),
       shared_(std::make_shared<Shared>(config_.lookup_cache_capacity, http_.shared_clock())) {}
 
-LookupCache& AppStoreClient::lookup_cache() const { return shared_->cache; }
+LookupCache& AppStoreClient::lookup_cache() const {
+    return shared_->cache;
+}
 
 void AppStoreClient::attach_seen_apps(std::shared_ptr<SeenAppsSource> source) const {
     std::lock_guard lock(shared_->seen_mutex);

@@ -16,7 +16,8 @@ constexpr std::string_view kStringClose = "</string>";
 
 // Each step works on the result of the previous one, so "&amp;amp;" decodes one level only.
 constexpr std::pair<std::string_view, std::string_view> kEntities[] = {
-    {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}, {"&#39;", "'"}, {"&amp;", "&"}};
+    {"&lt;", "<"},   {"&gt;", ">"},  {"&quot;", "\""},
+    {"&apos;", "'"}, {"&#39;", "'"}, {"&amp;", "&"}};
 
 std::string replace_all(std::string text, std::string_view from, std::string_view to) {
     for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {

@@ -14,10 +14,14 @@ using detail::Record;
 constexpr std::string_view kContext = "itunes lookup/search";
 
 constexpr std::array<std::string_view, 18> kItemFields{
-    "wrapperType",       "kind",           "trackId",          "trackName",
-    "artistName",        "sellerName",     "artworkUrl512",    "artworkUrl100",
-    "trackViewUrl",      "primaryGenreName", "averageUserRating", "userRatingCount",
-    "releaseDate",       "currentVersionReleaseDate", "version", "formattedPrice",
+    "wrapperType",       "kind",
+    "trackId",           "trackName",
+    "artistName",        "sellerName",
+    "artworkUrl512",     "artworkUrl100",
+    "trackViewUrl",      "primaryGenreName",
+    "averageUserRating", "userRatingCount",
+    "releaseDate",       "currentVersionReleaseDate",
+    "version",           "formattedPrice",
     "screenshotUrls",    "ipadScreenshotUrls"};
 constexpr std::array<std::string_view, 1> kRootFields{"results"};
 
@@ -94,7 +98,8 @@ Result<std::vector<Item>, AppStoreError> passing_items(std::string_view body) {
 }
 
 bool all_digits(std::string_view s) {
-    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return !s.empty() &&
+           std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 }  // namespace
@@ -122,7 +127,8 @@ Result<std::vector<AppSummary>, AppStoreError> parse_itunes_summaries(std::strin
         app.store = Store::apple;
         app.id = std::to_string(*item.track_id);
         app.name = std::move(*item.track_name);
-        app.developer = item.artist_name ? std::move(item.artist_name) : std::move(item.seller_name);
+        app.developer =
+            item.artist_name ? std::move(item.artist_name) : std::move(item.seller_name);
         if (auto art = item.artwork512 ? item.artwork512 : item.artwork100) {
             app.icon_url = resize_artwork_128(*art);
         }

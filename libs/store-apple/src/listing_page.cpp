@@ -133,12 +133,18 @@ std::string decode_entities(std::string_view text) {
         }
         const std::string_view name = text.substr(amp + 1, semi - amp - 1);
         std::optional<std::string> decoded;
-        if (name == "lt") decoded = "<";
-        else if (name == "gt") decoded = ">";
-        else if (name == "amp") decoded = "&";
-        else if (name == "quot") decoded = "\"";
-        else if (name == "apos") decoded = "'";
-        else if (name == "nbsp") decoded = "\u00A0";
+        if (name == "lt")
+            decoded = "<";
+        else if (name == "gt")
+            decoded = ">";
+        else if (name == "amp")
+            decoded = "&";
+        else if (name == "quot")
+            decoded = "\"";
+        else if (name == "apos")
+            decoded = "'";
+        else if (name == "nbsp")
+            decoded = "\u00A0";
         else if (auto cp = numeric_reference(name)) {
             decoded.emplace();
             append_utf8(*decoded, *cp);

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <map>
-#include <set>
 #include <mutex>
+#include <set>
 
 #include "client_shared.hpp"
 #include "vorlaquin/store-apple/itunes.hpp"
@@ -82,20 +82,18 @@ constexpr std::string_view kLookupLabel = "lookup";
 
 UtcTime seen_cutoff(const AppStoreClient& client) {
     const UtcTime now = client.http().clock().now();
-    netkit::Duration age = client.config().seen_apps_max_age;
-    // An age beyond any date difference falls back to one day.
-    if (age > std::chrono::duration_cast<netkit::Duration>(now.time_since_epoch()) +
-                  std::chrono::hours{24 * 365 * 1000}) {
-        age = netkit::Duration{86'400'000};
-    }
-    return now - age;
+    // The earliest instant a calendar date can name.
+    constexpr std::chrono::sys_days kEarliest{std::chrono::year::min() / 1 / 1};
+    const auto span = now - UtcTime{kEarliest};
+    if (client.config().seen_apps_max_age > span) return now - std::chrono::hours{24};
+    return now - client.config().seen_apps_max_age;
 }
 
 }  // namespace
 
-Result<std::vector<AppSummary>, AppStoreError> lookup_apps(const AppStoreClient& client,
-                                                           std::string_view country_text,
-                                                           const std::vector<std::string>& raw_ids) {
+Result<std::vector<AppSummary>, AppStoreError> lookup_apps(
+    const AppStoreClient& client, std::string_view country_text,
+    const std::vector<std::string>& raw_ids) {
     const std::string country = VQ_TRY(normalize_country(country_text));
     const std::vector<std::string> ids = VQ_TRY(normalize_app_ids(raw_ids));
     std::lock_guard gate(client.shared().lookup_gate);

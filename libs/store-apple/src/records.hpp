@@ -23,15 +23,16 @@ std::string invalid_type(const Json& value, std::string_view expected);
 
 // A record read by member name, from an object or (positionally, in `fields` order) an array.
 class Record {
-public:
+  public:
     // Fails when `value` is neither an object nor an array, or an array has more elements than
     // `fields`.
-    static Result<Record, std::string> of(const Json& value, std::span<const std::string_view> fields,
+    static Result<Record, std::string> of(const Json& value,
+                                          std::span<const std::string_view> fields,
                                           std::string_view what);
     // The member, or nullptr when absent.
     const Json* get(std::string_view name) const;
 
-private:
+  private:
     const Json* value_ = nullptr;
     std::span<const std::string_view> fields_;
 };

@@ -123,8 +123,8 @@ Result<std::optional<AppSummary>, std::string> read_lockup(const std::string& ke
     auto genres = VQ_TRY(detail::string_list(member(lockup, "genreNames"), false));
     std::optional<float> rating;
     std::optional<std::uint64_t> rating_count;
-    if (const Json* user = VQ_TRY(
-            object_or_null(member(lockup, "userRating"), "struct UserRating"))) {
+    if (const Json* user =
+            VQ_TRY(object_or_null(member(lockup, "userRating"), "struct UserRating"))) {
         rating_count = VQ_TRY(opt_u64(member(*user, "ratingCount")));
         rating = VQ_TRY(opt_f32(member(*user, "value")));
     }
@@ -137,8 +137,8 @@ Result<std::optional<AppSummary>, std::string> read_lockup(const std::string& ke
     app.developer = std::move(artist);
     if (subtitle && !trim_unicode(*subtitle).empty()) app.subtitle = std::move(subtitle);
     if (icon) {
-        for (auto [from, to] : {std::pair{"{w}", "128"}, {"{h}", "128"}, {"{c}", "bb"},
-                                {"{f}", "png"}}) {
+        for (auto [from, to] :
+             {std::pair{"{w}", "128"}, {"{h}", "128"}, {"{c}", "bb"}, {"{f}", "png"}}) {
             const std::string_view f = from;
             for (auto at = icon->find(f); at != std::string::npos; at = icon->find(f, at)) {
                 icon->replace(at, f.size(), to);
@@ -160,8 +160,7 @@ Result<StoreSearchResult, std::string> read_search(std::string_view body) {
     VQ_TRY(refuse_repeated(repeated));
     if (!doc->is_object()) return unexpected(detail::invalid_type(*doc, "struct Root"));
     const Json* page = VQ_TRY(object_or_null(member(*doc, "pageData"), "struct PageData"));
-    const Json* platform =
-        VQ_TRY(object_or_null(member(*doc, "storePlatformData"), "a map"));
+    const Json* platform = VQ_TRY(object_or_null(member(*doc, "storePlatformData"), "a map"));
 
     StoreSearchResult result;
     // Every section must have the lockup-set shape, though only one is used.

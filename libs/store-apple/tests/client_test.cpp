@@ -47,12 +47,12 @@ TEST(NormalizeAppIds, TrimsDropsRepeatsAndRefusesNonDigits) {
 }
 
 TEST(AppStoreError, DisplaysEachKindAndMapsSendErrors) {
-    EXPECT_EQ(display_app_store_error(AppStoreError::parse("search hints",
-                                                           "the answer has no hints list")),
+    EXPECT_EQ(display_app_store_error(
+                  AppStoreError::parse("search hints", "the answer has no hints list")),
               "App Store response structure changed (search hints): the answer has no hints list");
-    EXPECT_EQ(display_app_store_error(map_send_error(netkit::NetError::http_status(404, "u"),
-                                                     "lookup")),
-              "not found: lookup");
+    EXPECT_EQ(
+        display_app_store_error(map_send_error(netkit::NetError::http_status(404, "u"), "lookup")),
+        "not found: lookup");
     auto blocked = map_send_error(netkit::NetError::blocked(429, 300s), "lookup");
     EXPECT_EQ(blocked.kind, AppStoreError::Kind::Http);
     EXPECT_EQ(display_app_store_error(blocked), "blocked by remote (HTTP 429); pause for 300s");

@@ -58,13 +58,14 @@ TEST(ParseItunesSummaries, ReadsItemsGivenAsArraysAndRootAsOneElementArray) {
 }
 
 TEST(ParseLookupApps, KeepsFactsAndScreenshots) {
-    const char* body = R"({"results":[{"trackId":42,"version":"2.1","releaseDate":"2020-01-01T00:00:00Z",
+    const char* body =
+        R"({"results":[{"trackId":42,"version":"2.1","releaseDate":"2020-01-01T00:00:00Z",
         "currentVersionReleaseDate":"2024-05-01T00:00:00Z","formattedPrice":"Free","userRatingCount":9,
         "screenshotUrls":["s1","s2"],"ipadScreenshotUrls":["p1"]}]})";
     auto facts = parse_lookup_apps(body);
     ASSERT_TRUE(facts);
-    EXPECT_EQ(facts->at(0), (LookupFacts{"42", "2020-01-01T00:00:00Z", "2024-05-01T00:00:00Z", "2.1",
-                                         "Free", 9}));
+    EXPECT_EQ(facts->at(0), (LookupFacts{"42", "2020-01-01T00:00:00Z", "2024-05-01T00:00:00Z",
+                                         "2.1", "Free", 9}));
     auto shots = find_lookup_app(body, "42");
     ASSERT_TRUE(shots && *shots);
     EXPECT_EQ((*shots)->iphone, (std::vector<std::string>{"s1", "s2"}));

@@ -32,7 +32,8 @@ TEST(ParseListingPage, ChoosesElementByAppIdThenFirstTitled) {
     ASSERT_TRUE(unmatched);
     EXPECT_EQ(unmatched->title, "Other App");
     auto numeric = parse_listing_page(
-        server_data(R"([{"data":{"lockup":{"adamId":"1","title":"A"}}},{"data":{"lockup":{"adamId":7,"title":"B"}}}])"),
+        server_data(
+            R"([{"data":{"lockup":{"adamId":"1","title":"A"}}},{"data":{"lockup":{"adamId":7,"title":"B"}}}])"),
         "7", "en");
     ASSERT_TRUE(numeric);
     EXPECT_EQ(numeric->title, "A");  // a numeric adamId never matches
@@ -40,19 +41,19 @@ TEST(ParseListingPage, ChoosesElementByAppIdThenFirstTitled) {
 
 TEST(ParseListingPage, CombinesSourcesByField) {
     // Name from the server data, description from the structured data.
-    auto both = parse_listing_page(
-        server_data(R"([{"data":{"lockup":{"title":"Server Name"},
+    auto both = parse_listing_page(server_data(R"([{"data":{"lockup":{"title":"Server Name"},
             "shelfMapping":{"description":{"items":[{"paragraph":{"text":"Server text"}}]}}}}])") +
-            kStructured,
-        "1", "en");
+                                       kStructured,
+                                   "1", "en");
     EXPECT_EQ(both->title, "Server Name");
     EXPECT_EQ(both->description, "Structured description.");
 
     // A blank lockup title is taken and gives nothing; the name falls to the structured data.
-    auto blank = parse_listing_page(
-        server_data(R"([{"data":{"title":"Page Title","lockup":{"title":"   "},
-            "shelfMapping":{"description":{"items":[]}}}}])") + kStructured,
-        "1", "en");
+    auto blank =
+        parse_listing_page(server_data(R"([{"data":{"title":"Page Title","lockup":{"title":"   "},
+            "shelfMapping":{"description":{"items":[]}}}}])") +
+                               kStructured,
+                           "1", "en");
     EXPECT_EQ(blank->title, "Structured Name");
 
     // Only the visible HTML.

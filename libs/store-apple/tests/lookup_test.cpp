@@ -27,7 +27,7 @@ std::vector<std::string> names(const std::vector<AppSummary>& apps) {
 }
 
 class FixedSeenApps : public SeenAppsSource {
-public:
+  public:
     std::vector<AppSummary> apps;
     std::vector<std::vector<std::string>> asked;
     UtcTime last_cutoff{};
@@ -40,7 +40,7 @@ public:
 };
 
 class LookupTest : public testing::AppleFixture {
-protected:
+  protected:
     static constexpr const char* kPath = "/itunes-host/lookup";
 };
 
@@ -124,6 +124,17 @@ TEST_F(LookupTest, ServesRecentlySeenAppsWithoutARequest) {
     ASSERT_TRUE(lookup_apps(client, "us", {"11", "10"}));
     EXPECT_EQ(seen->asked.size(), 1u);
     EXPECT_EQ(server.request_count(), 1u);
+}
+
+TEST_F(LookupTest, UnrepresentableSeenAgeFallsBackToOneDay) {
+    AppStoreConfig endless = config();
+    endless.seen_apps_max_age = netkit::Duration::max();
+    AppStoreClient endless_client = new_store_apple_client(http, endless);
+    auto seen = std::make_shared<FixedSeenApps>();
+    endless_client.attach_seen_apps(seen);
+    server.set_default("GET", kPath, fake_json(itunes_answer({})));
+    ASSERT_TRUE(lookup_apps(endless_client, "us", {"1"}));
+    EXPECT_EQ(seen->last_cutoff, clock->now() - std::chrono::hours{24});
 }
 
 TEST(LookupCache, EvictsLeastRecentlyUsedOverCapacity) {

@@ -15,7 +15,9 @@ std::string entry(const std::string& id, const std::string& rating,
            R"("},"updated":{"label":")" + updated + R"("})" + extra + "}";
 }
 
-std::string feed(const std::string& entries) { return R"({"feed":{"entry":)" + entries + "}}"; }
+std::string feed(const std::string& entries) {
+    return R"({"feed":{"entry":)" + entries + "}}";
+}
 
 TEST(ReadReviewsFeed, ReadsFullEntries) {
     auto reviews = read_reviews_feed(feed(
@@ -36,18 +38,18 @@ TEST(ReadReviewsFeed, ReadsFullEntries) {
 }
 
 TEST(ReadReviewsFeed, DropsBrokenEntriesWithoutFailingThePage) {
-    const std::string entries = "[" +
-        entry("ok1", "+4") + "," +
-        entry("bad-zero", "0") + "," + entry("bad-six", "6") + "," + entry("bad-neg", "-1") + "," +
-        entry("bad-frac", "4.5") + "," + entry("bad-word", "five") + "," +
-        entry("bad-date", "3", "2024-03-05") + "," + entry("   ", "3") + "," +
+    const std::string entries =
+        "[" + entry("ok1", "+4") + "," + entry("bad-zero", "0") + "," + entry("bad-six", "6") +
+        "," + entry("bad-neg", "-1") + "," + entry("bad-frac", "4.5") + "," +
+        entry("bad-word", "five") + "," + entry("bad-date", "3", "2024-03-05") + "," +
+        entry("   ", "3") + "," +
         R"({"id":{"label":"dup"},"id":{"label":"dup2"},"im:rating":{"label":"3"},"updated":{"label":"2024-01-01T00:00:00Z"}},)" +
         R"({"im:rating":{"label":"3"},"updated":{"label":"2024-01-01T00:00:00Z"}},)" +
         R"({"id":{"label":7},"im:rating":{"label":"3"},"updated":{"label":"2024-01-01T00:00:00Z"}},)" +
         R"("just text",)" +
         entry("ok2", "1", "2024-01-01 08:00:00Z",
-              R"(,"title":{"label":"  "},"author":{"name":null},"content":null)") + "," +
-        entry("ok3", "2", "2024-01-01T00:00:00Z", R"(,"author":{})") + "," +
+              R"(,"title":{"label":"  "},"author":{"name":null},"content":null)") +
+        "," + entry("ok3", "2", "2024-01-01T00:00:00Z", R"(,"author":{})") + "," +
         entry("bad-author", "2", "2024-01-01T00:00:00Z", R"(,"author":"Bob")") + "]";
     auto reviews = read_reviews_feed(feed(entries));
     ASSERT_TRUE(reviews) << display_app_store_error(reviews.error());

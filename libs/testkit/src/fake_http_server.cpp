@@ -27,7 +27,9 @@ FakeResponse fake_json(std::string body, unsigned status) {
     return FakeResponse{status, {{"Content-Type", "application/json"}}, std::move(body)};
 }
 
-std::string RecordedRequest::path() const { return target.substr(0, target.find('?')); }
+std::string RecordedRequest::path() const {
+    return target.substr(0, target.find('?'));
+}
 
 std::string RecordedRequest::query() const {
     auto q = target.find('?');
@@ -80,7 +82,7 @@ struct Script {
 };
 
 class Session : public std::enable_shared_from_this<Session> {
-public:
+  public:
     Session(tcp::socket socket, Script& script) : stream_(std::move(socket)), script_(script) {}
 
     void start() { read(); }
@@ -90,7 +92,7 @@ public:
         stream_.socket().close(ec);
     }
 
-private:
+  private:
     void read() {
         request_ = {};
         http::async_read(stream_, buffer_, request_,
@@ -180,7 +182,9 @@ FakeHttpServer::~FakeHttpServer() {
     impl_->thread.join();
 }
 
-std::uint16_t FakeHttpServer::port() const { return impl_->port; }
+std::uint16_t FakeHttpServer::port() const {
+    return impl_->port;
+}
 
 std::string FakeHttpServer::base_url() const {
     return "http://127.0.0.1:" + std::to_string(impl_->port);

@@ -1,9 +1,9 @@
 #include "vorlaquin/testkit/fake_http_server.hpp"
 
+#include <gtest/gtest.h>
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
-#include <gtest/gtest.h>
 
 namespace vorlaquin::testkit {
 namespace {
@@ -14,7 +14,7 @@ using tcp = boost::asio::ip::tcp;
 
 // A minimal keep-alive client: several requests over one connection.
 class Client {
-public:
+  public:
     explicit Client(std::uint16_t port) : stream_(io_) {
         stream_.connect(tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), port));
     }
@@ -32,7 +32,7 @@ public:
         return res;
     }
 
-private:
+  private:
     boost::asio::io_context io_;
     beast::tcp_stream stream_;
     beast::flat_buffer buffer_;

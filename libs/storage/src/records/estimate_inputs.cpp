@@ -172,11 +172,11 @@ std::string compact(const Ordered& o) {
 }
 }  // namespace
 
-void to_json(Json& j, const AppSummary& app) {
+void app_summary_to_json(Json& j, const AppSummary& app) {
     j = Json::parse(compact(app_ordered(app)));
 }
 
-void from_json(const Json& j, AppSummary& a) {
+void app_summary_from_json(const Json& j, AppSummary& a) {
     a.store = static_cast<Store>(
         word_index(EnumText<Store>::words, required_string(j, "store"), "store"));
     a.id = required_string(j, "id");
@@ -231,12 +231,19 @@ Result<std::vector<AppSummary>, std::string> parse_app_summaries(std::string_vie
     return guarded<std::vector<AppSummary>>([&] {
         auto doc = Json::parse(text);
         if (!doc.is_array()) fail("expected an array of app summaries");
-        return doc.get<std::vector<AppSummary>>();
+        if (!doc.is_array()) fail("expected a list of app summaries");
+        std::vector<AppSummary> apps(doc.size());
+        for (std::size_t i = 0; i < doc.size(); ++i) app_summary_from_json(doc[i], apps[i]);
+        return apps;
     });
 }
 
 Result<AppSummary, std::string> parse_app_summary(std::string_view text) {
-    return guarded<AppSummary>([&] { return Json::parse(text).get<AppSummary>(); });
+    return guarded<AppSummary>([&] {
+        AppSummary app;
+        app_summary_from_json(Json::parse(text), app);
+        return app;
+    });
 }
 
 std::optional<EstimateConfidence> parse_confidence(std::string_view text) {

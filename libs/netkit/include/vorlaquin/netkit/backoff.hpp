@@ -41,7 +41,7 @@ Result<HttpResponse, NetError> send_with_backoff(
 
 // One per API client: its requests take turns, at least `spacing` apart.
 class RateGate {
-public:
+  public:
     explicit RateGate(Duration spacing) : spacing_(spacing) {}
 
     // Blocks until this caller's turn (callers are served one at a time, the lock held across
@@ -53,7 +53,7 @@ public:
 
     std::optional<MonoTime> next_allowed() const;
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::optional<MonoTime> next_allowed_;
     Duration spacing_;

@@ -70,7 +70,7 @@ HttpClientConfig default_client_config();
 
 // The shared handle. Cheap to copy; copies share everything.
 class HttpClient {
-public:
+  public:
     Duration retry_base_delay() const;
     Duration retry_max_delay() const;
     std::uint32_t max_retries() const;
@@ -81,7 +81,7 @@ public:
     struct State;  // defined in client.cpp
     const State& state() const { return *state_; }
 
-private:
+  private:
     explicit HttpClient(std::shared_ptr<const State> state) : state_(std::move(state)) {}
     friend Result<HttpClient, NetError> build_http_client(HttpClientConfig config,
                                                           std::shared_ptr<Clock> clock);
@@ -97,9 +97,9 @@ enum class HttpMethod { Get, Post };
 
 // One request, owned by its caller; the sends only read it, so a spec can be sent again.
 struct RequestSpec {
-    std::string url;  // absolute; may already carry a query
+    std::string url;                                         // absolute; may already carry a query
     std::vector<std::pair<std::string, std::string>> query;  // appended form-urlencoded, in order
-    HeaderList headers;  // sent in order; a name given twice is sent twice
+    HeaderList headers;               // sent in order; a name given twice is sent twice
     std::optional<std::string> body;  // sent unchanged; no content type is added
     HttpMethod method = HttpMethod::Get;
 
@@ -111,8 +111,8 @@ struct RequestSpec {
 RequestSpec with_query_param(RequestSpec spec, std::string_view key, std::string_view value);
 
 struct HttpResponse {
-    std::string url;                   // the final URL, after redirects
-    std::string body;                  // empty for 403, 429 and 503 from send_once
+    std::string url;                      // the final URL, after redirects
+    std::string body;                     // empty for 403, 429 and 503 from send_once
     std::optional<Duration> retry_after;  // the Retry-After header in seconds, when usable
     std::uint16_t status = 0;
     HeaderList headers;  // of the final response, names as the server wrote them
@@ -129,10 +129,10 @@ Result<HttpResponse, NetError> send_once(const HttpClient& client, const Request
 // read_json_response.
 Result<HttpResponse, NetError> send_raw(const HttpClient& client, const RequestSpec& spec);
 
-// Waits for the host key's Limiter slot, sends, tells the Limiter the outcome and retries time-outs,
-// transport failures and 5xx statuses up to max_retries times after retry_base_delay * n^2 (capped
-// at retry_max_delay). Gives a 2xx response, or: Blocked for 403/429 (never retried), Status for
-// other statuses, or the last Timeout/Transport/InvalidRequest.
+// Waits for the host key's Limiter slot, sends, tells the Limiter the outcome and retries
+// time-outs, transport failures and 5xx statuses up to max_retries times after retry_base_delay *
+// n^2 (capped at retry_max_delay). Gives a 2xx response, or: Blocked for 403/429 (never retried),
+// Status for other statuses, or the last Timeout/Transport/InvalidRequest.
 Result<HttpResponse, NetError> send_with_retries(const HttpClient& client,
                                                  std::string_view host_key,
                                                  const RequestSpec& spec);

@@ -30,7 +30,7 @@ struct LimiterSettings {
 };
 
 class Limiter {
-public:
+  public:
     Limiter(LimiterSettings settings, std::shared_ptr<Clock> clock);
     ~Limiter();
     Limiter(const Limiter&) = delete;
@@ -61,7 +61,7 @@ public:
     };
     HostCounts counts(std::string_view host_key) const;
 
-private:
+  private:
     struct State;
     std::unique_ptr<State> state_;
     std::shared_ptr<Clock> clock_;

@@ -54,9 +54,9 @@ struct PromotionalClaimIssue {
     friend bool operator==(const PromotionalClaimIssue&, const PromotionalClaimIssue&) = default;
 };
 
-using FieldIssue = std::variant<OverLimitIssue, NotUsedByStoreIssue, RepeatedWordIssue,
-                                SpaceAfterCommaIssue, EmptyKeywordEntryIssue, PlatformMentionIssue,
-                                PromotionalClaimIssue>;
+using FieldIssue =
+    std::variant<OverLimitIssue, NotUsedByStoreIssue, RepeatedWordIssue, SpaceAfterCommaIssue,
+                 EmptyKeywordEntryIssue, PlatformMentionIssue, PromotionalClaimIssue>;
 
 ListingField issue_field(const FieldIssue& issue);
 

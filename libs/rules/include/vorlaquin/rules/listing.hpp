@@ -14,11 +14,19 @@
 namespace vorlaquin::rules {
 
 // In this order everywhere (views, stored coverage rows, explanations).
-enum class ListingField { title, subtitle, keywords, short_description, description, promotional_text };
+enum class ListingField {
+    title,
+    subtitle,
+    keywords,
+    short_description,
+    description,
+    promotional_text
+};
 
 inline constexpr std::array<ListingField, 6> kListingFields{
-    ListingField::title,       ListingField::subtitle,         ListingField::keywords,
-    ListingField::short_description, ListingField::description, ListingField::promotional_text};
+    ListingField::title,       ListingField::subtitle,
+    ListingField::keywords,    ListingField::short_description,
+    ListingField::description, ListingField::promotional_text};
 
 // "title", "subtitle", "keywords", "short_description", "description", "promotional_text".
 std::string_view listing_field_wire_name(ListingField field);

@@ -14,10 +14,10 @@
 
 #include <cstddef>
 #include <memory>
-#include <string>
-#include <string_view>
 #include <optional>
 #include <span>
+#include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -76,7 +76,7 @@ PhraseTerms non_generic_tokens(std::string_view text);
 
 // An installed generic-word set. A handle stays usable after the set has been replaced.
 class GenericWordSet {
-public:
+  public:
     explicit GenericWordSet(std::vector<std::string> source);
     // The list exactly as it was installed.
     const std::vector<std::string>& source() const { return source_; }
@@ -84,10 +84,12 @@ public:
     bool contains_token(std::string_view token) const { return words_.contains(token); }
     std::size_t size() const { return words_.size(); }
 
-private:
+  private:
     struct Hash {
         using is_transparent = void;
-        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+        std::size_t operator()(std::string_view s) const {
+            return std::hash<std::string_view>{}(s);
+        }
     };
     std::vector<std::string> source_;
     std::unordered_set<std::string, Hash, std::equal_to<>> words_;

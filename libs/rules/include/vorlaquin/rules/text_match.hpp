@@ -37,6 +37,10 @@ bool phrase_in_field(const TextIndex& field, const PhraseTerms& phrase);
 // result's `name` and optional `subtitle`.
 float name_match_strength(const PhraseTerms& phrase, std::string_view name,
                           std::optional<std::string_view> subtitle);
+// The same with the name and subtitle indexed once by the caller (index_text; an absent subtitle
+// indexes as the empty text), for callers that match many phrases against the same results.
+float name_match_strength(const PhraseTerms& phrase, const TextIndex& name,
+                          const TextIndex& subtitle);
 
 // The terms that containment looks for: the joined tokens for a phrase in a script without
 // spaces, else the distinct non-generic tokens in order.

@@ -13,27 +13,14 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "vorlaquin/base/app_summary.hpp"
 #include "vorlaquin/base/result.hpp"
 #include "vorlaquin/storage/values.hpp"
 
 namespace vorlaquin::storage {
 
-// One app as a store shows it in a result list or a lookup.
-struct AppSummary {
-    Store store = Store::apple;
-    std::string id;
-    std::string name;
-    std::optional<std::string> subtitle;
-    std::optional<std::string> developer;
-    std::optional<std::string> icon_url;
-    std::optional<std::string> store_url;
-    std::optional<std::string> genre;
-    std::uint64_t rating_count = 0;
-    std::optional<float> rating;  // written as null when not finite
-    std::optional<std::uint64_t> installs;
-
-    bool operator==(const AppSummary&) const = default;
-};
+// One app as a store shows it in a result list or a lookup (the shared record).
+using AppSummary = vorlaquin::AppSummary;
 
 enum class AutocompleteKind { suggested, extended, unsuggested, missing, off };
 
@@ -80,8 +67,8 @@ struct EstimateProvenance {
 };
 
 // nlohmann hooks (from_json throws nlohmann's exceptions; the parse_* functions catch them).
-void to_json(nlohmann::json& j, const AppSummary& app);
-void from_json(const nlohmann::json& j, AppSummary& app);
+void app_summary_to_json(nlohmann::json& j, const AppSummary& app);
+void app_summary_from_json(const nlohmann::json& j, AppSummary& app);
 void to_json(nlohmann::json& j, const EstimateInputs& inputs);
 void from_json(const nlohmann::json& j, EstimateInputs& inputs);
 

@@ -66,7 +66,7 @@ class LookupCache;
 class SeenAppsSource;
 
 class AppStoreClient {
-public:
+  public:
     const AppStoreConfig& config() const { return config_; }
     const netkit::HttpClient& http() const { return http_; }
     LookupCache& lookup_cache() const;
@@ -83,7 +83,7 @@ public:
     struct Shared;
     Shared& shared() const { return *shared_; }
 
-private:
+  private:
     AppStoreClient(AppStoreConfig config, netkit::HttpClient http);
     friend AppStoreClient new_store_apple_client(netkit::HttpClient http, AppStoreConfig config);
 

@@ -21,7 +21,7 @@ namespace vorlaquin::store_apple {
 // Implemented by the engine over its stored search results. Never fails (a storage failure is
 // logged there and gives an empty list).
 class SeenAppsSource {
-public:
+  public:
     virtual ~SeenAppsSource() = default;
     // App Store apps with these ids that stored searches of `country` taken at or after `cutoff`
     // show, newest first, one per id.
@@ -31,7 +31,7 @@ public:
 };
 
 class LookupCache {
-public:
+  public:
     // An entry is fresh while younger than `ttl` on the clock's monotonic time.
     LookupCache(std::uint64_t capacity, netkit::Duration ttl, std::shared_ptr<Clock> clock);
     ~LookupCache();
@@ -45,7 +45,7 @@ public:
     void put(const std::string& country, const std::string& id, std::optional<AppSummary> app);
     std::size_t size() const;
 
-private:
+  private:
     struct State;
     std::unique_ptr<State> state_;
 };

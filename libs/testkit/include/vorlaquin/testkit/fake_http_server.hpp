@@ -50,7 +50,7 @@ struct RecordedRequest {
 };
 
 class FakeHttpServer {
-public:
+  public:
     FakeHttpServer();
     // Stops accepting, closes every connection and joins the server thread.
     ~FakeHttpServer();
@@ -71,7 +71,7 @@ public:
     // Requests whose path (query left out) equals `path`.
     std::vector<RecordedRequest> requests_to(std::string_view path) const;
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

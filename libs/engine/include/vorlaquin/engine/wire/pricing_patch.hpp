@@ -14,23 +14,20 @@
 #include <vector>
 
 #include "vorlaquin/engine/wire/record.hpp"
+#include "vorlaquin/rules/price_plan.hpp"
 
-namespace vorlaquin::engine {
-
-enum class PricingMethod : std::uint8_t {
-    tiers,
-    purchasing_power,
-    income,
-    blended,
-    big_mac,
-    streaming,
-    equal,
-};
+namespace vorlaquin::rules {
+// The wire words of the pricing method, in the rules' declared order (found by argument lookup).
 inline constexpr std::string_view kPricingMethodNames[] = {
     "tiers", "purchasing_power", "income", "blended", "big_mac", "streaming", "equal"};
 constexpr std::span<const std::string_view> wire_names(PricingMethod) {
     return kPricingMethodNames;
 }
+}  // namespace vorlaquin::rules
+
+namespace vorlaquin::engine {
+
+using rules::PricingMethod;
 
 // A share of a price, held as a fraction and sent in percent. Reads any JSON number divided by
 // 100; writes the fraction times 100 to one decimal place, halves away from zero (0.0125 -> 1.3),
