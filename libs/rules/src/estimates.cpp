@@ -26,6 +26,11 @@ std::uint8_t score_0_100(double x) {
     return static_cast<std::uint8_t>(std::clamp(std::round(x), 0.0, 100.0));
 }
 
+std::optional<std::string_view> view(const std::optional<std::string>& text) {
+    if (!text) return std::nullopt;
+    return std::string_view(*text);
+}
+
 bool is_excluded(std::span<const std::string> excluded_ids, std::string_view id) {
     return std::find(excluded_ids.begin(), excluded_ids.end(), id) != excluded_ids.end();
 }
@@ -37,7 +42,7 @@ std::uint32_t saturate_u32(std::size_t n) {
 
 }  // namespace
 
-double app_weight(const ResultApp& app, bool use_installs) {
+double app_weight(const AppSummary& app, bool use_installs) {
     const double ratings = static_cast<double>(app.rating_count);
     if (!use_installs) return ratings;
     const double installs = app.installs ? static_cast<double>(*app.installs) / 60.0 : 0.0;
@@ -53,9 +58,9 @@ SerpDifficulty serp_difficulty(const SerpPage& page, bool use_installs, double d
     std::vector<SearchResultApp> apps;
     apps.reserve(n);
     for (std::size_t i = 0; i < n; ++i) {
-        const ResultApp& app = page.results[i];
-        apps.push_back(
-            {app.id, app.name, app.subtitle, std::nullopt, app.rating_count, app.installs});
+        const AppSummary& app = page.results[i];
+        apps.push_back({app.id, app.name, view(app.subtitle), view(app.developer), app.rating_count,
+                        app.installs});
     }
     const std::optional<std::uint8_t> difficulty = difficulty_from_results(
         SearchResults{page.phrase, use_installs, apps}, std::isnan(density) ? 1.0 : density);
@@ -74,9 +79,9 @@ SerpEstimate estimate_difficulty(const SerpPage& page, bool use_installs,
     std::vector<double> partial;
     const std::size_t n = std::min(page.results.size(), kVolumeResults);
     for (std::size_t i = 0; i < n; ++i) {
-        const ResultApp& app = page.results[i];
+        const AppSummary& app = page.results[i];
         if (is_excluded(excluded_ids, app.id)) continue;
-        const float strength = name_match_strength(phrase, app.name, app.subtitle);
+        const float strength = name_match_strength(phrase, app.name, view(app.subtitle));
         const double c = static_cast<double>(strength) * app_weight(app, use_installs);
         if (strength >= 1.0F) {
             full += c;
@@ -103,7 +108,7 @@ SerpEstimate estimate_difficulty(const SerpPage& page, bool use_installs,
 }
 
 EstimateCounts estimate_input_counts(const SerpPage& page, bool rated_only) {
-    std::unordered_map<std::string_view, const ResultApp*> by_id;
+    std::unordered_map<std::string_view, const AppSummary*> by_id;
     by_id.reserve(page.results.size());
     for (const auto& app : page.results) by_id[app.id] = &app;
     EstimateCounts counts;
@@ -138,12 +143,12 @@ std::optional<std::uint32_t> autocomplete_position(std::string_view phrase,
     return std::nullopt;
 }
 
-std::optional<double> shared_app_density(std::span<const ResultApp> market_apps,
-                                         std::span<const ResultApp> reference_apps) {
-    const auto weight = [](const ResultApp& app) {
+std::optional<double> shared_app_density(std::span<const AppSummary> market_apps,
+                                         std::span<const AppSummary> reference_apps) {
+    const auto weight = [](const AppSummary& app) {
         return app_weight(app, app.store == Store::google);
     };
-    std::unordered_map<std::string_view, const ResultApp*> reference;
+    std::unordered_map<std::string_view, const AppSummary*> reference;
     reference.reserve(reference_apps.size());
     for (const auto& app : reference_apps) reference.try_emplace(app.id, &app);
 
