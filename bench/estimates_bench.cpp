@@ -9,32 +9,32 @@
 
 namespace {
 
+using vorlaquin::AppSummary;
 using vorlaquin::Store;
-using vorlaquin::rules::ResultApp;
 using vorlaquin::rules::SerpPage;
 
 struct Fixture {
     std::vector<std::string> phrases;
     std::vector<std::string> ids;
-    std::vector<std::string> names;
-    std::vector<std::string> subtitles;
-    std::vector<ResultApp> apps;
+    std::vector<AppSummary> apps;
 
     Fixture() {
-        const char* words[] = {"sleep", "noise", "white", "rain", "focus", "calm", "timer", "sound"};
+        const char* words[] = {"sleep", "noise", "white", "rain",
+                               "focus", "calm",  "timer", "sound"};
         for (int i = 0; i < 1000; ++i) {
             phrases.push_back(std::string(words[i % 8]) + " " + words[(i / 8) % 8] + " " +
                               std::to_string(i % 13));
         }
         for (int i = 0; i < 50; ++i) {
-            ids.push_back("com.example.app" + std::to_string(i));
-            names.push_back(std::string(words[i % 8]) + " " + words[(i + 3) % 8] + " Pro");
-            subtitles.push_back(std::string("Relax with ") + words[(i + 5) % 8]);
-        }
-        for (int i = 0; i < 50; ++i) {
-            apps.push_back({ids[i], names[i], subtitles[i], Store::google,
-                            static_cast<std::uint64_t>(1000 + 37 * i),
-                            static_cast<std::uint64_t>(100000 + 5000 * i)});
+            AppSummary app;
+            app.store = Store::google;
+            app.id = "com.example.app" + std::to_string(i);
+            app.name = std::string(words[i % 8]) + " " + words[(i + 3) % 8] + " Pro";
+            app.subtitle = std::string("Relax with ") + words[(i + 5) % 8];
+            app.rating_count = static_cast<std::uint64_t>(1000 + 37 * i);
+            app.installs = static_cast<std::uint64_t>(100000 + 5000 * i);
+            ids.push_back(app.id);
+            apps.push_back(std::move(app));
         }
     }
 };

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "vorlaquin/rules/action_key.hpp"
+#include "vorlaquin/rules/brand_search.hpp"
 #include "vorlaquin/rules/text_fold.hpp"
 #include "vorlaquin/rules/text_match.hpp"
 
@@ -16,7 +17,6 @@ namespace {
 
 constexpr std::size_t kDifficultyResults = 10;
 constexpr std::size_t kVolumeResults = 50;
-constexpr double kMinMatchWeight = 0.25;
 // log10 of ten million and one: a page whose apps sum to ten million or more has volume 100.
 constexpr double kVolumeLogCeiling = 7.000000043429446;
 constexpr std::size_t kMinSharedApps = 5;
@@ -26,34 +26,9 @@ std::uint8_t score_0_100(double x) {
     return static_cast<std::uint8_t>(std::clamp(std::round(x), 0.0, 100.0));
 }
 
-double clamp_density(double density) {
-    if (std::isnan(density)) return 1.0;
-    return std::clamp(density, 0.001, 1.0);
-}
-
-struct Sized {
-    double size;
-    double weight;
-};
-
-// Sizes ascending; the first size whose running weight passes half the total, or the mean of it and
-// the next when the running weight sits on the half.
-double weighted_median(std::vector<Sized>& entries) {
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const Sized& a, const Sized& b) { return a.size < b.size; });
-    double total = 0;
-    for (const auto& e : entries) total += e.weight;
-    const double half = total / 2.0;
-    double running = 0;
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        running += entries[i].weight;
-        if (std::abs(running - half) <= 1e-9) {
-            if (i + 1 < entries.size()) return (entries[i].size + entries[i + 1].size) / 2.0;
-            return entries[i].size;
-        }
-        if (running > half) return entries[i].size;
-    }
-    return entries.back().size;
+std::optional<std::string_view> view(const std::optional<std::string>& text) {
+    if (!text) return std::nullopt;
+    return std::string_view(*text);
 }
 
 bool is_excluded(std::span<const std::string> excluded_ids, std::string_view id) {
@@ -67,7 +42,7 @@ std::uint32_t saturate_u32(std::size_t n) {
 
 }  // namespace
 
-double app_weight(const ResultApp& app, bool use_installs) {
+double app_weight(const AppSummary& app, bool use_installs) {
     const double ratings = static_cast<double>(app.rating_count);
     if (!use_installs) return ratings;
     const double installs = app.installs ? static_cast<double>(*app.installs) / 60.0 : 0.0;
@@ -77,21 +52,20 @@ double app_weight(const ResultApp& app, bool use_installs) {
 }
 
 SerpDifficulty serp_difficulty(const SerpPage& page, bool use_installs, double density) {
-    const PhraseTerms phrase = non_generic_tokens(page.phrase);
-    std::vector<Sized> entries;
+    // The same measure as the brand-search rules' difficulty of a result list; only the record
+    // shapes differ.
     const std::size_t n = std::min(page.results.size(), kDifficultyResults);
-    entries.reserve(n);
+    std::vector<SearchResultApp> apps;
+    apps.reserve(n);
     for (std::size_t i = 0; i < n; ++i) {
-        const ResultApp& app = page.results[i];
-        const double strength = name_match_strength(phrase, app.name, app.subtitle);
-        const double weight = std::max(static_cast<double>(strength), kMinMatchWeight);
-        if (!std::isfinite(weight) || weight <= 0) continue;
-        entries.push_back({app_weight(app, use_installs), weight});
+        const AppSummary& app = page.results[i];
+        apps.push_back({app.id, app.name, view(app.subtitle), view(app.developer), app.rating_count,
+                        app.installs});
     }
-    if (entries.empty()) return {};
-    const double median = std::max(weighted_median(entries), 0.0);
-    const double x = std::log10(median / clamp_density(density) + 1.0);
-    return {true, score_0_100(100.0 * x / 5.0)};
+    const std::optional<std::uint8_t> difficulty = difficulty_from_results(
+        SearchResults{page.phrase, use_installs, apps}, std::isnan(density) ? 1.0 : density);
+    if (!difficulty) return {};
+    return {true, *difficulty};
 }
 
 SerpEstimate estimate_difficulty(const SerpPage& page, bool use_installs,
@@ -105,9 +79,9 @@ SerpEstimate estimate_difficulty(const SerpPage& page, bool use_installs,
     std::vector<double> partial;
     const std::size_t n = std::min(page.results.size(), kVolumeResults);
     for (std::size_t i = 0; i < n; ++i) {
-        const ResultApp& app = page.results[i];
+        const AppSummary& app = page.results[i];
         if (is_excluded(excluded_ids, app.id)) continue;
-        const float strength = name_match_strength(phrase, app.name, app.subtitle);
+        const float strength = name_match_strength(phrase, app.name, view(app.subtitle));
         const double c = static_cast<double>(strength) * app_weight(app, use_installs);
         if (strength >= 1.0F) {
             full += c;
@@ -134,7 +108,7 @@ SerpEstimate estimate_difficulty(const SerpPage& page, bool use_installs,
 }
 
 EstimateCounts estimate_input_counts(const SerpPage& page, bool rated_only) {
-    std::unordered_map<std::string_view, const ResultApp*> by_id;
+    std::unordered_map<std::string_view, const AppSummary*> by_id;
     by_id.reserve(page.results.size());
     for (const auto& app : page.results) by_id[app.id] = &app;
     EstimateCounts counts;
@@ -169,12 +143,12 @@ std::optional<std::uint32_t> autocomplete_position(std::string_view phrase,
     return std::nullopt;
 }
 
-std::optional<double> shared_app_density(std::span<const ResultApp> market_apps,
-                                         std::span<const ResultApp> reference_apps) {
-    const auto weight = [](const ResultApp& app) {
+std::optional<double> shared_app_density(std::span<const AppSummary> market_apps,
+                                         std::span<const AppSummary> reference_apps) {
+    const auto weight = [](const AppSummary& app) {
         return app_weight(app, app.store == Store::google);
     };
-    std::unordered_map<std::string_view, const ResultApp*> reference;
+    std::unordered_map<std::string_view, const AppSummary*> reference;
     reference.reserve(reference_apps.size());
     for (const auto& app : reference_apps) reference.try_emplace(app.id, &app);
 

@@ -15,7 +15,7 @@ constexpr std::uint64_t kStartState = 0x2f12bad711b37a6dULL;
 constexpr std::uint64_t kPrime = 0x100000001b3ULL;
 
 class Fnv1a {
-public:
+  public:
     void byte(std::uint8_t b) { state_ = (state_ ^ b) * kPrime; }
     void bytes(std::string_view text) {
         for (const char c : text) byte(static_cast<std::uint8_t>(c));
@@ -27,7 +27,7 @@ public:
     }
     std::uint64_t state() const { return state_; }
 
-private:
+  private:
     std::uint64_t state_ = kStartState;
 };
 

@@ -9,36 +9,31 @@
 namespace vorlaquin::rules {
 namespace {
 
-// Owns the texts that a SerpPage borrows.
+AppSummary app(std::string id, std::string name, std::optional<std::string> subtitle,
+               std::uint64_t ratings, std::optional<std::uint64_t> installs = std::nullopt,
+               Store store = Store::google) {
+    AppSummary a;
+    a.store = store;
+    a.id = std::move(id);
+    a.name = std::move(name);
+    a.subtitle = std::move(subtitle);
+    a.rating_count = ratings;
+    a.installs = installs;
+    return a;
+}
+
+// A result page that owns what its SerpPage view borrows.
 struct Page {
     std::string phrase;
     std::vector<std::string> ids;
-    std::vector<std::string> names;
-    std::vector<std::string> subtitles;
-    std::vector<ResultApp> apps;
+    std::vector<AppSummary> apps;
 
     void add(std::string id, std::string name, std::string subtitle, std::uint64_t ratings,
              std::optional<std::uint64_t> installs = std::nullopt, bool with_id = true) {
         if (with_id) ids.push_back(id);
-        names.push_back(std::move(name));
-        subtitles.push_back(std::move(subtitle));
-        pending.push_back({std::move(id), ratings, installs});
+        apps.push_back(app(std::move(id), std::move(name), std::move(subtitle), ratings, installs));
     }
-    SerpPage view() {
-        apps.clear();
-        for (std::size_t i = 0; i < pending.size(); ++i) {
-            apps.push_back({pending[i].id, names[i], subtitles[i], Store::google,
-                            pending[i].ratings, pending[i].installs});
-        }
-        return {phrase, ids, apps};
-    }
-
-    struct Pending {
-        std::string id;
-        std::uint64_t ratings;
-        std::optional<std::uint64_t> installs;
-    };
-    std::vector<Pending> pending;
+    SerpPage view() const { return {phrase, ids, apps}; }
 };
 
 // With the phrase "zebra puzzle": a full match, a match spread over name and subtitle, none.
@@ -147,12 +142,12 @@ TEST(Estimates, DifficultyIsTheMatchWeightedMedianOverDensity) {
 }
 
 TEST(Estimates, AppWeightUsesInstallsOnlyWhenAsked) {
-    const ResultApp play{"a", "A", std::nullopt, Store::google, 1000, 600000};
+    const AppSummary play = app("a", "A", std::nullopt, 1000, 600000);
     EXPECT_NEAR(app_weight(play, true), 3162.2776601683795, 1e-9);
     EXPECT_EQ(app_weight(play, false), 1000.0);
-    const ResultApp installs_only{"b", "B", std::nullopt, Store::google, 0, 6000};
+    const AppSummary installs_only = app("b", "B", std::nullopt, 0, 6000);
     EXPECT_EQ(app_weight(installs_only, true), 100.0);
-    const ResultApp apple{"c", "C", std::nullopt, Store::apple, 1000, std::nullopt};
+    const AppSummary apple = app("c", "C", std::nullopt, 1000, std::nullopt, Store::apple);
     EXPECT_EQ(app_weight(apple, true), 1000.0);
 }
 
@@ -183,11 +178,11 @@ TEST(Estimates, RankAndAutocompletePositions) {
     EXPECT_EQ(autocomplete_position("white", suggestions), std::nullopt);
 }
 
-std::vector<ResultApp> apps_with_ratings(const std::vector<std::string>& ids,
-                                         const std::vector<std::uint64_t>& ratings) {
-    std::vector<ResultApp> apps;
+std::vector<AppSummary> apps_with_ratings(const std::vector<std::string>& ids,
+                                          const std::vector<std::uint64_t>& ratings) {
+    std::vector<AppSummary> apps;
     for (std::size_t i = 0; i < ids.size(); ++i) {
-        apps.push_back({ids[i], "n", std::nullopt, Store::apple, ratings[i], std::nullopt});
+        apps.push_back(app(ids[i], "n", std::nullopt, ratings[i], std::nullopt, Store::apple));
     }
     return apps;
 }
@@ -200,26 +195,25 @@ TEST(Estimates, SharedAppDensityIsTheMedianRatio) {
     const std::vector<std::string> four = {"a", "b", "c", "d"};
     EXPECT_EQ(shared_app_density(apps_with_ratings(four, {1, 1, 1, 1}), reference), std::nullopt);
     EXPECT_EQ(shared_app_density(apps_with_ratings(ids, {0, 0, 0, 0, 0}), reference), 0.001);
-    EXPECT_EQ(shared_app_density(apps_with_ratings(ids, {5000, 5000, 5000, 1, 1}), reference),
-              1.0);
+    EXPECT_EQ(shared_app_density(apps_with_ratings(ids, {5000, 5000, 5000, 1, 1}), reference), 1.0);
 
     // A repeated market app counts once; a reference app of weight 0 gives no ratio.
     const std::vector<std::string> repeated = {"a", "a", "b", "c", "d", "e"};
     auto zero_ref = reference;
-    EXPECT_EQ(shared_app_density(apps_with_ratings(repeated, {100, 900, 100, 100, 100, 100}),
-                                 reference),
-              0.1);
+    EXPECT_EQ(
+        shared_app_density(apps_with_ratings(repeated, {100, 900, 100, 100, 100, 100}), reference),
+        0.1);
     zero_ref[4].rating_count = 0;
     EXPECT_EQ(shared_app_density(apps_with_ratings(ids, {100, 100, 100, 100, 100}), zero_ref),
               std::nullopt);
 
     // Google Play apps are sized with their installs.
-    std::vector<ResultApp> play = apps_with_ratings(ids, {1000, 1000, 1000, 1000, 1000});
+    std::vector<AppSummary> play = apps_with_ratings(ids, {1000, 1000, 1000, 1000, 1000});
     for (auto& app : play) {
         app.store = Store::google;
         app.installs = 60000;
     }
-    std::vector<ResultApp> play_ref = play;
+    std::vector<AppSummary> play_ref = play;
     for (auto& app : play_ref) app.installs = 6000000;
     EXPECT_NEAR(*shared_app_density(play, play_ref), 0.1, 1e-12);
 }

@@ -35,8 +35,7 @@ TEST(NextAction, ImpactWeighsTheThreeFactors) {
         {0.3, 0.5, 0.5, false, 41},            // 13.5 + 17.5 + 10
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(action_impact(with_factors(c.value, c.urgency, c.confidence), c.capped),
-                  c.impact)
+        EXPECT_EQ(action_impact(with_factors(c.value, c.urgency, c.confidence), c.capped), c.impact)
             << c.value << " " << c.urgency << " " << c.confidence;
     }
 }
@@ -81,7 +80,7 @@ TEST(NextAction, SmallHelpers) {
     EXPECT_EQ(days_inclusive(feb28, feb28 - std::chrono::days(1)), 0U);
 
     const std::pair<const char*, const char*> locales[] = {
-        {"en-US", "en"}, {"pt_BR", "pt"}, {"nb-NO", "no"}, {"nn", "no"},
+        {"en-US", "en"}, {"pt_BR", "pt"},      {"nb-NO", "no"}, {"nn", "no"},
         {"  FR ", "fr"}, {"zh-Hans-CN", "zh"}, {"", ""}};
     for (const auto& [in, out] : locales) EXPECT_EQ(locale_language(in), out) << in;
 }

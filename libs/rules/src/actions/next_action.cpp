@@ -45,8 +45,8 @@ void to_json(nlohmann::json& out, const ActionEvidence& evidence) {
 }
 
 std::string_view action_target_kind(const ActionTarget& target) {
-    static constexpr std::string_view kKinds[] = {"keyword",  "studio",   "audit",    "reviews",
-                                                  "changes",  "rankings", "analytics"};
+    static constexpr std::string_view kKinds[] = {"keyword", "studio",   "audit",    "reviews",
+                                                  "changes", "rankings", "analytics"};
     return kKinds[target.index()];
 }
 
@@ -82,7 +82,9 @@ std::string rank_text(std::optional<std::uint32_t> rank) {
     return rank ? "#" + std::to_string(*rank) : "not ranked";
 }
 
-std::string score_text(std::uint32_t score) { return std::to_string(score) + " of 100"; }
+std::string score_text(std::uint32_t score) {
+    return std::to_string(score) + " of 100";
+}
 
 std::vector<std::string> dedup_adjacent(const std::vector<std::string>& texts) {
     std::vector<std::string> out;

@@ -21,7 +21,7 @@ bool supersedes(const RuleTableRow& row, std::string_view rule) {
 // Candidates grouped by key, so that each candidate is compared only with those about the same
 // thing.
 class CandidatesByKey {
-public:
+  public:
     explicit CandidatesByKey(std::span<const ActionCandidate> candidates) {
         groups_.reserve(candidates.size());
         for (const auto& c : candidates) groups_[joined(c.action.key)].push_back(&c);
@@ -30,7 +30,7 @@ public:
         return groups_.at(joined(c.action.key));
     }
 
-private:
+  private:
     static std::string joined(const ActionKey& key) {
         std::string out = key.market;
         out.push_back('\0');

@@ -2,7 +2,9 @@
 
 namespace vorlaquin::rules {
 
-ActionKey phrase_row_key(const PhraseRow& row) { return action_key(row.country, row.phrase); }
+ActionKey phrase_row_key(const PhraseRow& row) {
+    return action_key(row.country, row.phrase);
+}
 
 const PhraseRow* find_phrase_row(const std::vector<PhraseRow>& rows, const ActionKey& key) {
     for (const auto& row : rows) {

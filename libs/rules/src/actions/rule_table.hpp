@@ -16,8 +16,8 @@ struct RuleTableRow {
 
 inline constexpr std::array<std::string_view, 1> kSupersededByCoverage{"push_top10"};
 inline constexpr std::array<std::string_view, 1> kSupersededByDrop{"push_top10"};
-inline constexpr std::array<std::string_view, 3> kSupersededByRival{"defend_top10", "unexplained_drop",
-                                                                    "hold_volatile"};
+inline constexpr std::array<std::string_view, 3> kSupersededByRival{
+    "defend_top10", "unexplained_drop", "hold_volatile"};
 inline constexpr std::array<std::string_view, 2> kSupersededByVolatile{"defend_top10",
                                                                        "unexplained_drop"};
 

@@ -20,7 +20,7 @@ namespace vorlaquin::rules {
 
 using DetectActions = std::vector<NextAction> (*)(const RuleInputs& inputs);
 using MeasureAction = std::optional<ActionMetric> (*)(const RuleInputs& inputs,
-                                                       const ActionKey& key);
+                                                      const ActionKey& key);
 
 struct ActionRule {
     std::string_view id;

@@ -3,9 +3,9 @@
 // stored beside an estimate, and two small lookups (an app's rank in a result list, a phrase's
 // position among autocomplete suggestions).
 //
-// The rules know nothing of storage: callers hand a result page over as a `SerpPage` that borrows
-// their own records (the store clients' search result, a stored snapshot). Every function is pure,
-// keeps no state and may run on any thread; none fails. Phrase matching reads the installed
+// Callers hand a result page over as a `SerpPage` that borrows their own records (the store
+// clients' search result, a stored snapshot's phrase, result ids and `top` apps). Every function is
+// pure, keeps no state and may run on any thread; none fails. Phrase matching reads the installed
 // generic-word set (text_fold.hpp), so callers install the scoring tables' words first.
 #pragma once
 
@@ -15,26 +15,16 @@
 #include <string>
 #include <string_view>
 
-#include "vorlaquin/base/store.hpp"
+#include "vorlaquin/base/app_summary.hpp"
 
 namespace vorlaquin::rules {
 
-// One app of a result page, borrowed from the caller's record for the length of a call.
-struct ResultApp {
-    std::string_view id;  // App Store numeric id as text, or Google Play package name
-    std::string_view name;
-    std::optional<std::string_view> subtitle;
-    Store store = Store::apple;
-    std::uint64_t rating_count = 0;          // 0 when unknown
-    std::optional<std::uint64_t> installs;   // Google Play only
-};
-
-// One store result page, borrowed: the ids in store order (a rank is a 1-based position here) and
-// the apps whose details the page carries, in result order.
+// One store result page, borrowed for the length of a call: the ids in store order (a rank is a
+// 1-based position here) and the apps whose details the page carries, in result order.
 struct SerpPage {
     std::string_view phrase;
     std::span<const std::string> result_ids;
-    std::span<const ResultApp> results;
+    std::span<const AppSummary> results;
 };
 
 // Both values present or both absent.
@@ -64,7 +54,7 @@ struct EstimateCounts {
 
 // The size of an app in every page-level estimate: its rating count, or with `use_installs`
 // sqrt(ratings x installs / 60) when both are positive, else the larger of the two.
-double app_weight(const ResultApp& app, bool use_installs);
+double app_weight(const AppSummary& app, bool use_installs);
 
 // The difficulty of the page's top 10: the match-weighted median app size, divided by the market
 // density (clamped to 0.001..1; NaN counts as 1), on a log scale to 0..100.
@@ -91,7 +81,7 @@ std::optional<std::uint32_t> autocomplete_position(std::string_view phrase,
 // A market's store density: the median over apps shown in both markets of (size here / size in
 // the reference market), sizes by app_weight with installs for Google Play apps; clamped to
 // 0.001..1. Absent with fewer than 5 shared apps.
-std::optional<double> shared_app_density(std::span<const ResultApp> market_apps,
-                                         std::span<const ResultApp> reference_apps);
+std::optional<double> shared_app_density(std::span<const AppSummary> market_apps,
+                                         std::span<const AppSummary> reference_apps);
 
 }  // namespace vorlaquin::rules

@@ -14,6 +14,7 @@
 #include "vorlaquin/base/store.hpp"
 #include "vorlaquin/rules/action_key.hpp"
 #include "vorlaquin/rules/listing.hpp"
+#include "vorlaquin/rules/listing_copy.hpp"
 #include "vorlaquin/rules/next_action.hpp"
 
 namespace vorlaquin::rules {
@@ -60,9 +61,9 @@ enum class Verdict : std::uint8_t {
 
 // One tracked phrase in one market.
 struct PhraseRow {
-    std::string country;  // lower-case country code
-    std::string phrase;   // as the user wrote it
-    std::vector<RankCheck> checks;  // oldest first
+    std::string country;                                    // lower-case country code
+    std::string phrase;                                     // as the user wrote it
+    std::vector<RankCheck> checks;                          // oldest first
     std::optional<std::vector<SerpEntry>> current_results;  // latest result page, rank order
     std::optional<std::vector<std::string>> previous_top;   // app ids of an earlier page (top 20)
     std::optional<Day> previous_day;                        // the day of that earlier page
@@ -74,9 +75,9 @@ struct PhraseRow {
     bool demand_is_popularity = false;   // measured popularity; else the system's estimate
     std::optional<std::uint8_t> difficulty;
     std::optional<std::uint8_t> opportunity;
-    bool is_idea = false;    // a keyword idea, not one of the listing keywords
-    bool hidden = false;     // muted by the user: no rule proposes anything for it
-    bool excluded = false;   // left out of the drop, volatility and market comparisons
+    bool is_idea = false;   // a keyword idea, not one of the listing keywords
+    bool hidden = false;    // muted by the user: no rule proposes anything for it
+    bool excluded = false;  // left out of the drop, volatility and market comparisons
     CoverageState coverage = CoverageState::not_read;
     Verdict verdict = Verdict::unchecked;
 };
@@ -118,6 +119,13 @@ struct RivalChange {
     std::optional<std::string> old_value;
     std::optional<std::string> new_value;
     Day day{};
+};
+
+// The copy-check findings of one stored listing locale.
+struct ListingFindings {
+    std::string locale;                 // as stored, "en-US"
+    std::vector<CopyFinding> findings;  // in check_listing_copy order
+    bool primary = false;               // the app's main listing locale
 };
 
 struct RankFall {
@@ -172,6 +180,7 @@ struct RuleInputs {
     Day today{};
     std::string app_id;  // the app's own store id
     std::vector<PhraseRow> phrases;
+    std::vector<ListingFindings> listing_findings;
     std::vector<ChangeDrop> changes;
     std::vector<ReviewInput> reviews;
     std::vector<std::string> review_words;  // the scoring tables' review words
