@@ -28,7 +28,8 @@ constexpr std::string_view has_extras = "must not contain credentials, query or 
 Result<std::optional<std::string>, std::string> read_whole_file(const fs::path& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        if (errno == ENOENT) return std::optional<std::string>{};
+        // A path component that is not a folder means the folder, and so the file, is missing.
+        if (errno == ENOENT || errno == ENOTDIR) return std::optional<std::string>{};
         return unexpected(std::generic_category().message(errno));
     }
     std::string text;
