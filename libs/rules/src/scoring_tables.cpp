@@ -6,6 +6,7 @@
 
 #include "vorlaquin/base/data_bundle.hpp"
 #include "vorlaquin/base/json.hpp"
+#include "audit/audit_tables_json.hpp"
 #include "vorlaquin/rules/text_fold.hpp"
 
 namespace vorlaquin::rules {
@@ -165,6 +166,7 @@ ScoringTables read_tables(const Json& j) {
     if (const Json* v = member(j, "popularity_floor")) {
         t.popularity_floor = read_popularity_floor(as_object(*v, "popularity_floor"));
     }
+    if (const Json* v = member(j, "audit_v2")) t.audit_v2 = read_audit_tables(*v);
     return t;
 }
 
@@ -260,6 +262,7 @@ std::vector<std::string> validate_scoring_tables(const ScoringTables& t) {
         }
     }
     if (t.generic_words.empty()) problems.emplace_back("generic_words is empty");
+    if (t.audit_v2) check_audit_tables(*t.audit_v2, problems);
 
     if (t.winnability) {
         const auto& w = *t.winnability;

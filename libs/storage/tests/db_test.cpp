@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "schema_inspect.hpp"
 #include "storage_fixture.hpp"
 #include "vorlaquin/storage/db.hpp"
 #include "vorlaquin/testkit/log_capture.hpp"
@@ -87,39 +88,6 @@ const std::map<std::string, std::string> expected_indexes = {
     {"ix_check_log_time", "check_log(checked_at)"},
 };
 
-std::map<std::string, std::vector<std::string>> actual_tables(Connection& conn) {
-    auto names = *query_list(conn,
-                             "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT "
-                             "LIKE 'sqlite_%' ORDER BY name",
-                             first_column<std::string>);
-    std::map<std::string, std::vector<std::string>> out;
-    for (const auto& table : names) {
-        out[table] = *query_list(
-            conn,
-            "SELECT name || ' ' || type || CASE WHEN \"notnull\" THEN ' NN' ELSE '' END || "
-            "CASE WHEN dflt_value IS NULL THEN '' ELSE ' =' || dflt_value END || "
-            "CASE WHEN pk > 0 THEN ' PK' ELSE '' END FROM pragma_table_info(?1) ORDER BY cid",
-            first_column<std::string>, table);
-    }
-    return out;
-}
-
-std::map<std::string, std::string> actual_indexes(Connection& conn) {
-    auto rows = *query_list(
-        conn,
-        "SELECT m.name, m.tbl_name || '(' || (SELECT group_concat(name, ',') FROM (SELECT name "
-        "FROM pragma_index_info(m.name) ORDER BY seqno)) || ')' || CASE WHEN l.\"unique\" THEN "
-        "' UNIQUE' ELSE '' END || CASE WHEN l.partial THEN ' PARTIAL' ELSE '' END FROM "
-        "sqlite_master m JOIN pragma_index_list(m.tbl_name) l ON l.name = m.name WHERE m.type = "
-        "'index' AND m.sql IS NOT NULL",
-        [](const Row& r) -> StorageResult<std::pair<std::string, std::string>> {
-            std::pair<std::string, std::string> p;
-            VQ_TRY(r.read(0, p.first, p.second));
-            return p;
-        });
-    return {rows.begin(), rows.end()};
-}
-
 class OpenFile : public ::testing::Test {
   protected:
     std::filesystem::path path() const { return dir / "vorlaquin.db"; }
@@ -139,7 +107,7 @@ class OpenFile : public ::testing::Test {
 
 TEST_F(OpenFile, NewFileGetsVersionOneSchemaInWalModeWithForeignKeys) {
     testkit::LogCapture log;
-    auto handle = open();
+    auto handle = open(migration_steps().first(1));
     ASSERT_TRUE(handle) << handle.error().message();
     EXPECT_EQ(handle->reader_path, path());
     EXPECT_EQ(handle->readers->idle_count(), 0u);
@@ -151,9 +119,8 @@ TEST_F(OpenFile, NewFileGetsVersionOneSchemaInWalModeWithForeignKeys) {
     EXPECT_EQ(*query_one(conn, "PRAGMA foreign_keys", first_column<std::int64_t>), 1);
     EXPECT_EQ(*query_one(conn, "PRAGMA synchronous", first_column<std::int64_t>), 1);  // NORMAL
     EXPECT_EQ(*read_user_version(conn), 1u);
-    EXPECT_EQ(supported_schema_version(), 1u);
-    EXPECT_EQ(actual_tables(conn), expected_tables);
-    EXPECT_EQ(actual_indexes(conn), expected_indexes);
+    EXPECT_EQ(testing::actual_tables(conn), expected_tables);
+    EXPECT_EQ(testing::actual_indexes(conn), expected_indexes);
     EXPECT_TRUE(log.with_message("sqlite WAL mode unavailable").empty());
 
     auto applied = log.with_message("applied storage migration");
@@ -167,7 +134,7 @@ TEST_F(OpenFile, CurrentFileRunsNoStep) {
     testkit::LogCapture log;
     ASSERT_TRUE(open());
     EXPECT_TRUE(log.with_message("applied storage migration").empty());
-    EXPECT_EQ(user_version(), 1);
+    EXPECT_EQ(user_version(), 32);
 }
 
 TEST_F(OpenFile, NewerSchemaIsRefusedAndLeftUntouched) {
@@ -179,7 +146,7 @@ TEST_F(OpenFile, NewerSchemaIsRefusedAndLeftUntouched) {
     ASSERT_FALSE(handle);
     EXPECT_TRUE(handle.error().is<StorageError::SchemaTooNew>());
     EXPECT_EQ(handle.error().message(),
-              "database schema version 33 is newer than this app supports (1)");
+              "database schema version 33 is newer than this app supports (32)");
     EXPECT_EQ(user_version(), 33);
     auto conn = raw();
     EXPECT_EQ(
@@ -236,7 +203,8 @@ TEST(OpenMemory, SkipsFileSettingsAndRunsEveryStep) {
     EXPECT_EQ(*query_one(*writer, "PRAGMA journal_mode", first_column<std::string>), "memory");
     EXPECT_EQ(*query_one(*writer, "PRAGMA synchronous", first_column<std::int64_t>), 2);  // FULL
     EXPECT_EQ(*query_one(*writer, "PRAGMA foreign_keys", first_column<std::int64_t>), 1);
-    EXPECT_EQ(*read_user_version(*writer), 1u);
+    EXPECT_EQ(*read_user_version(*writer), 32u);
+    EXPECT_EQ(log.with_message("applied storage migration").size(), 32u);
     EXPECT_TRUE(log.with_message("sqlite WAL mode unavailable").empty());
 }
 

@@ -1,7 +1,8 @@
 // The scoring tables: the tuning constants of the keyword verdicts, the opportunity score, the
-// winnability model, the autocomplete signal and the popularity floor, plus the word lists that
-// text matching and the review rules read. They arrive as JSON (snake_case keys) in the data
-// bundle ("rules/scoring_tables.json"), are validated, and are then shared read-only.
+// winnability model, the autocomplete signal, the popularity floor and the listing audit
+// (audit_tables.hpp), plus the word lists that text matching and the review rules read. They
+// arrive as JSON (snake_case keys) in the data bundle ("rules/scoring_tables.json"), are validated,
+// and are then shared read-only.
 //
 // Loading installs `generic_words` as the process-wide generic-word set (text_fold.hpp): callers
 // must load the tables before they rely on generic words being ignored, and whoever hands the
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "vorlaquin/base/result.hpp"
+#include "vorlaquin/rules/audit_tables.hpp"
 
 namespace vorlaquin::rules {
 
@@ -79,12 +81,6 @@ struct PopularityFloorTables {
     std::uint8_t margin = 1;
 };
 
-// One point of a rank curve; curves are lists in ascending rank.
-struct CurvePoint {
-    std::uint32_t rank = 0;
-    double value = 0;
-};
-
 struct ScoringTables {
     VerdictThresholdsWire verdict;
     OpportunityWeights opportunity;
@@ -94,6 +90,7 @@ struct ScoringTables {
     std::optional<WinnabilityTables> winnability;
     std::optional<AutocompleteTables> autocomplete;
     PopularityFloorTables popularity_floor;
+    std::optional<AuditTables> audit_v2;  // absent: the listing audit does not run
 };
 
 // The bundle path of the scoring tables, under data/.
