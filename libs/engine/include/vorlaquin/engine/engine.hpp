@@ -1,0 +1,327 @@
+// The Engine: the one object through which every command, IPC call, scheduled step and job reaches
+// the system's state. Built once by `new_engine` from an `EngineConfig` and shared by reference
+// (std::shared_ptr); the engine itself never changes, and every mutable member carries its own lock.
+//
+// Locks are independent of each other: the database mutex, one mutex per map or cache, the
+// popularity providers' read-write lock, the AI pool's mutex. Engine operations take one at a time
+// and never hold one across a network call. The only nesting is the pick of the next job: under
+// the lock of `busy_projects` it takes the database lock and then the lock of `job_tokens`, one
+// after the other.
+//
+// The engine holds the state that the job pump and the scheduler share, not the tasks themselves:
+// those run on a `Runtime` that the start-up owns.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <shared_mutex>
+#include <stop_token>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "vorlaquin/base/clock.hpp"
+#include "vorlaquin/engine/api_error.hpp"
+#include "vorlaquin/engine/events.hpp"
+#include "vorlaquin/engine/host.hpp"
+#include "vorlaquin/engine/job_task.hpp"
+#include "vorlaquin/engine/secret_store.hpp"
+#include "vorlaquin/storage/db_handle.hpp"
+
+namespace vorlaquin::rules {
+struct ScoringTables;
+}
+namespace vorlaquin::store_apple {
+class AppStoreClient;
+}
+
+namespace vorlaquin::engine {
+
+class Engine;
+class JobCtx;
+
+// ---- Services of neighbouring subsystems that the engine holds. Each is the small interface its
+// own subsystem gives; the implementations arrive with those subsystems.
+
+// Word lists of the listing audit, by list name.
+struct AuditTables {
+    std::map<std::string, std::vector<std::string>> word_lists;
+};
+// The list the listing-text checks consult.
+inline constexpr std::string_view kListingCheckWordList = "listing_words";
+
+// The data bundle as the engine reads it: the scoring tables (with their generic-word list) and the
+// optional audit tables.
+struct DataBundle {
+    std::shared_ptr<const rules::ScoringTables> scoring;
+    std::optional<AuditTables> audit;
+};
+
+// Gives the current data bundle; asked anew at every use. Thread-safe.
+class DataBundleSource {
+  public:
+    virtual ~DataBundleSource() = default;
+    virtual Result<std::shared_ptr<const DataBundle>, std::string> current() = 0;
+};
+
+// The bundle embedded in the program (data/), loaded once on first use.
+std::shared_ptr<DataBundleSource> embedded_data_bundle();
+
+// One popularity source; the engine core reads only its source index (0 Apple Ads, 1 Google Ads
+// keyword planner, 2 an imported file).
+class PopularityProvider {
+  public:
+    virtual ~PopularityProvider() = default;
+    virtual std::uint8_t source_index() const = 0;
+};
+using PopularityProviders = std::vector<std::shared_ptr<PopularityProvider>>;
+
+// The AI concurrency pool's limit (the waiting and granting belong to the AI layer).
+class AiPool {
+  public:
+    void set_limit(std::uint32_t limit);
+    std::uint32_t limit() const;
+
+  private:
+    mutable std::mutex mutex_;
+    std::uint32_t limit_ = 2;
+};
+
+// The AI call log writer's switch; the writing itself belongs to the AI call log.
+class AiCallRecorder {
+  public:
+    explicit AiCallRecorder(storage::DbHandle db) : db_(std::move(db)) {}
+    bool keep_full_text() const { return keep_full_text_.load(); }
+    void set_keep_full_text(bool keep) { keep_full_text_.store(keep); }
+    const storage::DbHandle& db() const { return db_; }
+
+  private:
+    storage::DbHandle db_;
+    std::atomic<bool> keep_full_text_{false};
+};
+
+// The endpoint overrides handed to the developer-console clients.
+struct ConsoleEndpoints {
+    std::optional<std::string> asc_base_url;
+    std::optional<std::string> play_base_url;
+    std::optional<std::string> google_token_url;
+    std::optional<std::string> ads_base_url;
+    std::optional<std::string> ads_token_url;
+};
+
+// The developer-console clients: endpoints and the secret store they read credentials from. The
+// per-account client caches arrive with the console clients.
+struct ConsoleClients {
+    ConsoleEndpoints endpoints;
+    std::shared_ptr<SecretStore> secrets;
+};
+
+// The public store clients. The Google Play client takes its slot when it is built.
+struct StoreClients {
+    std::shared_ptr<const store_apple::AppStoreClient> app_store;
+};
+
+// A value behind its own mutex.
+template <class T>
+class Locked {
+  public:
+    template <class F>
+    auto with(F&& f) {
+        std::lock_guard lock(mutex_);
+        return f(value_);
+    }
+    template <class F>
+    auto with(F&& f) const {
+        std::lock_guard lock(mutex_);
+        return f(value_);
+    }
+
+  private:
+    mutable std::mutex mutex_;
+    T value_{};
+};
+
+// The job pump's wake-up: a signal that keeps one stored permit when nobody waits.
+class JobWake {
+  public:
+    void notify();
+    // True when a stored permit was taken (go on at once); otherwise `waiter` runs on the next
+    // `notify`, replacing an earlier waiter.
+    bool take_or_wait(std::function<void()> waiter);
+    void clear_waiter();
+
+  private:
+    std::mutex mutex_;
+    bool permit_ = false;
+    std::function<void()> waiter_;
+};
+
+// A running job's AI pause (its provider is out of usage).
+struct AiPause {
+    std::optional<AiProviderId> provider;
+    std::string message;
+    std::optional<UtcTime> resets_at;
+    UtcTime resumes_at;
+    bool ended = false;
+};
+
+// A job body: synchronous code on the blocking pool that reports progress through its JobCtx.
+using JobBody = std::function<ApiStatus(Engine&, JobCtx&, JobTask)>;
+
+// ---- Configuration
+
+struct EngineConfig {
+    std::filesystem::path data_dir;
+    ConsoleEndpoints endpoints;
+    std::optional<std::string> home_dir;
+    std::optional<std::filesystem::path> mcp_binary;
+    std::chrono::milliseconds tick_period{std::chrono::seconds(600)};
+    std::chrono::milliseconds pump_interval{std::chrono::seconds(1)};
+    std::chrono::milliseconds confirm_timeout{std::chrono::seconds(300)};
+    double throttle_pause_scale = 1.0;
+    bool review_sync_enabled = true;
+    std::optional<std::int32_t> utc_offset_override;  // seconds east of UTC
+    // Store client part: the App Store client and the HTTP kit's clock.
+    std::shared_ptr<const store_apple::AppStoreClient> app_store;
+    std::shared_ptr<Clock> http_clock;
+    PopularityProviders extra_popularity_providers;
+    storage::DbHandle db;
+    std::shared_ptr<DataBundleSource> data_bundle;
+    std::shared_ptr<SecretStore> secrets;
+    std::shared_ptr<Clock> clock_override;
+    std::shared_ptr<HostServices> host;
+};
+
+// Sets the configuration's host, releasing any host set before.
+EngineConfig with_host(EngineConfig config, std::shared_ptr<HostServices> host);
+
+// ---- The engine
+
+class Engine {
+  public:
+    struct Private;
+    Engine(EngineConfig config, Private);
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // Environment values of the configuration, unchanged.
+    const storage::DbHandle db;
+    const std::filesystem::path data_dir;
+    const ConsoleEndpoints endpoints;
+    const std::optional<std::string> home_dir;
+    const std::optional<std::filesystem::path> mcp_binary;
+    const std::chrono::milliseconds tick_period;
+    const std::chrono::milliseconds pump_interval;
+    const std::chrono::milliseconds confirm_timeout;
+    const double throttle_pause_scale;
+    const bool review_sync_enabled;
+    const std::optional<std::int32_t> utc_offset_override;
+
+    Clock& clock() const { return *clock_; }
+    const std::shared_ptr<Clock>& shared_clock() const { return clock_; }
+
+    StoreClients store_clients;
+    ConsoleClients console_clients;
+    std::shared_ptr<SecretStore> secrets;
+    std::shared_ptr<DataBundleSource> data_bundle;
+
+    // Replaced as a whole when the popularity accounts change.
+    PopularityProviders popularity_providers() const;
+    void replace_popularity_providers(PopularityProviders providers);
+    const PopularityProviders extra_popularity_providers;
+
+    AiPool ai_pool;
+    Locked<std::map<std::string, UtcTime>> ai_cooldowns;
+
+    // Subscribe before the events of interest are sent; sending never waits.
+    EventReceiver subscribe() const { return events_.subscribe(); }
+    void send_event(EngineEvent event) const { events_.send(std::move(event)); }
+
+    // Job pump state.
+    Locked<std::map<std::int64_t, std::stop_source>> job_tokens;
+    Locked<std::set<std::int64_t>> busy_projects;
+    Locked<std::map<std::int64_t, UtcTime>> job_pauses;
+    Locked<std::map<std::int64_t, AiPause>> ai_pauses;
+    JobWake job_wake;
+    std::atomic<std::size_t> running_jobs{0};
+
+    std::shared_ptr<HostServices> host;
+    AiCallRecorder ai_call_recorder;
+
+    // The root cancellation token; each job has a token of its own, not a child of this one.
+    std::stop_token shutdown_token() const { return shutdown_.get_token(); }
+    void request_shutdown() { shutdown_.request_stop(); }
+
+    // The body that runs tasks of `task_index`. Bodies not built yet fail their job with a message
+    // that says so; later work installs real bodies with `set_job_body` before the pump starts.
+    JobBody job_body(std::size_t task_index) const;
+    void set_job_body(std::size_t task_index, JobBody body);
+
+  private:
+    std::shared_ptr<Clock> clock_;
+    mutable std::shared_mutex providers_mutex_;
+    PopularityProviders providers_;
+    EventSender events_{kEventCapacity};
+    std::stop_source shutdown_;
+    mutable std::mutex bodies_mutex_;
+    std::vector<JobBody> bodies_;
+};
+
+// Builds the engine: reads and applies the settings and loads the popularity providers. Blocks on
+// the database. Settings that cannot be read fail the construction.
+ApiResult<std::shared_ptr<Engine>> new_engine(EngineConfig config);
+
+// Asks the bundle source anew, installs its generic-word list and gives a copy of its audit tables.
+std::optional<AuditTables> current_audit_tables(DataBundleSource& source);
+// The listing-check word list of the current bundle's audit tables; empty without audit tables.
+std::vector<std::string> audit_table_words(DataBundleSource& source);
+
+// "YYYY-MM-DD".
+std::string format_day_text(std::chrono::year_month_day day);
+
+// Runs `step(Connection&) -> StorageResult<T>` under the engine's database lock; storage failures
+// (a poisoned lock included) are mapped by `storage_error_to_api`.
+template <class F>
+auto with_db(Engine& engine, F&& step)
+    -> ApiResult<typename std::invoke_result_t<F&, storage::Connection&>::value_type> {
+    auto guard = engine.db.writer->lock();
+    if (!guard) return unexpected(storage_error_to_api(std::move(guard).error()));
+    auto result = step(**guard);
+    if (!result) return unexpected(storage_error_to_api(std::move(result).error()));
+    if constexpr (std::is_void_v<typename decltype(result)::value_type>) {
+        return {};
+    } else {
+        return std::move(*result);
+    }
+}
+
+// Runs `work` inside BEGIN ... COMMIT under the database lock; a failing step rolls back (while
+// the connection is still in the transaction) and gives that step's error.
+template <class F>
+auto with_db_transaction(Engine& engine, F&& work)
+    -> ApiResult<typename std::invoke_result_t<F&, storage::Connection&>::value_type> {
+    return with_db(engine, [&](storage::Connection& conn) {
+        using R = std::invoke_result_t<F&, storage::Connection&>;
+        if (auto begun = conn.execute_batch("BEGIN"); !begun) return R(unexpected(begun.error()));
+        R result = work(conn);
+        if (!result) {
+            if (conn.in_transaction()) (void)conn.execute_batch("ROLLBACK");
+            return result;
+        }
+        if (auto committed = conn.execute_batch("COMMIT"); !committed) {
+            if (conn.in_transaction()) (void)conn.execute_batch("ROLLBACK");
+            return R(unexpected(committed.error()));
+        }
+        return result;
+    });
+}
+
+}  // namespace vorlaquin::engine

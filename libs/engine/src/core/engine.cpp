@@ -1,0 +1,192 @@
+#include "vorlaquin/engine/engine.hpp"
+
+#include <algorithm>
+
+#include <nlohmann/json.hpp>
+
+#include "vorlaquin/base/time.hpp"
+#include "vorlaquin/engine/settings.hpp"
+#include "vorlaquin/rules/scoring_tables.hpp"
+#include "vorlaquin/rules/text_fold.hpp"
+
+namespace vorlaquin::engine {
+
+namespace {
+
+// Bodies that later work connects: until then a job of this task fails and says why.
+JobBody missing_body(std::size_t index) {
+    return [index](Engine&, JobCtx&, JobTask) -> ApiStatus {
+        return unexpected(api_error(
+            codes::unsupported, "this version cannot run \"" +
+                                    std::string(job_task_tags()[index]) + "\" jobs yet"));
+    };
+}
+
+std::shared_ptr<Clock> system_clock_handle() {
+    return std::shared_ptr<Clock>(&system_clock(), [](Clock*) {});
+}
+
+class EmbeddedBundle final : public DataBundleSource {
+  public:
+    Result<std::shared_ptr<const DataBundle>, std::string> current() override {
+        std::call_once(once_, [&] {
+            auto tables = rules::load_bundled_scoring_tables();
+            if (!tables) {
+                std::string text;
+                for (const auto& p : tables.error()) text += (text.empty() ? "" : "; ") + p;
+                error_ = "scoring tables unusable: " + text;
+                return;
+            }
+            auto bundle = std::make_shared<DataBundle>();
+            bundle->scoring = std::move(*tables);
+            bundle_ = std::move(bundle);
+        });
+        if (!bundle_) return unexpected(error_);
+        return bundle_;
+    }
+
+  private:
+    std::once_flag once_;
+    std::shared_ptr<const DataBundle> bundle_;
+    std::string error_;
+};
+
+void install_generic_words(const DataBundle& bundle) {
+    if (bundle.scoring) rules::set_generic_words(bundle.scoring->generic_words);
+}
+
+}  // namespace
+
+struct Engine::Private {};
+
+void AiPool::set_limit(std::uint32_t limit) {
+    std::lock_guard lock(mutex_);
+    limit_ = limit;
+}
+
+std::uint32_t AiPool::limit() const {
+    std::lock_guard lock(mutex_);
+    return limit_;
+}
+
+void JobWake::notify() {
+    std::function<void()> waiter;
+    {
+        std::lock_guard lock(mutex_);
+        if (waiter_) {
+            waiter = std::exchange(waiter_, nullptr);
+        } else {
+            permit_ = true;
+        }
+    }
+    if (waiter) waiter();
+}
+
+bool JobWake::take_or_wait(std::function<void()> waiter) {
+    std::lock_guard lock(mutex_);
+    if (permit_) {
+        permit_ = false;
+        return true;
+    }
+    waiter_ = std::move(waiter);
+    return false;
+}
+
+void JobWake::clear_waiter() {
+    std::lock_guard lock(mutex_);
+    waiter_ = nullptr;
+}
+
+EngineConfig with_host(EngineConfig config, std::shared_ptr<HostServices> host) {
+    config.host = std::move(host);
+    return config;
+}
+
+Engine::Engine(EngineConfig config, Private)
+    : db(config.db),
+      data_dir(std::move(config.data_dir)),
+      endpoints(config.endpoints),
+      home_dir(std::move(config.home_dir)),
+      mcp_binary(std::move(config.mcp_binary)),
+      tick_period(config.tick_period),
+      pump_interval(config.pump_interval),
+      confirm_timeout(config.confirm_timeout),
+      throttle_pause_scale(config.throttle_pause_scale),
+      review_sync_enabled(config.review_sync_enabled),
+      utc_offset_override(config.utc_offset_override),
+      store_clients{std::move(config.app_store)},
+      console_clients{config.endpoints, config.secrets},
+      secrets(std::move(config.secrets)),
+      data_bundle(config.data_bundle ? std::move(config.data_bundle) : embedded_data_bundle()),
+      extra_popularity_providers(std::move(config.extra_popularity_providers)),
+      host(config.host ? std::move(config.host)
+                       : std::make_shared<HeadlessHost>(std::string(kHeadlessVersion))),
+      ai_call_recorder(config.db) {
+    if (config.clock_override) {
+        clock_ = std::move(config.clock_override);
+    } else if (config.http_clock) {
+        clock_ = std::move(config.http_clock);
+    } else {
+        clock_ = system_clock_handle();
+    }
+    bodies_.reserve(kJobTaskCount);
+    for (std::size_t i = 0; i < kJobTaskCount; ++i) bodies_.push_back(missing_body(i));
+}
+
+PopularityProviders Engine::popularity_providers() const {
+    std::shared_lock lock(providers_mutex_);
+    return providers_;
+}
+
+void Engine::replace_popularity_providers(PopularityProviders providers) {
+    std::unique_lock lock(providers_mutex_);
+    providers_ = std::move(providers);
+}
+
+JobBody Engine::job_body(std::size_t task_index) const {
+    std::lock_guard lock(bodies_mutex_);
+    return bodies_.at(task_index);
+}
+
+void Engine::set_job_body(std::size_t task_index, JobBody body) {
+    std::lock_guard lock(bodies_mutex_);
+    bodies_.at(task_index) = std::move(body);
+}
+
+std::shared_ptr<DataBundleSource> embedded_data_bundle() {
+    static const auto source = std::make_shared<EmbeddedBundle>();
+    return source;
+}
+
+ApiResult<std::shared_ptr<Engine>> new_engine(EngineConfig config) {
+    auto engine = std::make_shared<Engine>(std::move(config), Engine::Private{});
+    const Settings settings = VQ_TRY(load_settings(*engine));
+    // Applying the settings: the AI pool limit 1..4 (0 counts as 1) and the AI log's full-text
+    // switch. The check speed reaches the HTTP kit's pacing once the kit can take it.
+    engine->ai_pool.set_limit(std::clamp<std::uint32_t>(settings.ai_concurrency, 1, 4));
+    engine->ai_call_recorder.set_keep_full_text(settings.ai_log_full_text);
+    // Providers of stored popularity accounts are added by the popularity subsystem.
+    engine->replace_popularity_providers(engine->extra_popularity_providers);
+    return engine;
+}
+
+std::optional<AuditTables> current_audit_tables(DataBundleSource& source) {
+    auto bundle = source.current();
+    if (!bundle) return std::nullopt;
+    install_generic_words(**bundle);
+    return (*bundle)->audit;
+}
+
+std::vector<std::string> audit_table_words(DataBundleSource& source) {
+    auto tables = current_audit_tables(source);
+    if (!tables) return {};
+    auto it = tables->word_lists.find(std::string(kListingCheckWordList));
+    if (it == tables->word_lists.end()) return {};
+    return it->second;
+}
+
+std::string format_day_text(std::chrono::year_month_day day) {
+    return format_day(std::chrono::sys_days(day));
+}
+
+}  // namespace vorlaquin::engine

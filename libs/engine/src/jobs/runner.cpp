@@ -1,0 +1,252 @@
+#include "vorlaquin/engine/runner.hpp"
+
+#include <algorithm>
+
+#include "core/runtime_impl.hpp"
+#include "vorlaquin/base/log.hpp"
+#include "vorlaquin/engine/engine.hpp"
+#include "vorlaquin/engine/job_ctx.hpp"
+#include "vorlaquin/engine/scheduler_helpers.hpp"
+#include "vorlaquin/engine/settings.hpp"
+
+namespace vorlaquin::engine {
+
+namespace {
+
+using storage::Connection;
+using storage::StorageResult;
+
+constexpr std::string_view kRunnerTarget = "engine::jobs::runner";
+constexpr std::uint32_t kDefaultParallel = 2;
+
+// Jobs of these kinds, and jobs without a project, run beside anything.
+bool holds_project(const JobRow& row) {
+    return row.project_id && row.kind != "analytics" && row.kind != "reviews";
+}
+
+std::uint32_t parallel_limit(Engine& engine) {
+    auto settings = load_settings(engine);
+    if (!settings) return kDefaultParallel;
+    return std::clamp<std::uint32_t>(settings->parallel_apps, 1, 4);
+}
+
+// What a started job holds until it is released, exactly once.
+class RunningJob {
+  public:
+    RunningJob(std::shared_ptr<Engine> engine, const JobRow& row)
+        : engine_(std::move(engine)),
+          job_id_(row.id),
+          project_id_(row.project_id),
+          holds_(holds_project(row)) {}
+    RunningJob(const RunningJob&) = delete;
+    RunningJob& operator=(const RunningJob&) = delete;
+    ~RunningJob() { release(); }
+
+    void release() {
+        if (!engine_) return;
+        Engine& e = *engine_;
+        set_job_token(e, job_id_, std::nullopt);
+        e.job_pauses.with([&](auto& pauses) { return pauses.erase(job_id_); });
+        e.ai_pauses.with([&](auto& pauses) { return pauses.erase(job_id_); });
+        if (holds_) e.busy_projects.with([&](auto& busy) { return busy.erase(*project_id_); });
+        e.running_jobs.fetch_sub(1);
+        std::vector<std::int64_t> ids;
+        if (project_id_) ids.push_back(*project_id_);
+        publish_state_changed(e, ids);
+        e.job_wake.notify();
+        engine_.reset();
+    }
+
+  private:
+    std::shared_ptr<Engine> engine_;
+    std::int64_t job_id_;
+    std::optional<std::int64_t> project_id_;
+    bool holds_;
+};
+
+// The pump: a pass of picks on the blocking pool, then a wait on the event loop for the first of
+// wake-up, interval and shutdown.
+class Pump : public std::enable_shared_from_this<Pump> {
+  public:
+    Pump(std::shared_ptr<Engine> engine, Runtime& runtime)
+        : engine_(std::move(engine)), runtime_(runtime), timer_(runtime.impl().io) {}
+
+    void start() {
+        std::weak_ptr<Pump> weak = weak_from_this();
+        on_shutdown_.emplace(engine_->shutdown_token(), [weak] {
+            if (auto self = weak.lock()) self->engine_->job_wake.notify();
+        });
+        auto self = shared_from_this();
+        runtime_.spawn_blocking([self] { self->pass(); });
+    }
+
+  private:
+    void pass() {
+        Engine& e = *engine_;
+        while (!e.shutdown_token().stop_requested()) {
+            auto picked = pick_next_job(e);
+            if (!picked) {
+                log_event(LogLevel::error, kRunnerTarget, "job pump failed",
+                          {{"error", picked.error().message}});
+                break;
+            }
+            if (!*picked) break;
+            e.running_jobs.fetch_add(1);
+            auto engine = engine_;
+            runtime_.spawn_blocking(
+                [engine, job = std::move(**picked)]() mutable { run_job(engine, std::move(job)); });
+        }
+        if (e.shutdown_token().stop_requested()) return finish();
+        auto self = shared_from_this();
+        runtime_.post([self] { self->arm_wait(); });
+    }
+
+    // On the event-loop thread.
+    void arm_wait() {
+        if (engine_->shutdown_token().stop_requested()) return finish();
+        auto fired = std::make_shared<std::atomic<bool>>(false);
+        // The waiter keeps the pump alive while it waits; the pump lets go of it when it ends.
+        auto resume = [self = shared_from_this(), fired] {
+            if (fired->exchange(true)) return;
+            // A wake-up given while the next pass runs must stay stored for the wait after it.
+            self->engine_->job_wake.clear_waiter();
+            self->runtime_.post([self] { self->timer_.cancel(); });
+            self->runtime_.spawn_blocking([self] { self->pass(); });
+        };
+        if (engine_->job_wake.take_or_wait(resume)) return resume();
+        timer_.expires_after(engine_->pump_interval);
+        timer_.async_wait([resume](const boost::system::error_code& ec) {
+            if (!ec) resume();
+        });
+    }
+
+    void finish() {
+        engine_->job_wake.clear_waiter();
+        auto self = shared_from_this();
+        runtime_.post([self] { self->timer_.cancel(); });
+    }
+
+    std::shared_ptr<Engine> engine_;
+    Runtime& runtime_;
+    boost::asio::steady_timer timer_;
+    std::optional<std::stop_callback<std::function<void()>>> on_shutdown_;
+};
+
+}  // namespace
+
+void set_job_token(Engine& engine, std::int64_t job_id, std::optional<std::stop_source> token) {
+    engine.job_tokens.with([&](auto& tokens) {
+        if (token) {
+            tokens.insert_or_assign(job_id, std::move(*token));
+        } else {
+            tokens.erase(job_id);
+        }
+        return 0;
+    });
+}
+
+void cancel_running_jobs(Engine& engine) {
+    engine.job_tokens.with([](auto& tokens) {
+        for (auto& [id, source] : tokens) source.request_stop();
+        return 0;
+    });
+}
+
+ApiResult<std::optional<PickedJob>> pick_next_job(Engine& engine) {
+    using Picked = std::optional<std::pair<JobRow, std::stop_source>>;
+    if (engine.shutdown_token().stop_requested()) return std::optional<PickedJob>{};
+    const std::uint32_t limit = parallel_limit(engine);
+    if (engine.running_jobs.load() >= limit) return std::optional<PickedJob>{};
+
+    auto picked = VQ_TRY(engine.busy_projects.with([&](std::set<std::int64_t>& busy) -> ApiResult<Picked> {
+        const auto active =
+            VQ_TRY(with_db(engine, [](Connection& conn) { return storage::list_active_jobs(conn); }));
+        const JobRow* next = nullptr;
+        for (const JobRow& row : active) {
+            if (row.state != JobState::queued) continue;
+            if (holds_project(row) && busy.contains(*row.project_id)) continue;
+            next = &row;
+            break;
+        }
+        if (next == nullptr) return Picked{};
+        std::stop_source token;
+        set_job_token(engine, next->id, token);
+        const UtcTime now = engine.clock().now();
+        auto started = with_db(engine, [&](Connection& conn) {
+            return storage::start_job(conn, next->id, now);
+        });
+        if (!started) {
+            set_job_token(engine, next->id, std::nullopt);
+            if (started.error().code == codes::conflict) return Picked{};
+            return unexpected(std::move(started).error());
+        }
+        if (holds_project(*started)) busy.insert(*started->project_id);
+        return Picked{std::pair{std::move(*started), std::move(token)}};
+    }));
+    if (!picked) return std::optional<PickedJob>{};
+    publish_job_event(engine, picked->first);
+    return std::optional<PickedJob>{PickedJob{std::move(picked->first), picked->second.get_token()}};
+}
+
+void start_job_pump(const std::shared_ptr<Engine>& engine, Runtime& runtime) {
+    std::make_shared<Pump>(engine, runtime)->start();
+}
+
+ApiStatus run_job_task(Engine& engine, JobCtx& ctx, JobTask task) {
+    const JobBody body = engine.job_body(task.index());
+    return body(engine, ctx, std::move(task));
+}
+
+ApiStatus run_job_body(Engine& engine, JobCtx& ctx, const JobRow& row) {
+    VQ_TRY(load_scoring_tuning(*engine.data_bundle));
+    if (!row.payload) return unexpected(internal_error("job has no payload"));
+    auto task = decode_job_task_text(*row.payload);
+    if (!task) return unexpected(api_error_invalid_input(std::move(task).error()));
+    return run_job_task(engine, ctx, std::move(*task));
+}
+
+void record_job_outcome(Engine& engine, const JobRow& row, const ApiStatus& outcome) {
+    const UtcTime now = engine.clock().now();
+    const bool shutting_down = engine.shutdown_token().stop_requested();
+    const std::string job = std::to_string(row.id);
+    auto written = with_db(engine, [&](Connection& conn) -> StorageResult<JobRow> {
+        if (outcome) return storage::finish_job(conn, row.id, JobState::done, std::nullopt, now);
+        const ApiError& error = outcome.error();
+        if (error.code != codes::cancelled) {
+            log_event(LogLevel::warn, kRunnerTarget, "job failed",
+                      {{"job", job}, {"kind", row.kind}, {"error", error.message}});
+            return storage::finish_job(conn, row.id, JobState::failed, error.message, now);
+        }
+        if (shutting_down) return storage::requeue_job(conn, row.id);
+        return storage::finish_job(conn, row.id, JobState::cancelled, std::nullopt, now);
+    });
+    if (!written) {
+        log_event(LogLevel::error, kRunnerTarget, "could not record job outcome",
+                  {{"job", job}, {"error", written.error().message}});
+        return;
+    }
+    publish_job_event(engine, *written);
+}
+
+void run_job(const std::shared_ptr<Engine>& engine, PickedJob job) {
+    RunningJob running(engine, job.row);
+    JobCtx ctx(*engine, job.row.id, job.token);
+    ApiStatus outcome;
+    try {
+        outcome = run_job_body(*engine, ctx, job.row);
+    } catch (const std::exception& e) {
+        log_event(LogLevel::error, kRunnerTarget, "job crashed",
+                  {{"job", std::to_string(job.row.id)}, {"kind", job.row.kind}, {"error", e.what()}});
+        outcome = unexpected(internal_error("the job crashed unexpectedly"));
+    } catch (...) {
+        log_event(LogLevel::error, kRunnerTarget, "job crashed",
+                  {{"job", std::to_string(job.row.id)},
+                   {"kind", job.row.kind},
+                   {"error", "unknown exception"}});
+        outcome = unexpected(internal_error("the job crashed unexpectedly"));
+    }
+    record_job_outcome(*engine, job.row, outcome);
+    running.release();
+}
+
+}  // namespace vorlaquin::engine
