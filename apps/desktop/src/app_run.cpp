@@ -112,14 +112,17 @@ int run() {
     const AppContext context = build_context_on_large_stack();
     (void)context;
 
+    // Declared first, ended last: the job pump still holds the engine when the state goes.
+    engine::Runtime runtime;
     BackgroundTasks tasks;
     std::shared_ptr<AppState> state;
     const int status = shell.run(
         [&] {
-            state = run_setup({shell, env, tasks, nullptr});
+            state = run_setup({shell, env, tasks, runtime, nullptr, nullptr});
         },
         [&] { handle_exit(state); });
     tasks.stop_all();
+    state.reset();
     return status;
 }
 

@@ -1,5 +1,7 @@
 #include "desktop_host.hpp"
 
+#include "vorlaquin/base/log.hpp"
+
 namespace vorlaquin::desktop {
 
 Result<netkit::HttpClient, std::string> build_host_client(const netkit::ProxySetting& proxy,
@@ -22,7 +24,9 @@ DesktopHost::DesktopHost(std::string feedback_url, netkit::HttpClient feedback_c
       alert_email_url_(std::move(alert_email_url)),
       alert_email_client_(std::move(alert_email_client)),
       version_(app_version),
-      updater_(std::move(updater)) {}
+      updater_(std::move(updater)) {
+    status_.current = version_;
+}
 
 Result<std::shared_ptr<DesktopHost>, StartupError> DesktopHost::build(
     const ServerUrl& server, const netkit::ProxySetting& proxy, UpdaterConfig updater) {
@@ -45,8 +49,43 @@ Result<std::shared_ptr<DesktopHost>, StartupError> DesktopHost::build(
                         std::move(*alert_url), std::move(*alert_client), std::move(updater)));
 }
 
-Result<UpdateCheckResult, std::string> DesktopHost::check_updates() const {
-    return check_update_feed(updater_, feedback_client_, version_);
+engine::UpdateStatus DesktopHost::current_update_status() {
+    std::lock_guard lock(status_mutex_);
+    return status_;
+}
+
+engine::ApiResult<engine::UpdateStatus> DesktopHost::check_updates() {
+    auto checked = check_update_feed(updater_, feedback_client_, version_);
+    engine::UpdateStatus status;
+    status.current = version_;
+    if (!checked) {
+        status.state = engine::UpdateState::error;
+        status.error = checked.error();
+    } else if (checked->latest) {
+        status.state = engine::UpdateState::available;
+        status.latest = checked->latest;
+        status.notes = checked->notes;
+    }
+    {
+        std::lock_guard lock(status_mutex_);
+        status_ = status;
+    }
+    if (!checked) return unexpected(engine::api_error("update_error", checked.error()));
+    return status;
+}
+
+engine::ApiStatus DesktopHost::install_update() {
+    return unexpected(engine::api_error(engine::codes::unsupported,
+                                        "updates are installed with the system's package manager"));
+}
+
+engine::ApiStatus DesktopHost::send_feedback(engine::FeedbackReport) {
+    return unexpected(
+        engine::api_error(engine::codes::unsupported, "feedback cannot be sent from this build"));
+}
+
+void DesktopHost::notify(const std::string& title, const std::string&) {
+    log_event(LogLevel::info, "vorlaquin_desktop_lib::host", "notification", {{"title", title}});
 }
 
 }  // namespace vorlaquin::desktop

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "app_config.hpp"
@@ -11,6 +12,7 @@
 #include "startup_error.hpp"
 #include "update_check.hpp"
 #include "vorlaquin/base/result.hpp"
+#include "vorlaquin/engine/host.hpp"
 #include "vorlaquin/netkit/client.hpp"
 
 namespace vorlaquin::desktop {
@@ -23,7 +25,7 @@ inline constexpr int alert_email_timeout_seconds = 30;
 Result<netkit::HttpClient, std::string> build_host_client(const netkit::ProxySetting& proxy,
                                                           int timeout_seconds);
 
-class DesktopHost {
+class DesktopHost final : public engine::HostServices {
   public:
     // Joins "v1/feedback" and "v1/alerts/email" to the server URL and builds their clients.
     // HostServicesSetup "host services: feedback endpoint: <reason>" (or "alert email endpoint: "),
@@ -35,8 +37,15 @@ class DesktopHost {
     const std::string& alert_email_url() const { return alert_email_url_; }
     const std::string& version() const { return version_; }
 
-    // The `check_updates` host service: the build's update feed through the host's client.
-    Result<UpdateCheckResult, std::string> check_updates() const;
+    engine::UpdateStatus current_update_status() override;
+    // The build's update feed through the host's client; the outcome becomes the current status.
+    engine::ApiResult<engine::UpdateStatus> check_updates() override;
+    // Installing is not offered on Linux: `unsupported`.
+    engine::ApiStatus install_update() override;
+    // Not offered yet: `unsupported`.
+    engine::ApiStatus send_feedback(engine::FeedbackReport report) override;
+    // No desktop notification service is used yet; the notice is logged.
+    void notify(const std::string& title, const std::string& body) override;
 
   private:
     DesktopHost(std::string feedback_url, netkit::HttpClient feedback_client,
@@ -49,6 +58,8 @@ class DesktopHost {
     netkit::HttpClient alert_email_client_;
     std::string version_;
     UpdaterConfig updater_;
+    std::mutex status_mutex_;
+    engine::UpdateStatus status_;
 };
 
 }  // namespace vorlaquin::desktop

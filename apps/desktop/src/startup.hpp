@@ -3,10 +3,9 @@
 // interrupted jobs requeued), registers AppState and starts the background tasks. Any failure is
 // logged as "startup failed", shown in one error dialog and ends the program with status 1.
 //
-// Engine seam: until the engine object exists, `Backend` holds what the start-up builds for it
-// (database handle, shared HTTP client, host services, the started flag and the stop token);
-// `start_engine` does the engine start's requeue. The engine replaces `Backend` in AppState, and
-// its own start adds the job pump and the scheduler after the requeue.
+// The engine runs its job pump on the `engine::Runtime` that the program entry owns; the event
+// forwarder and the automatic update check run on `BackgroundTasks`, which the entry stops and
+// joins after the event loop ends.
 #pragma once
 
 #include <atomic>
@@ -24,6 +23,8 @@
 #include "file_config.hpp"
 #include "startup_error.hpp"
 #include "vorlaquin/base/result.hpp"
+#include "vorlaquin/engine/engine.hpp"
+#include "vorlaquin/engine/runtime.hpp"
 #include "vorlaquin/netkit/client.hpp"
 #include "vorlaquin/storage/db_handle.hpp"
 #include "window_shell.hpp"
@@ -36,18 +37,14 @@ struct StartInputs {
     ServerUrl server_url;
     netkit::ProxySetting proxy;
     std::shared_ptr<DesktopHost> host;
+    std::optional<std::string> home_dir;  // HOME, else USERPROFILE
+    std::optional<std::filesystem::path> mcp_binary;
 };
 
-// The running back end (stands where the engine will).
+// The running back end: the engine and the flag that lets its background work start once.
 struct Backend {
-    std::filesystem::path data_dir;
-    storage::DbHandle db;
-    netkit::HttpClient http;
-    std::shared_ptr<DesktopHost> host;
-    // Set once by start_engine.
+    std::shared_ptr<engine::Engine> engine;
     std::atomic<bool> started{false};
-    // Cancelled once, at exit: the back end's request to its background work to stop.
-    std::stop_source stop;
 };
 
 // The running local IPC listener: its endpoint, its token file and its stop token.
@@ -100,20 +97,28 @@ class BackgroundTasks {
     std::vector<std::jthread> threads_;
 };
 
-Result<std::shared_ptr<Backend>, StartupError> start_backend(const StartInputs& inputs);
+// Folder, database, secret store, HTTP client, store client and engine, not yet started.
+Result<std::shared_ptr<Backend>, StartupError> build_backend(const StartInputs& inputs);
+// build_backend, then start_engine.
+Result<std::shared_ptr<Backend>, StartupError> start_backend(const StartInputs& inputs,
+                                                             engine::Runtime& runtime);
 
-// Requeues the jobs an earlier run left `running` (logging "requeued interrupted jobs" with `n`
-// when there were any); runs once per back end. The storage failure's text on error.
-Result<void, std::string> start_engine(Backend& backend);
+// Requeues the interrupted jobs (engine::requeue_interrupted_jobs), then starts the job pump; runs
+// once per back end.
+engine::ApiStatus start_engine(Backend& backend, engine::Runtime& runtime);
 
-// The exit's engine stop: cancels the back end's stop token. Never waits.
+// The exit's engine stop: the engine's shutdown token, every running job's token and the pump's
+// wake-up. Never waits.
 void stop_engine(Backend& backend);
 
 struct SetupServices {
     WindowShell& shell;
     Environment env;
     BackgroundTasks& tasks;
+    engine::Runtime& runtime;
     IpcStarter* ipc = nullptr;  // none until the IPC server exists
+    // The clock of the automatic update check's wait.
+    Clock* clock = nullptr;  // none: the system clock
 };
 
 // The setup hook: on success registers and returns AppState; on failure logs "startup failed",

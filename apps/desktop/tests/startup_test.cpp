@@ -8,6 +8,7 @@
 
 #include "app_run.hpp"
 #include "fake_shell.hpp"
+#include "vorlaquin/engine/jobs.hpp"
 #include "vorlaquin/storage/db.hpp"
 #include "vorlaquin/storage/jobs.hpp"
 #include "vorlaquin/testkit/log_capture.hpp"
@@ -34,8 +35,17 @@ class Startup : public ::testing::Test {
                                 {"VORLAQUIN_PROXY", ""}});
     }
 
-    Result<std::shared_ptr<AppState>, StartupError> setup() {
-        return try_setup({shell, env(), tasks, nullptr});
+    SetupServices services(Environment environment, IpcStarter* ipc = nullptr) {
+        return {shell, std::move(environment), tasks, runtime, ipc, &clock};
+    }
+
+    Result<std::shared_ptr<AppState>, StartupError> setup() { return try_setup(services(env())); }
+
+    StartInputs inputs() {
+        auto server = check_server_url(built_in_server_url);
+        auto host = DesktopHost::build(*server, netkit::ProxySetting::off(), {});
+        return {data_dir(), *server,      netkit::ProxySetting::off(),
+                *host,      std::nullopt, std::nullopt};
     }
 
     // Two running jobs and one queued, in a database made by an earlier run.
@@ -58,7 +68,7 @@ class Startup : public ::testing::Test {
     }
 
     std::vector<storage::JobRow> jobs(AppState& state) {
-        auto conn = state.backend()->db.writer->lock();
+        auto conn = state.backend()->engine->db.writer->lock();
         auto rows = storage::list_active_jobs(**conn);
         EXPECT_TRUE(rows);
         return rows ? *rows : std::vector<storage::JobRow>{};
@@ -66,6 +76,8 @@ class Startup : public ::testing::Test {
 
     testkit::TempDir tmp;
     FakeShell shell;
+    ManualClock clock;
+    engine::Runtime runtime;
     BackgroundTasks tasks;
 };
 
@@ -85,14 +97,17 @@ TEST_F(Startup, FirstStartCreatesAPrivateFolderAndDatabase) {
     EXPECT_EQ(*starting[0].field("data_dir"), data_dir().string());
     EXPECT_EQ(*starting[0].field("server"), built_in_server_url);
     EXPECT_TRUE(logs.with_message("requeued interrupted jobs").empty());
+    handle_exit(*state);
 }
 
-TEST_F(Startup, InterruptedJobsAreRequeuedFromTheStartOnce) {
+TEST_F(Startup, InterruptedJobsAreRequeuedFromTheStart) {
     seed_jobs();
     testkit::LogCapture logs;
-    auto state = setup();
-    ASSERT_TRUE(state) << state.error().message;
-    auto rows = jobs(**state);
+    auto backend = build_backend(inputs());
+    ASSERT_TRUE(backend) << backend.error().message;
+    ASSERT_TRUE(engine::requeue_interrupted_jobs(*(*backend)->engine));
+    AppState state(*backend);
+    auto rows = jobs(state);
     ASSERT_EQ(rows.size(), 3u);
     for (const auto& row : rows) {
         EXPECT_EQ(row.state, storage::JobState::queued);
@@ -102,17 +117,30 @@ TEST_F(Startup, InterruptedJobsAreRequeuedFromTheStartOnce) {
     }
     auto requeued = logs.with_message("requeued interrupted jobs");
     ASSERT_EQ(requeued.size(), 1u);
+    EXPECT_EQ(requeued[0].level, LogLevel::info);
     EXPECT_EQ(requeued[0].target, "engine::jobs");
     EXPECT_EQ(*requeued[0].field("n"), "2");
+}
 
-    // A second engine start on the same back end does nothing.
+TEST_F(Startup, TheEngineStartsOnce) {
+    testkit::LogCapture logs;
+    auto backend = build_backend(inputs());
+    ASSERT_TRUE(backend) << backend.error().message;
+    ASSERT_TRUE(start_engine(**backend, runtime));
+    // A job marked running after the first start is left alone by a second one.
     {
-        auto conn = (*state)->backend()->db.writer->lock();
-        ASSERT_TRUE(storage::start_job(**conn, rows[0].id, UtcTime{}));
+        auto conn = (*backend)->engine->db.writer->lock();
+        ASSERT_TRUE(storage::execute(**conn,
+                                     "INSERT INTO jobs (kind, state, created_at, started_at) "
+                                     "VALUES ('check', 'running', 1, 2)"));
     }
-    ASSERT_TRUE(start_engine(*(*state)->backend()));
-    EXPECT_EQ(jobs(**state)[0].state, storage::JobState::running);
-    EXPECT_EQ(logs.with_message("requeued interrupted jobs").size(), 1u);
+    ASSERT_TRUE(start_engine(**backend, runtime));
+    AppState state(*backend);
+    auto rows = jobs(state);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].state, storage::JobState::running);
+    EXPECT_TRUE(logs.with_message("requeued interrupted jobs").empty());
+    stop_engine(**backend);
 }
 
 TEST_F(Startup, NewerSchemaStopsTheStartWithoutRequeue) {
@@ -139,7 +167,7 @@ TEST_F(Startup, FailureIsLoggedShownAndEndsWithStatusOne) {
     fs::create_directories(data_dir());
     std::ofstream(data_dir() / "config.json") << "";
     testkit::LogCapture logs;
-    auto state = run_setup({shell, env(), tasks, nullptr});
+    auto state = run_setup(services(env()));
     EXPECT_FALSE(state);
     EXPECT_EQ(shell.exit_status, 1);
     ASSERT_EQ(shell.dialogs.size(), 1u);
@@ -156,10 +184,8 @@ TEST_F(Startup, FailureIsLoggedShownAndEndsWithStatusOne) {
 
 TEST_F(Startup, DataFolderBelowAFileCannotBeCreated) {
     std::ofstream(tmp / "file") << "x";
-    auto state = try_setup({shell,
-                            Environment::of({{"HOME", tmp.path().string()},
-                                             {"VORLAQUIN_DATA_DIR", (tmp / "file/d").string()}}),
-                            tasks, nullptr});
+    auto state = try_setup(services(Environment::of(
+        {{"HOME", tmp.path().string()}, {"VORLAQUIN_DATA_DIR", (tmp / "file/d").string()}})));
     ASSERT_FALSE(state);
     EXPECT_EQ(state.error().message.rfind(
                   "cannot create the data folder " + (tmp / "file/d").string() + ": ", 0),
@@ -176,14 +202,14 @@ class RecordingIpc final : public IpcStarter {
 
 TEST_F(Startup, ExitMarksStoppingCancelsTheListenerAndStopsTheBackend) {
     RecordingIpc ipc;
-    auto state = try_setup({shell, env(), tasks, &ipc});
+    auto state = try_setup(services(env(), &ipc));
     ASSERT_TRUE(state);
     ASSERT_TRUE((*state)->has_ipc_listener());
     handle_exit(*state);
     EXPECT_TRUE((*state)->stopping());
     EXPECT_FALSE((*state)->has_ipc_listener());
     EXPECT_TRUE(ipc.stop.stop_requested());
-    EXPECT_TRUE((*state)->backend()->stop.stop_requested());
+    EXPECT_TRUE((*state)->backend()->engine->shutdown_token().stop_requested());
 
     // A listener that comes up after the exit began is stopped at once.
     std::stop_source late;
