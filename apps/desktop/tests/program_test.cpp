@@ -1,0 +1,219 @@
+// End-to-end: the built vorlaquin-desktop program with a temporary data folder and home.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "vorlaquin/storage/db.hpp"
+#include "vorlaquin/storage/jobs.hpp"
+#include "vorlaquin/testkit/temp_dir.hpp"
+
+namespace vorlaquin::desktop {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr auto deadline_after = 60s;  // generous: sanitizer builds start slowly
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+unsigned mode_of(const fs::path& path) {
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+    return st.st_mode & 0777;
+}
+
+// One run of the program, its output in files of `dir`.
+class Program {
+  public:
+    Program(const fs::path& dir, const std::string& name, std::vector<std::string> env)
+        : out_(dir / (name + ".out")), err_(dir / (name + ".err")) {
+        for (const char* inherited : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "PATH"}) {
+            if (const char* v = std::getenv(inherited))
+                env.push_back(std::string(inherited) + "=" + v);
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
+        posix_spawn_file_actions_addopen(&actions, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
+        std::vector<char*> envp;
+        for (auto& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        std::string binary = VQ_DESKTOP_BINARY;
+        char* argv[] = {binary.data(), nullptr};
+        // The test runner may block signals; the child starts with none blocked.
+        posix_spawnattr_t attr;
+        posix_spawnattr_init(&attr);
+        sigset_t none;
+        sigemptyset(&none);
+        posix_spawnattr_setsigmask(&attr, &none);
+        posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK);
+        spawned_ = posix_spawn(&pid_, binary.c_str(), &actions, &attr, argv, envp.data()) == 0;
+        posix_spawnattr_destroy(&attr);
+        posix_spawn_file_actions_destroy(&actions);
+    }
+
+    ~Program() {
+        if (spawned_ && !status_) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+
+    bool spawned() const { return spawned_; }
+    std::string out() const { return read_file(out_); }
+    std::string err() const { return read_file(err_); }
+
+    // Polls standard output until it holds `text`.
+    bool wait_for_output(std::string_view text) const {
+        const auto deadline = std::chrono::steady_clock::now() + deadline_after;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (out().find(text) != std::string::npos) return true;
+            if (exited()) return out().find(text) != std::string::npos;
+            std::this_thread::sleep_for(20ms);
+        }
+        return false;
+    }
+
+    bool exited() const {
+        if (status_) return true;
+        int status = 0;
+        if (::waitpid(pid_, &status, WNOHANG) == pid_) status_ = status;
+        return status_.has_value();
+    }
+
+    // The exit status, or -1 when it did not end normally in time.
+    int wait_exit() const {
+        const auto deadline = std::chrono::steady_clock::now() + deadline_after;
+        while (!exited() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(20ms);
+        }
+        if (!status_ || !WIFEXITED(*status_)) return -1;
+        return WEXITSTATUS(*status_);
+    }
+
+    void signal(int sig) const { ::kill(pid_, sig); }
+
+  private:
+    fs::path out_;
+    fs::path err_;
+    pid_t pid_ = -1;
+    bool spawned_ = false;
+    mutable std::optional<int> status_;
+};
+
+std::size_t count_of(const std::string& haystack, std::string_view needle) {
+    std::size_t n = 0;
+    for (auto pos = haystack.find(needle); pos != std::string::npos;
+         pos = haystack.find(needle, pos + 1)) {
+        ++n;
+    }
+    return n;
+}
+
+class ProgramRun : public ::testing::Test {
+  protected:
+    fs::path data_dir() const { return tmp / "data"; }
+    std::vector<std::string> env() const {
+        return {"HOME=" + tmp.path().string(), "VORLAQUIN_DATA_DIR=" + data_dir().string(),
+                "NO_COLOR=1"};
+    }
+    testkit::TempDir tmp;
+};
+
+TEST_F(ProgramRun, RequeuesInterruptedJobsAndStopsOnSigtermWithStatusZero) {
+    fs::create_directories(data_dir());
+    const auto db_path = data_dir() / "vorlaquin.db";
+    {
+        auto db = storage::open_and_migrate(*storage::Connection::open(db_path), db_path);
+        ASSERT_TRUE(db);
+        auto conn = db->writer->lock();
+        const UtcTime now{std::chrono::milliseconds{1'700'000'000'000}};
+        for (int i = 0; i < 3; ++i) {
+            auto job = storage::insert_job(**conn, {.kind = "check", .total_units = 4}, now);
+            ASSERT_TRUE(job);
+            if (i < 2) {
+                ASSERT_TRUE(storage::start_job(**conn, job->id, now));
+            }
+        }
+    }
+    ::chmod(data_dir().c_str(), 0755);
+    ::chmod(db_path.c_str(), 0644);
+
+    Program program(tmp.path(), "first", env());
+    ASSERT_TRUE(program.spawned());
+    ASSERT_TRUE(program.wait_for_output("requeued interrupted jobs n=2"))
+        << program.out() << program.err();
+    EXPECT_EQ(mode_of(data_dir()), 0700u);
+    EXPECT_EQ(mode_of(db_path), 0600u);
+    for (const char* side : {"vorlaquin.db-wal", "vorlaquin.db-shm"}) {
+        if (fs::exists(data_dir() / side)) {
+            EXPECT_EQ(mode_of(data_dir() / side), 0600u) << side;
+        }
+    }
+    program.signal(SIGTERM);
+    EXPECT_EQ(program.wait_exit(), 0) << program.err();
+    EXPECT_EQ(count_of(program.out(), "requeued interrupted jobs"), 1u) << program.out();
+
+    // Right after the requeue all three are queued (see the start-up tests); the job pump then
+    // takes them, so their later states depend on the job bodies of this build.
+    auto conn = storage::Connection::open(db_path);
+    auto rows =
+        storage::query_one(*conn, "SELECT count(*) FROM jobs", storage::first_column<std::int64_t>);
+    EXPECT_EQ(rows, 3);
+}
+
+TEST_F(ProgramRun, AnEmptyConfigFileStopsTheStartWithStatusOne) {
+    fs::create_directories(data_dir());
+    std::ofstream(data_dir() / "config.json") << "";
+    Program program(tmp.path(), "bad-config", env());
+    ASSERT_TRUE(program.spawned());
+    EXPECT_EQ(program.wait_exit(), 1) << program.err();
+    const std::string expected =
+        "Vorlaquin could not start.\n\ncannot read " + (data_dir() / "config.json").string() + ": ";
+    EXPECT_NE(program.err().find(expected), std::string::npos) << program.err();
+    EXPECT_NE(program.err().find("line 1, column 1"), std::string::npos) << program.err();
+    EXPECT_NE(program.out().find("error vorlaquin_desktop_lib: startup failed error=cannot read"),
+              std::string::npos)
+        << program.out();
+}
+
+TEST_F(ProgramRun, ASecondLaunchHandsOverAndExits) {
+    Program first(tmp.path(), "first", env());
+    ASSERT_TRUE(first.spawned());
+    ASSERT_TRUE(first.wait_for_output("starting")) << first.out() << first.err();
+    ASSERT_TRUE(fs::exists(data_dir() / "instance.sock"));
+
+    Program second(tmp.path(), "second", env());
+    ASSERT_TRUE(second.spawned());
+    EXPECT_EQ(second.wait_exit(), 0) << second.err();
+    EXPECT_NE(second.out().find("handed over to the running instance"), std::string::npos);
+    EXPECT_EQ(second.out().find("starting"), std::string::npos) << second.out();
+    EXPECT_TRUE(first.wait_for_output("no window to show"));
+    EXPECT_FALSE(first.exited());
+
+    first.signal(SIGINT);
+    EXPECT_EQ(first.wait_exit(), 0) << first.err();
+    EXPECT_FALSE(fs::exists(data_dir() / "instance.sock"));
+}
+
+}  // namespace
+}  // namespace vorlaquin::desktop
