@@ -36,9 +36,9 @@ DetailsStore::DetailsStore(std::shared_ptr<DetailsCache> persistent, std::shared
 UtcTime DetailsStore::cutoff() const {
     const UtcTime now = clock_->now();
     using Rep = netkit::Duration::rep;
-    const bool fits = max_age_ >= netkit::Duration::zero() &&
-                      now.time_since_epoch().count() >=
-                          std::numeric_limits<Rep>::min() + max_age_.count();
+    const bool fits =
+        max_age_ >= netkit::Duration::zero() &&
+        now.time_since_epoch().count() >= std::numeric_limits<Rep>::min() + max_age_.count();
     const netkit::Duration window = fits ? max_age_ : kFallbackWindow;
     return now - window;
 }

@@ -19,7 +19,8 @@ TEST(BatchexecuteBody, SuggestionCallForAbcMatchesTheStoreForm) {
 
 TEST(BatchexecuteBody, PayloadTextIsEscapedOnceMoreInsideTheRequest) {
     const std::string body = batchexecute_body({search_call("say \"hi\" caf\u00E9")});
-    EXPECT_NE(body.find("%5C%22say+%5C%5C%5C%22hi%5C%5C%5C%22+caf%C3%A9%5C%22"), std::string::npos) << body;
+    EXPECT_NE(body.find("%5C%22say+%5C%5C%5C%22hi%5C%5C%5C%22+caf%C3%A9%5C%22"), std::string::npos)
+        << body;
 }
 
 TEST(BatchexecuteRpcids, CollapsesConsecutiveRepeats) {
@@ -75,7 +76,8 @@ TEST(ParseBatchexecute, ReadsEnvelopesInOnePieceAndInLineMode) {
          Json::array({"wrb.fr", "Ws7gDc", "not json", nullptr, nullptr}),
          Json::array({"wrb.fr", 7, "[]"})});
     for (const std::string& text :
-         {"  )]}'\n" + records.dump(), ")]}'\r\n\r\n12\r\n" + records.dump() + "\r\n25\r\n[[\"e\",4]]\n"}) {
+         {"  )]}'\n" + records.dump(),
+          ")]}'\r\n\r\n12\r\n" + records.dump() + "\r\n25\r\n[[\"e\",4]]\n"}) {
         auto envelopes = parse_batchexecute(text);
         ASSERT_TRUE(envelopes) << display_store_google_error(envelopes.error());
         ASSERT_EQ(envelopes->size(), 3u);
@@ -97,10 +99,11 @@ TEST(ParseBatchexecute, ReadsEnvelopesInOnePieceAndInLineMode) {
 }
 
 TEST(ParseBatchexecute, ErrorCodesMustBeIntegers) {
-    const Json records = Json::array(
-        {Json::array({"wrb.fr", "a", nullptr, nullptr, nullptr, Json::array({2.0})}),
-         Json::array({"wrb.fr", "b", nullptr, nullptr, nullptr, Json::array({-9})}),
-         Json::array({"wrb.fr", "c", nullptr, nullptr, nullptr, Json::array({18446744073709551615ULL})})});
+    const Json records =
+        Json::array({Json::array({"wrb.fr", "a", nullptr, nullptr, nullptr, Json::array({2.0})}),
+                     Json::array({"wrb.fr", "b", nullptr, nullptr, nullptr, Json::array({-9})}),
+                     Json::array({"wrb.fr", "c", nullptr, nullptr, nullptr,
+                                  Json::array({18446744073709551615ULL})})});
     auto envelopes = parse_batchexecute(")]}'" + records.dump());
     ASSERT_TRUE(envelopes);
     EXPECT_EQ((*envelopes)[0].error_code, -1);

@@ -52,7 +52,8 @@ TEST_F(MemoryCacheTest, EntryStampedInTheFutureCountsAsNew) {
     EXPECT_EQ(cache.get("A"), 1);
 }
 
-DetailsEntry details_entry(const std::string& id, UtcTime at, std::optional<std::string> dev = "D") {
+DetailsEntry details_entry(const std::string& id, UtcTime at,
+                           std::optional<std::string> dev = "D") {
     DetailsEntry e;
     e.app_id = id;
     e.developer = std::move(dev);

@@ -29,7 +29,9 @@ Json no_results() {
     return search_data({Json::array({nullptr, nullptr, nullptr, Json::array({"no results"})})});
 }
 
-std::string search_page(const Json& data) { return page_with({data_block("ds:4", data)}); }
+std::string search_page(const Json& data) {
+    return page_with({data_block("ds:4", data)});
+}
 
 std::string details_page(const RecordSpec& spec) {
     return page_with({data_block("ds:5", details_data(details_record(spec)))});
@@ -59,9 +61,9 @@ TEST_F(PlaySearchTest, RpcResultsNeedNoPage) {
     EXPECT_EQ(serp->results[0].name, "Photo Editor");
     EXPECT_EQ(serp->checked_at, clock->now());
     EXPECT_EQ(serp->details_missing, 2u) << "both are in the top 10 and nothing is cached";
-    EXPECT_EQ(serp->details_cached + serp->details_skipped + serp->details_fetched +
-                  serp->details_failed,
-              0u);
+    EXPECT_EQ(
+        serp->details_cached + serp->details_skipped + serp->details_fetched + serp->details_failed,
+        0u);
     EXPECT_TRUE(server.requests_to(kSearchPage).empty());
     const auto rpc = server.requests_to(kBatch);
     ASSERT_EQ(rpc.size(), 1u);
@@ -139,8 +141,9 @@ TEST_F(PlaySearchTest, BlockedRpcFailsWithoutReadingThePage) {
         auto serp = play_search(client, "us", "en", "photo");
         ASSERT_FALSE(serp);
         EXPECT_TRUE(serp.error().is_blocked());
-        EXPECT_EQ(display_store_google_error(serp.error()),
-                  netkit::display_net_error(netkit::NetError::blocked(200, netkit::Duration{300'000})));
+        EXPECT_EQ(
+            display_store_google_error(serp.error()),
+            netkit::display_net_error(netkit::NetError::blocked(200, netkit::Duration{300'000})));
     }
     server.enqueue("POST", kBatch, testkit::fake_text(429, "slow down"));
     EXPECT_TRUE(play_search(client, "us", "en", "photo").error().is_blocked());

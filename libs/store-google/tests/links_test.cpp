@@ -11,10 +11,18 @@ TEST(LooksLikePackageName, AcceptsDottedAsciiParts) {
         bool ok;
     };
     const Case cases[] = {
-        {"com.example.app", true},   {"Com.Ex_ample2.App3", true}, {"com.1st._hidden", true},
-        {"example", false},          {"com.example.", false},      {".com.example", false},
-        {"com..example", false},     {"com.exa mple", false},      {"com.exa-mple", false},
-        {"com.\u00E9xample", false}, {"", false},                  {" com.example", false},
+        {"com.example.app", true},
+        {"Com.Ex_ample2.App3", true},
+        {"com.1st._hidden", true},
+        {"example", false},
+        {"com.example.", false},
+        {".com.example", false},
+        {"com..example", false},
+        {"com.exa mple", false},
+        {"com.exa-mple", false},
+        {"com.\u00E9xample", false},
+        {"", false},
+        {" com.example", false},
     };
     for (const auto& c : cases) EXPECT_EQ(looks_like_package_name(c.text), c.ok) << c.text;
 }
@@ -34,7 +42,8 @@ TEST(ParsePlayLink, TakesAppLinksApart) {
         {"https://play.google.com:443/store/apps/details?id=com.x.y#reviews", {"com.x.y", {}, {}}},
         {"https://play.google.com/store/apps/details?id=&id=com.x.y", {"com.x.y", {}, {}}},
         {"https://play.google.com/store/apps/details?id=%20com.x.y%20&hl=+", {"com.x.y", {}, {}}},
-        {"https://play.google.com/store/apps/details?hl=de&id=com.x.y&gl=+DE+", {"com.x.y", "de", "de"}},
+        {"https://play.google.com/store/apps/details?hl=de&id=com.x.y&gl=+DE+",
+         {"com.x.y", "de", "de"}},
     };
     for (const auto& c : cases) {
         auto got = parse_play_link(c.text);

@@ -28,10 +28,10 @@ TEST(CollectDataBlocks, ReadsKeyedBlocksInPageOrder) {
 }
 
 TEST(CollectDataBlocks, SkipsBlocksWithoutKeyOrNearbyData) {
-    const std::string far_data = "AF_initDataCallback({key: 'ds:4', " + std::string(300, 'x') +
-                                 " data:[1]});";
-    const std::string long_key = "AF_initDataCallback({key: '" + std::string(32, 'k') +
-                                 "', data:[1]});";
+    const std::string far_data =
+        "AF_initDataCallback({key: 'ds:4', " + std::string(300, 'x') + " data:[1]});";
+    const std::string long_key =
+        "AF_initDataCallback({key: '" + std::string(32, 'k') + "', data:[1]});";
     for (const std::string& page : {std::string("AF_initDataCallback({ key: 'ds:4', data:[1]});"),
                                     far_data, long_key, std::string("<html>consent</html>")}) {
         auto blocks = collect_data_blocks(page, "search");
@@ -57,8 +57,8 @@ TEST(CollectDataBlocks, BadDataFailsTheWholePage) {
         {std::string(129, '[') + std::string(129, ']'), "recursion limit exceeded"},
     };
     for (const auto& c : cases) {
-        const std::string page = data_block("ds:0", Json(1)) +
-                                 "AF_initDataCallback({key: 'ds:9', data:" + c.data;
+        const std::string page =
+            data_block("ds:0", Json(1)) + "AF_initDataCallback({key: 'ds:9', data:" + c.data;
         auto blocks = collect_data_blocks(page, "details");
         ASSERT_FALSE(blocks) << c.data;
         const PlayParseError e = parse_error_of(blocks.error());
@@ -154,8 +154,8 @@ TEST(ParseSearchPage, ReadsMainAndClusterCardsOnce) {
         cluster_item({cluster_card("com.similar.app", "Similar")}, "similar_apps_12"),
         cluster_item({cluster_card("com.third.app", "Third")}, "similar_app"),
     });
-    const std::string page = page_with({data_block("ds:3", Json::array({1})),
-                                        data_block("ds:4", data)});
+    const std::string page =
+        page_with({data_block("ds:3", Json::array({1})), data_block("ds:4", data)});
     auto apps = parse_search_page(page);
     ASSERT_TRUE(apps) << display_store_google_error(apps.error());
     std::vector<std::string> ids;
@@ -173,8 +173,8 @@ TEST(ParseSearchPage, ReadsMainAndClusterCardsOnce) {
 
 TEST(ParseSearchPage, FallsBackToAnyKeyWithTheShape) {
     const Json data = search_data({main_item(details_record({"x.y", "XY"}), "x.y")});
-    auto apps = parse_search_page(page_with({data_block("ds:4", Json::array({1})),
-                                             data_block("ds:3", data)}));
+    auto apps = parse_search_page(
+        page_with({data_block("ds:4", Json::array({1})), data_block("ds:3", data)}));
     ASSERT_TRUE(apps);
     ASSERT_EQ(apps->size(), 1u);
 

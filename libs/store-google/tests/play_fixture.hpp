@@ -32,9 +32,13 @@ struct RecordSpec {
     bool name_in_77 = true;  // else the app link in 41, 0, 2 names it
 };
 
-inline Json null_array(std::size_t n) { return Json(std::vector<Json>(n, nullptr)); }
+inline Json null_array(std::size_t n) {
+    return Json(std::vector<Json>(n, nullptr));
+}
 
-inline Json image(const std::string& url) { return Json::array({nullptr, nullptr, nullptr, Json::array({nullptr, nullptr, url})}); }
+inline Json image(const std::string& url) {
+    return Json::array({nullptr, nullptr, nullptr, Json::array({nullptr, nullptr, url})});
+}
 
 inline Json details_record(const RecordSpec& s) {
     Json r = null_array(97);
@@ -46,13 +50,13 @@ inline Json details_record(const RecordSpec& s) {
         r[41] = Json::array({Json::array({nullptr, nullptr, "/store/apps/details?id=" + s.id})});
         r[41][0][2] = "https://play.google.com/store/apps/details?id=" + s.id;
     }
-    r[51] = Json::array({Json::array({nullptr, s.rating}), nullptr,
-                         Json::array({nullptr, s.rating_count})});
+    r[51] = Json::array(
+        {Json::array({nullptr, s.rating}), nullptr, Json::array({nullptr, s.rating_count})});
     if (s.developer) r[68] = Json::array({*s.developer});
     r[72] = Json::array({Json::array({nullptr, "Full <br>description"})});
     if (s.summary) r[73] = Json::array({Json::array({nullptr, *s.summary})});
-    r[78] = Json::array({Json::array({image("https://img/s1.png"), Json::array({1}),
-                                      image("https://img/s2.png")})});
+    r[78] = Json::array({Json::array(
+        {image("https://img/s1.png"), Json::array({1}), image("https://img/s2.png")})});
     if (s.genre) r[79] = Json::array({Json::array({Json::array({*s.genre})})});
     if (s.icon) r[95] = Json::array({image(*s.icon)});
     r[96] = Json::array({image("https://img/header.png")});
@@ -64,7 +68,8 @@ inline Json main_item(const Json& record, const std::string& package) {
     Json item = null_array(24);
     item[3] = Json::array({"main"});
     item[23] = null_array(17);
-    item[23][16] = Json::array({nullptr, nullptr, record, Json{{"12", Json::array({Json::array({package})})}}});
+    item[23][16] = Json::array(
+        {nullptr, nullptr, record, Json{{"12", Json::array({Json::array({package})})}}});
     return item;
 }
 
@@ -117,7 +122,8 @@ inline Json wrb(const std::string& rpc, const std::optional<Json>& payload,
 // The answer as the store streams it: guard, then length lines and array lines.
 inline std::string rpc_answer(const std::vector<Json>& records) {
     const std::string line = Json(records).dump();
-    return ")]}'\n\n" + std::to_string(line.size()) + "\n" + line + "\n25\n[[\"e\",4,null,null,1]]\n";
+    return ")]}'\n\n" + std::to_string(line.size()) + "\n" + line +
+           "\n25\n[[\"e\",4,null,null,1]]\n";
 }
 
 inline netkit::HttpClient test_http_client(std::shared_ptr<ManualClock> clock) {
@@ -131,7 +137,7 @@ inline netkit::HttpClient test_http_client(std::shared_ptr<ManualClock> clock) {
 
 // The engine's persistent cache, in memory.
 class MemoryDetailsCache final : public DetailsCache {
-public:
+  public:
     std::vector<DetailsEntry> get(const std::vector<std::string>& ids, UtcTime since) override {
         std::lock_guard lock(mutex);
         ++gets;
@@ -143,8 +149,8 @@ public:
         }
         return out;
     }
-    std::vector<TextEntry> get_text(const std::vector<std::string>& ids, const std::string& language,
-                                    UtcTime since) override {
+    std::vector<TextEntry> get_text(const std::vector<std::string>& ids,
+                                    const std::string& language, UtcTime since) override {
         std::lock_guard lock(mutex);
         ++gets;
         std::vector<TextEntry> out;

@@ -103,8 +103,8 @@ TEST(ReadDetailsRecords, UnreadableRecordIsLoggedNotSkipped) {
 }
 
 TEST(ReadSuggestions, TrimsAndDropsExactRepeats) {
-    const Json payload = Json::parse(
-        R"([[[[" kids games "],["kids games"],["Kids games"],[""],[7],[],"x"]]])");
+    const Json payload =
+        Json::parse(R"([[[[" kids games "],["kids games"],["Kids games"],[""],[7],[],"x"]]])");
     auto got = read_suggestions({envelope("IJ4APc", payload)});
     ASSERT_TRUE(got);
     EXPECT_EQ(*got, (std::vector<std::string>{"kids games", "Kids games"}));
@@ -146,8 +146,8 @@ TEST(ReadReviewsPage, KeepsValidEntriesAndTheToken) {
 }
 
 TEST(ReadReviewsPage, EmptyAndMalformedPayloads) {
-    auto token_only = read_reviews_page(
-        {envelope("UsvDTd", Json::parse(R"([null, [null, "abc"]])"))});
+    auto token_only =
+        read_reviews_page({envelope("UsvDTd", Json::parse(R"([null, [null, "abc"]])"))});
     ASSERT_TRUE(token_only);
     EXPECT_TRUE(token_only->reviews.empty());
     EXPECT_EQ(token_only->next_token, "abc");

@@ -64,7 +64,8 @@ TEST(IsBlockPage, TellsRefusalsFromData) {
     const Case cases[] = {
         {"https://www.google.com/sorry/index?continue=x", ")]}'\n[]", true},
         {"https://play/x", "  )]}'\n[[\"wrb.fr\",\"x\",\"unusual traffic\"]]", false},
-        {"https://play/x", "<div class=\"g-recaptcha\"></div>AF_initDataCallback({key: 'ds:4'", false},
+        {"https://play/x", "<div class=\"g-recaptcha\"></div>AF_initDataCallback({key: 'ds:4'",
+         false},
         {"https://play/x", "<html>Our systems have detected unusual traffic</html>", true},
         {"https://play/x", "<form action=\"/sorry/index\"></form>", true},
         {"https://play/x", "<div class=\"g-recaptcha\"></div>", true},
