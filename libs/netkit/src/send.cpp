@@ -6,28 +6,12 @@
 #include "vorlaquin/base/text.hpp"
 #include "vorlaquin/netkit/backoff.hpp"
 #include "vorlaquin/netkit/client.hpp"
+#include "vorlaquin/netkit/form.hpp"
 #include "vorlaquin/netkit/limiter.hpp"
 
 namespace vorlaquin::netkit {
 
 namespace {
-
-// application/x-www-form-urlencoded byte serialisation.
-void append_form_encoded(std::string& out, std::string_view text) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    for (unsigned char c : text) {
-        if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-            c == '*' || c == '-' || c == '.' || c == '_') {
-            out += static_cast<char>(c);
-        } else if (c == ' ') {
-            out += '+';
-        } else {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-        }
-    }
-}
 
 struct Received {
     std::string body;
