@@ -38,8 +38,9 @@ std::vector<Case> cases() {
         {"constraint is conflict",
          storage_error_to_api(StorageError::sqlite(2067, "UNIQUE constraint failed: x.y")),
          "conflict", "database error: UNIQUE constraint failed: x.y"},
-        {"busy is storage error", storage_error_to_api(StorageError::sqlite(5, "database is locked")),
-         "storage_error", "database error: database is locked"},
+        {"busy is storage error",
+         storage_error_to_api(StorageError::sqlite(5, "database is locked")), "storage_error",
+         "database error: database is locked"},
         {"poisoned lock", storage_error_to_api(StorageError::lock_poisoned()), "storage_error",
          "database lock poisoned"},
         {"asc 401", asc_error_to_api(Asc::of(AK::ApiKeyRejected)), "console_error",
@@ -75,8 +76,8 @@ std::vector<Case> cases() {
         {"store not found", store_apple_error_to_api(store_apple::AppStoreError::not_found("1")),
          "not_found", "not found: 1"},
         {"store invalid input",
-         store_apple_error_to_api(store_apple::AppStoreError::invalid_input("x")),
-         "invalid_input", "invalid input: x"},
+         store_apple_error_to_api(store_apple::AppStoreError::invalid_input("x")), "invalid_input",
+         "invalid input: x"},
     };
 }
 
@@ -108,9 +109,10 @@ TEST(ApiErrorTest, WireFormOmitsAbsentMembers) {
               R"({"code":"conflict","message":"x"})");
     ApiError full = asc_error_to_api(Asc::of(Asc::Kind::ApiKeyRejected));
     full.details = ErrorDetails{"4", "Main", "com.app"};
-    EXPECT_EQ(api_error_json(full).dump(),
-              R"({"code":"console_error","message":")" + full.message +
-                  R"(","action":"replace_key","details":{"accountId":"4","account":"Main","packageName":"com.app"}})");
+    EXPECT_EQ(
+        api_error_json(full).dump(),
+        R"({"code":"console_error","message":")" + full.message +
+            R"(","action":"replace_key","details":{"accountId":"4","account":"Main","packageName":"com.app"}})");
 }
 
 }  // namespace

@@ -90,7 +90,8 @@ struct ReadCase {
 
 TEST(JobTaskTest, ReaderRulesAndMessages) {
     std::string all_tags;
-    for (auto tag : job_task_tags()) all_tags += (all_tags.empty() ? "`" : ", `") + std::string(tag) + "`";
+    for (auto tag : job_task_tags())
+        all_tags += (all_tags.empty() ? "`" : ", `") + std::string(tag) + "`";
     const std::vector<ReadCase> cases = {
         {R"({"task":"check","project_id":3,"markets":null})", "missing field `force`"},
         {R"({"task":"check","project_id":3,"markets":null,"force":false})", ""},
@@ -138,7 +139,8 @@ TEST(JobTaskTest, AbsentDefaultedFieldsTakeTheirDefaults) {
     EXPECT_TRUE(p.expected.empty());
     EXPECT_FALSE(p.plan);
     EXPECT_FALSE(p.product_ids);
-    auto check = decode_job_task_text(R"({"task":"check","project_id":1,"markets":[],"force":true})");
+    auto check =
+        decode_job_task_text(R"({"task":"check","project_id":1,"markets":[],"force":true})");
     ASSERT_TRUE(check);
     EXPECT_EQ(std::get<Check>(check->value).markets, std::optional<Texts>(Texts{}));
 }

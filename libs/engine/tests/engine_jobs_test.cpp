@@ -74,8 +74,8 @@ class JobsTest : public testing::EngineFixture {
             auto got = rx.recv_for(std::chrono::milliseconds(200));
             if (const auto* e = got.event()) {
                 seen.push_back(*e);
-                if (const auto* job = std::get_if<Job>(e); job && job->id == id &&
-                                                           wanted(job->status)) {
+                if (const auto* job = std::get_if<Job>(e);
+                    job && job->id == id && wanted(job->status)) {
                     return true;
                 }
             }
@@ -170,9 +170,8 @@ class OutcomeTest : public JobsTest {
 
 TEST_F(OutcomeTest, ThrowingBodyEndsFailedAsCrash) {
     testkit::LogCapture logs;
-    auto row = run_check([](Engine&, JobCtx&, JobTask) -> ApiStatus {
-        throw std::runtime_error("boom");
-    });
+    auto row =
+        run_check([](Engine&, JobCtx&, JobTask) -> ApiStatus { throw std::runtime_error("boom"); });
     EXPECT_EQ(row.state, JobState::failed);
     EXPECT_EQ(row.error, "the job crashed unexpectedly");
     EXPECT_EQ(logs.with_message("job crashed").size(), 1u);
@@ -180,9 +179,8 @@ TEST_F(OutcomeTest, ThrowingBodyEndsFailedAsCrash) {
 }
 
 TEST_F(OutcomeTest, CancelledResultEndsCancelledAndShowsStopped) {
-    auto row = run_check([](Engine&, JobCtx&, JobTask) -> ApiStatus {
-        return unexpected(cancelled_error());
-    });
+    auto row = run_check(
+        [](Engine&, JobCtx&, JobTask) -> ApiStatus { return unexpected(cancelled_error()); });
     EXPECT_EQ(row.state, JobState::cancelled);
     EXPECT_FALSE(row.error);
     auto view = job_view(*engine_, row);
@@ -235,8 +233,7 @@ TEST_F(JobsTest, QueueOnceRefusesActiveTwinsOfKindAndProject) {
     EXPECT_TRUE(*opt1);
     EXPECT_FALSE(*enqueue_job_once(*engine_, {OptimizerReview{p7}}, true));
     db([&](storage::Connection& conn) {
-        return storage::finish_job(conn, (*first)->id, JobState::done, std::nullopt,
-                                   clock_->now());
+        return storage::finish_job(conn, (*first)->id, JobState::done, std::nullopt, clock_->now());
     });
     EXPECT_TRUE(*enqueue_job_once(*engine_, {Check{p7, std::nullopt, false}}, true));
     drain(rx);
@@ -325,7 +322,8 @@ TEST_F(JobsTest, JobViewLabelStatusAndEstimate) {
         });
     };
     // Past done runs: 2500, 3000 and 6000 ms per unit; a run without units is ignored.
-    for (auto [ms, units] : std::vector<std::pair<int, int>>{{10000, 4}, {9000, 3}, {6000, 1}, {500, 0}}) {
+    for (auto [ms, units] :
+         std::vector<std::pair<int, int>>{{10000, 4}, {9000, 3}, {6000, 1}, {500, 0}}) {
         auto row = insert("check", R"({"task":"check"})", units);
         db([&](storage::Connection& conn) -> storage::StorageResult<JobRow> {
             VQ_TRY(storage::start_job(conn, row.id, UtcTime{}));
@@ -365,7 +363,8 @@ TEST_F(JobsTest, EngineWithoutHostAnswersAsHeadless) {
 }
 
 TEST_F(JobsTest, SettingsLimitTheAiPool) {
-    for (auto [stored, limit] : std::vector<std::pair<int, std::uint32_t>>{{0, 1}, {9, 4}, {3, 3}}) {
+    for (auto [stored, limit] :
+         std::vector<std::pair<int, std::uint32_t>>{{0, 1}, {9, 4}, {3, 3}}) {
         save_settings({{"aiConcurrency", stored}});
         EngineConfig config;
         config.db = db_;

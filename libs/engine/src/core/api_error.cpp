@@ -14,8 +14,8 @@ namespace vorlaquin::engine {
 
 namespace {
 
-constexpr std::array<std::string_view, 4> kActionNames{"setup_ai", "connect_console",
-                                                       "replace_key", "add_package"};
+constexpr std::array<std::string_view, 4> kActionNames{"setup_ai", "connect_console", "replace_key",
+                                                       "add_package"};
 
 ApiError with_code(std::string_view code, std::string message,
                    std::optional<ErrorAction> action = std::nullopt) {

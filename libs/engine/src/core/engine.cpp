@@ -17,8 +17,8 @@ namespace {
 JobBody missing_body(std::size_t index) {
     return [index](Engine&, JobCtx&, JobTask) -> ApiStatus {
         return unexpected(api_error(
-            codes::unsupported, "this version cannot run \"" +
-                                    std::string(job_task_tags()[index]) + "\" jobs yet"));
+            codes::unsupported,
+            "this version cannot run \"" + std::string(job_task_tags()[index]) + "\" jobs yet"));
     };
 }
 

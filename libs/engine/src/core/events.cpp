@@ -18,8 +18,8 @@ constexpr std::array<std::string_view, 5> kChannels{"state://changed", "jobs://p
                                                     "updates://changed", "alerts://rank",
                                                     "screenshots://render"};
 constexpr std::array<std::string_view, 13> kJobKindNames{
-    "check",   "popularity", "brainstorm", "suggest", "localize", "optimizer", "publish",
-    "import",  "resync",     "assistant",  "audit",   "reviews",  "analytics"};
+    "check",  "popularity", "brainstorm", "suggest", "localize", "optimizer", "publish",
+    "import", "resync",     "assistant",  "audit",   "reviews",  "analytics"};
 constexpr std::array<std::string_view, 5> kJobStatusNames{"queued", "running", "done", "failed",
                                                           "stopped"};
 constexpr std::array<std::string_view, 6> kRankAlertKindNames{

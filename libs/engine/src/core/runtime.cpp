@@ -17,8 +17,7 @@ Runtime::Impl::~Impl() {
     blocking.join();
 }
 
-Runtime::Runtime(std::size_t blocking_threads)
-    : impl_(std::make_unique<Impl>(blocking_threads)) {}
+Runtime::Runtime(std::size_t blocking_threads) : impl_(std::make_unique<Impl>(blocking_threads)) {}
 
 Runtime::~Runtime() = default;
 

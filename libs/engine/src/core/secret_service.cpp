@@ -13,15 +13,21 @@ namespace {
 constexpr std::string_view kSecureStorageError = "secure storage error: ";
 
 const SecretSchema* item_schema() {
-    static const SecretSchema schema = {
-        "com.vorlaquin.Secret",
-        SECRET_SCHEMA_DONT_MATCH_NAME,
-        {
-            {"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
-            {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
-            {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
-        },
-        0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+    static const SecretSchema schema = {"com.vorlaquin.Secret",
+                                        SECRET_SCHEMA_DONT_MATCH_NAME,
+                                        {
+                                            {"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                            {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                            {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                        },
+                                        0,
+                                        nullptr,
+                                        nullptr,
+                                        nullptr,
+                                        nullptr,
+                                        nullptr,
+                                        nullptr,
+                                        nullptr};
     return &schema;
 }
 
@@ -56,8 +62,8 @@ class SecretServiceBackend final : public KeychainBackend {
         const std::string account(key);
         GError* raw = nullptr;
         PasswordPtr stored(secret_password_lookup_sync(item_schema(), nullptr, &raw, "service",
-                                                       service_.c_str(), "account",
-                                                       account.c_str(), nullptr));
+                                                       service_.c_str(), "account", account.c_str(),
+                                                       nullptr));
         ErrorPtr error(raw);
         if (error) return unexpected(failure_text(error.get()));
         if (!stored) return std::optional<std::string>{};

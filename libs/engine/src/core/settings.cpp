@@ -103,7 +103,8 @@ StorageResult<Settings> read_settings(storage::Connection& conn) {
     }
     auto saved = VQ_TRY(storage::read_setting(conn, kSettingsKey));
     if (saved) {
-        if (!saved->is_object()) return unexpected(StorageError::json("settings must be an object"));
+        if (!saved->is_object())
+            return unexpected(StorageError::json("settings must be an object"));
         lay_over(doc, *saved);
     }
 

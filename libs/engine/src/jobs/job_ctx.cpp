@@ -14,9 +14,8 @@ using storage::StorageResult;
 namespace {
 
 // Writes units and message of a running row and announces it.
-ApiStatus write_progress(Engine& engine, std::int64_t job_id,
-                         std::optional<std::uint32_t> done, std::optional<std::uint32_t> total,
-                         std::optional<std::string> message) {
+ApiStatus write_progress(Engine& engine, std::int64_t job_id, std::optional<std::uint32_t> done,
+                         std::optional<std::uint32_t> total, std::optional<std::string> message) {
     JobRow row = VQ_TRY(with_db(engine, [&](Connection& conn) -> StorageResult<JobRow> {
         const JobRow current = VQ_TRY(storage::read_job(conn, job_id));
         const std::uint32_t d = done.value_or(current.done_units);
@@ -60,8 +59,7 @@ std::optional<std::string> job_warning(const JobCtx& ctx) {
     return ctx.warning_;
 }
 
-ApiStatus set_job_message(Engine& engine, std::optional<std::int64_t> job_id,
-                          std::string message) {
+ApiStatus set_job_message(Engine& engine, std::optional<std::int64_t> job_id, std::string message) {
     if (!job_id) return {};
     return write_progress(engine, *job_id, std::nullopt, std::nullopt, std::move(message));
 }
@@ -75,9 +73,8 @@ ApiStatus cancel_job(Engine& engine, std::int64_t job_id) {
     });
     if (signalled) return {};
     const UtcTime now = engine.clock().now();
-    auto row = VQ_TRY(with_db(engine, [&](Connection& conn) {
-        return storage::cancel_queued_job(conn, job_id, now);
-    }));
+    auto row = VQ_TRY(with_db(
+        engine, [&](Connection& conn) { return storage::cancel_queued_job(conn, job_id, now); }));
     if (row) publish_job_event(engine, *row);
     return {};
 }

@@ -22,15 +22,36 @@ constexpr wire::FieldSpec opt(std::string_view name) {
     return field<Ptr>(name, wire::Presence::defaulted);
 }
 
-constexpr std::array<std::string_view, kJobTaskCount> kTags{
-    "setup_project",       "refresh_listing",       "brainstorm",      "add_all",
-    "suggest",             "localize",              "check",           "popularity",
-    "search_terms",        "optimizer_start",       "optimizer_more",  "optimizer_localize",
-    "optimizer_review",    "optimizer_copy",        "publish",         "creative",
-    "screenshot_headings", "screenshot_translate",  "screenshot_upload", "audit",
-    "name_upload",         "pricing_publish",       "product_pages_publish", "assistant",
-    "review_sync",         "rival_reviews",         "public_reviews",  "analytics_sync",
-    "review_draft",        "import"};
+constexpr std::array<std::string_view, kJobTaskCount> kTags{"setup_project",
+                                                            "refresh_listing",
+                                                            "brainstorm",
+                                                            "add_all",
+                                                            "suggest",
+                                                            "localize",
+                                                            "check",
+                                                            "popularity",
+                                                            "search_terms",
+                                                            "optimizer_start",
+                                                            "optimizer_more",
+                                                            "optimizer_localize",
+                                                            "optimizer_review",
+                                                            "optimizer_copy",
+                                                            "publish",
+                                                            "creative",
+                                                            "screenshot_headings",
+                                                            "screenshot_translate",
+                                                            "screenshot_upload",
+                                                            "audit",
+                                                            "name_upload",
+                                                            "pricing_publish",
+                                                            "product_pages_publish",
+                                                            "assistant",
+                                                            "review_sync",
+                                                            "rival_reviews",
+                                                            "public_reviews",
+                                                            "analytics_sync",
+                                                            "review_draft",
+                                                            "import"};
 
 constexpr wire::FieldSpec kSetupProject[] = {req<&SetupProject::project_id>("project_id"),
                                              req<&SetupProject::brainstorm>("brainstorm"),
@@ -39,14 +60,12 @@ constexpr wire::FieldSpec kRefreshListing[] = {req<&RefreshListing::project_id>(
 constexpr wire::FieldSpec kBrainstorm[] = {req<&Brainstorm::project_id>("project_id")};
 constexpr wire::FieldSpec kAddAll[] = {req<&AddAll::store>("store")};
 constexpr wire::FieldSpec kSuggest[] = {req<&Suggest::project_id>("project_id"),
-                                        opt<&Suggest::count>("count"),
-                                        opt<&Suggest::hint>("hint")};
+                                        opt<&Suggest::count>("count"), opt<&Suggest::hint>("hint")};
 constexpr wire::FieldSpec kLocalize[] = {
     req<&Localize::project_id>("project_id"), opt<&Localize::keyword_ids>("keyword_ids"),
     opt<&Localize::markets>("markets"), req<&Localize::check_after>("check_after")};
 constexpr wire::FieldSpec kCheck[] = {req<&Check::project_id>("project_id"),
-                                      opt<&Check::markets>("markets"),
-                                      req<&Check::force>("force")};
+                                      opt<&Check::markets>("markets"), req<&Check::force>("force")};
 constexpr wire::FieldSpec kPopularity[] = {req<&Popularity::project_id>("project_id"),
                                            opt<&Popularity::markets>("markets")};
 constexpr wire::FieldSpec kSearchTerms[] = {req<&SearchTerms::project_id>("project_id"),
@@ -85,22 +104,20 @@ constexpr wire::FieldSpec kScreenshotTranslate[] = {
     req<&ScreenshotTranslate::project_id>("project_id"),
     opt<&ScreenshotTranslate::locales>("locales"), opt<&ScreenshotTranslate::ai>("ai")};
 constexpr wire::FieldSpec kScreenshotUpload[] = {
-    req<&ScreenshotUpload::project_id>("project_id"),
-    opt<&ScreenshotUpload::dry_run>("dry_run"), opt<&ScreenshotUpload::approved>("approved"),
-    opt<&ScreenshotUpload::locales>("locales")};
+    req<&ScreenshotUpload::project_id>("project_id"), opt<&ScreenshotUpload::dry_run>("dry_run"),
+    opt<&ScreenshotUpload::approved>("approved"), opt<&ScreenshotUpload::locales>("locales")};
 constexpr wire::FieldSpec kAudit[] = {req<&Audit::project_id>("project_id"),
                                       opt<&Audit::options>("options")};
 constexpr wire::FieldSpec kNameUpload[] = {req<&NameUpload::project_id>("project_id"),
                                            req<&NameUpload::locale>("locale"),
                                            req<&NameUpload::name>("name")};
-constexpr wire::FieldSpec kPricingPublish[] = {
-    req<&PricingPublish::project_id>("project_id"),
-    opt<&PricingPublish::product_ids>("product_ids"), opt<&PricingPublish::plan>("plan"),
-    opt<&PricingPublish::expected>("expected")};
+constexpr wire::FieldSpec kPricingPublish[] = {req<&PricingPublish::project_id>("project_id"),
+                                               opt<&PricingPublish::product_ids>("product_ids"),
+                                               opt<&PricingPublish::plan>("plan"),
+                                               opt<&PricingPublish::expected>("expected")};
 constexpr wire::FieldSpec kProductPagesPublish[] = {
     req<&ProductPagesPublish::project_id>("project_id"),
-    req<&ProductPagesPublish::page_ids>("page_ids"),
-    opt<&ProductPagesPublish::dry_run>("dry_run"),
+    req<&ProductPagesPublish::page_ids>("page_ids"), opt<&ProductPagesPublish::dry_run>("dry_run"),
     opt<&ProductPagesPublish::approved>("approved")};
 constexpr wire::FieldSpec kAssistant[] = {
     req<&Assistant::project_id>("project_id"), req<&Assistant::text>("text"),
@@ -116,8 +133,7 @@ constexpr wire::FieldSpec kAnalyticsSync[] = {req<&AnalyticsSync::project_id>("p
 constexpr wire::FieldSpec kReviewDraft[] = {
     req<&ReviewDraft::project_id>("project_id"), req<&ReviewDraft::review_id>("review_id"),
     opt<&ReviewDraft::directions>("directions"), opt<&ReviewDraft::ai>("ai")};
-constexpr wire::FieldSpec kImport[] = {req<&Import::path>("path"),
-                                       req<&Import::format>("format"),
+constexpr wire::FieldSpec kImport[] = {req<&Import::path>("path"), req<&Import::format>("format"),
                                        opt<&Import::project_id>("project_id"),
                                        opt<&Import::store>("store")};
 

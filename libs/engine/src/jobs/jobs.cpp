@@ -24,11 +24,11 @@ using storage::StorageResult;
 
 // Row kind by task index (see JobTask's variant order).
 constexpr std::array<std::string_view, kJobTaskCount> kRowKinds{
-    "resync",    "resync",    "brainstorm", "resync",    "suggest",   "localize",
+    "resync",    "resync",     "brainstorm", "resync",    "suggest",   "localize",
     "check",     "popularity", "popularity", "optimizer", "optimizer", "optimizer",
-    "optimizer", "optimizer", "publish",    "optimizer", "optimizer", "optimizer",
-    "publish",   "audit",     "publish",    "publish",   "publish",   "assistant",
-    "reviews",   "reviews",   "reviews",    "analytics", "reviews",   "import"};
+    "optimizer", "optimizer",  "publish",    "optimizer", "optimizer", "optimizer",
+    "publish",   "audit",      "publish",    "publish",   "publish",   "assistant",
+    "reviews",   "reviews",    "reviews",    "analytics", "reviews",   "import"};
 
 // The job kinds in `JobKind` order, with their default labels.
 struct KindLabel {
@@ -201,8 +201,8 @@ ApiResult<std::optional<JobRow>> enqueue_unless_twin(Engine& engine, const JobTa
                                                      bool manual, const TwinTest& is_twin) {
     const NewJobRow fresh = VQ_TRY(new_job_row(engine, task, manual));
     const UtcTime now = engine.clock().now();
-    auto inserted =
-        VQ_TRY(with_db_transaction(engine, [&](Connection& conn) -> StorageResult<std::optional<JobRow>> {
+    auto inserted = VQ_TRY(
+        with_db_transaction(engine, [&](Connection& conn) -> StorageResult<std::optional<JobRow>> {
             const auto active = VQ_TRY(storage::list_active_jobs(conn));
             for (const JobRow& row : active) {
                 if (is_twin(row, fresh)) return std::optional<JobRow>{};
@@ -269,11 +269,12 @@ ApiResult<Job> job_view(Engine& engine, const JobRow& row) {
     std::optional<std::string> project_name;
     if (row.project_id) {
         // A project that cannot be read (deleted) leaves the label without a name.
-        project_name = VQ_TRY(with_db(engine, [&](Connection& conn) -> StorageResult<std::optional<std::string>> {
-            auto project = storage::read_project(conn, *row.project_id);
-            if (!project) return std::optional<std::string>{};
-            return std::optional<std::string>{std::move(project->name)};
-        }));
+        project_name = VQ_TRY(
+            with_db(engine, [&](Connection& conn) -> StorageResult<std::optional<std::string>> {
+                auto project = storage::read_project(conn, *row.project_id);
+                if (!project) return std::optional<std::string>{};
+                return std::optional<std::string>{std::move(project->name)};
+            }));
     }
     std::string_view base = kKindLabels[static_cast<std::size_t>(job.kind)].label;
     if (auto tag = payload_task_tag(row.payload)) {
@@ -288,15 +289,14 @@ ApiResult<Job> job_view(Engine& engine, const JobRow& row) {
     job.status = status_of(row.state);
     job.done = row.done_units;
     job.total = row.total_units;
-    job.paused_until =
-        engine.job_pauses.with([&](auto& pauses) -> std::optional<UtcTime> {
-            auto it = pauses.find(row.id);
-            if (it == pauses.end()) return std::nullopt;
-            return it->second;
-        });
+    job.paused_until = engine.job_pauses.with([&](auto& pauses) -> std::optional<UtcTime> {
+        auto it = pauses.find(row.id);
+        if (it == pauses.end()) return std::nullopt;
+        return it->second;
+    });
     if (row.state == JobState::queued || row.state == JobState::running) {
-        const auto timing = VQ_TRY(
-            with_db(engine, [&](Connection& conn) { return storage::read_job_timing(conn, row.kind); }));
+        const auto timing = VQ_TRY(with_db(
+            engine, [&](Connection& conn) { return storage::read_job_timing(conn, row.kind); }));
         job.eta_seconds = eta_seconds(row, timing.median_ms_per_unit.value_or(kDefaultMsPerUnit));
     }
     job.ai_pause = engine.ai_pauses.with([&](auto& pauses) -> std::optional<AiPauseView> {

@@ -158,34 +158,35 @@ ApiResult<std::optional<PickedJob>> pick_next_job(Engine& engine) {
     const std::uint32_t limit = parallel_limit(engine);
     if (engine.running_jobs.load() >= limit) return std::optional<PickedJob>{};
 
-    auto picked = VQ_TRY(engine.busy_projects.with([&](std::set<std::int64_t>& busy) -> ApiResult<Picked> {
-        const auto active =
-            VQ_TRY(with_db(engine, [](Connection& conn) { return storage::list_active_jobs(conn); }));
-        const JobRow* next = nullptr;
-        for (const JobRow& row : active) {
-            if (row.state != JobState::queued) continue;
-            if (holds_project(row) && busy.contains(*row.project_id)) continue;
-            next = &row;
-            break;
-        }
-        if (next == nullptr) return Picked{};
-        std::stop_source token;
-        set_job_token(engine, next->id, token);
-        const UtcTime now = engine.clock().now();
-        auto started = with_db(engine, [&](Connection& conn) {
-            return storage::start_job(conn, next->id, now);
-        });
-        if (!started) {
-            set_job_token(engine, next->id, std::nullopt);
-            if (started.error().code == codes::conflict) return Picked{};
-            return unexpected(std::move(started).error());
-        }
-        if (holds_project(*started)) busy.insert(*started->project_id);
-        return Picked{std::pair{std::move(*started), std::move(token)}};
-    }));
+    auto picked =
+        VQ_TRY(engine.busy_projects.with([&](std::set<std::int64_t>& busy) -> ApiResult<Picked> {
+            const auto active = VQ_TRY(
+                with_db(engine, [](Connection& conn) { return storage::list_active_jobs(conn); }));
+            const JobRow* next = nullptr;
+            for (const JobRow& row : active) {
+                if (row.state != JobState::queued) continue;
+                if (holds_project(row) && busy.contains(*row.project_id)) continue;
+                next = &row;
+                break;
+            }
+            if (next == nullptr) return Picked{};
+            std::stop_source token;
+            set_job_token(engine, next->id, token);
+            const UtcTime now = engine.clock().now();
+            auto started = with_db(
+                engine, [&](Connection& conn) { return storage::start_job(conn, next->id, now); });
+            if (!started) {
+                set_job_token(engine, next->id, std::nullopt);
+                if (started.error().code == codes::conflict) return Picked{};
+                return unexpected(std::move(started).error());
+            }
+            if (holds_project(*started)) busy.insert(*started->project_id);
+            return Picked{std::pair{std::move(*started), std::move(token)}};
+        }));
     if (!picked) return std::optional<PickedJob>{};
     publish_job_event(engine, picked->first);
-    return std::optional<PickedJob>{PickedJob{std::move(picked->first), picked->second.get_token()}};
+    return std::optional<PickedJob>{
+        PickedJob{std::move(picked->first), picked->second.get_token()}};
 }
 
 void start_job_pump(const std::shared_ptr<Engine>& engine, Runtime& runtime) {
@@ -235,8 +236,9 @@ void run_job(const std::shared_ptr<Engine>& engine, PickedJob job) {
     try {
         outcome = run_job_body(*engine, ctx, job.row);
     } catch (const std::exception& e) {
-        log_event(LogLevel::error, kRunnerTarget, "job crashed",
-                  {{"job", std::to_string(job.row.id)}, {"kind", job.row.kind}, {"error", e.what()}});
+        log_event(
+            LogLevel::error, kRunnerTarget, "job crashed",
+            {{"job", std::to_string(job.row.id)}, {"kind", job.row.kind}, {"error", e.what()}});
         outcome = unexpected(internal_error("the job crashed unexpectedly"));
     } catch (...) {
         log_event(LogLevel::error, kRunnerTarget, "job crashed",

@@ -100,9 +100,8 @@ ApiResult<std::int64_t> queue_rival_reviews_once(Engine& engine, std::string_vie
                                                  std::optional<std::string_view> country,
                                                  bool manual) {
     const std::int64_t id = VQ_TRY(parse_id("project", project_id));
-    const auto project = VQ_TRY(with_db(engine, [&](Connection& conn) {
-        return storage::read_project(conn, id);
-    }));
+    const auto project =
+        VQ_TRY(with_db(engine, [&](Connection& conn) { return storage::read_project(conn, id); }));
     std::string_view wanted = country ? trim_unicode(*country) : std::string_view{};
     if (wanted.empty()) wanted = project.main_country;
     const MarketCode market = VQ_TRY(parse_market_code(project.store, wanted));
@@ -116,8 +115,7 @@ ApiResult<std::int64_t> queue_rival_reviews_once(Engine& engine, std::string_vie
     return id;
 }
 
-ApiResult<std::optional<JobRow>> queue_review_job_once(Engine& engine, JobTask task,
-                                                       bool manual) {
+ApiResult<std::optional<JobRow>> queue_review_job_once(Engine& engine, JobTask task, bool manual) {
     return enqueue_unless_twin(engine, task, manual, [](const JobRow& a, const NewJobRow& f) {
         const auto mine = stored_payload(a);
         const auto theirs = parsed_payload(f.payload);

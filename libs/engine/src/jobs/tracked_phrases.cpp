@@ -22,8 +22,7 @@ StorageResult<std::vector<std::pair<std::string, std::string>>> read_tracked_phr
 }
 
 StorageResult<bool> has_serp_snapshot(storage::Connection& conn, Store store,
-                                      std::string_view country, std::string_view phrase,
-                                      Day day) {
+                                      std::string_view country, std::string_view phrase, Day day) {
     auto hit = VQ_TRY(storage::query_optional(
         conn,
         "SELECT 1 FROM serp_snapshots WHERE store = ?1 AND country = ?2 AND phrase = ?3 AND "

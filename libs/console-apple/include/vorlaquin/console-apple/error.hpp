@@ -27,8 +27,8 @@ struct AscError {
 
     Kind kind = Kind::Network;
     std::string detail;
-    std::string hint;              // AccessDenied
-    std::uint16_t status = 0;      // ApiStatus
+    std::string hint;                 // AccessDenied
+    std::uint16_t status = 0;         // ApiStatus
     std::uint64_t retry_after_s = 0;  // RateLimit
 
     static AscError of(Kind kind, std::string detail = {}) { return {kind, std::move(detail)}; }

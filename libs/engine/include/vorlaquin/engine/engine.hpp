@@ -1,6 +1,7 @@
 // The Engine: the one object through which every command, IPC call, scheduled step and job reaches
 // the system's state. Built once by `new_engine` from an `EngineConfig` and shared by reference
-// (std::shared_ptr); the engine itself never changes, and every mutable member carries its own lock.
+// (std::shared_ptr); the engine itself never changes, and every mutable member carries its own
+// lock.
 //
 // Locks are independent of each other: the database mutex, one mutex per map or cache, the
 // popularity providers' read-write lock, the AI pool's mutex. Engine operations take one at a time

@@ -99,8 +99,8 @@ struct RankAlertEvent {
 
 struct ScreenshotsRenderRequest {
     std::int64_t project_id = 0;
-    friend bool operator==(const ScreenshotsRenderRequest&, const ScreenshotsRenderRequest&) =
-        default;
+    friend bool operator==(const ScreenshotsRenderRequest&,
+                           const ScreenshotsRenderRequest&) = default;
 };
 
 // Variants in channel-table order: StateChanged, JobProgress, UpdateStatus, RankAlert,

@@ -226,15 +226,16 @@ struct Import {
 
 // The variant index is the task's number: the dispatcher and the kind table are indexed by it.
 struct JobTask {
-    using Value = std::variant<
-        tasks::SetupProject, tasks::RefreshListing, tasks::Brainstorm, tasks::AddAll,
-        tasks::Suggest, tasks::Localize, tasks::Check, tasks::Popularity, tasks::SearchTerms,
-        tasks::OptimizerStart, tasks::OptimizerMore, tasks::OptimizerLocalize,
-        tasks::OptimizerReview, tasks::OptimizerCopy, tasks::Publish, tasks::Creative,
-        tasks::ScreenshotHeadings, tasks::ScreenshotTranslate, tasks::ScreenshotUpload,
-        tasks::Audit, tasks::NameUpload, tasks::PricingPublish, tasks::ProductPagesPublish,
-        tasks::Assistant, tasks::ReviewSync, tasks::RivalReviews, tasks::PublicReviews,
-        tasks::AnalyticsSync, tasks::ReviewDraft, tasks::Import>;
+    using Value =
+        std::variant<tasks::SetupProject, tasks::RefreshListing, tasks::Brainstorm, tasks::AddAll,
+                     tasks::Suggest, tasks::Localize, tasks::Check, tasks::Popularity,
+                     tasks::SearchTerms, tasks::OptimizerStart, tasks::OptimizerMore,
+                     tasks::OptimizerLocalize, tasks::OptimizerReview, tasks::OptimizerCopy,
+                     tasks::Publish, tasks::Creative, tasks::ScreenshotHeadings,
+                     tasks::ScreenshotTranslate, tasks::ScreenshotUpload, tasks::Audit,
+                     tasks::NameUpload, tasks::PricingPublish, tasks::ProductPagesPublish,
+                     tasks::Assistant, tasks::ReviewSync, tasks::RivalReviews, tasks::PublicReviews,
+                     tasks::AnalyticsSync, tasks::ReviewDraft, tasks::Import>;
     Value value;
 
     std::size_t index() const { return value.index(); }
