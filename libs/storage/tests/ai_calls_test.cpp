@@ -80,9 +80,9 @@ TEST_F(AiCalls, InsertCutsTextsAndClampsCounts) {
 }
 
 TEST_F(AiCalls, FiltersSelectTheirRowsNewestFirst) {
-    add(call(100, "claude", "a"));                   // id 1
-    add(call(200, "openai", "a", "timeout"));        // id 2
-    add(call(200, "claude", "b"));                   // id 3, same time as 2
+    add(call(100, "claude", "a"));                    // id 1
+    add(call(200, "openai", "a", "timeout"));         // id 2
+    add(call(200, "claude", "b"));                    // id 3, same time as 2
     add(call(300, "claude", std::nullopt, "quota"));  // id 4
     auto other_project = call(400, "claude", "a");
     other_project.project_id = 2;

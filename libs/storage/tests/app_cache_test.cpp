@@ -24,8 +24,7 @@ CachedAppDetails details(std::string id, std::int64_t fetched_ms = 1000) {
             .fetched_at = at_ms(fetched_ms)};
 }
 
-CachedAppText text(std::string id, std::string language = "en",
-                   std::int64_t fetched_ms = 1000) {
+CachedAppText text(std::string id, std::string language = "en", std::int64_t fetched_ms = 1000) {
     return {.store = Store::google,
             .app_id = std::move(id),
             .language = std::move(language),
@@ -133,8 +132,9 @@ TEST_F(AppCache, StoredValuesReadBackAsTheCallerExpects) {
     EXPECT_EQ(got, (std::vector<CachedAppDetails>{largest, zero}));
     // Values written by hand outside the repository's own checks.
     VQ_ASSERT_OK(execute(conn(), "PRAGMA ignore_check_constraints = ON"));
-    VQ_ASSERT_OK(execute(conn(), "UPDATE app_cache SET rating_count = -5, installs = -1, "
-                                 "rating = 4 WHERE app_id = 'zero'"));
+    VQ_ASSERT_OK(execute(conn(),
+                         "UPDATE app_cache SET rating_count = -5, installs = -1, "
+                         "rating = 4 WHERE app_id = 'zero'"));
     const auto odd = VQ_ASSERT_OK(read_app_details(conn(), {"zero"}, at_ms(0)));
     ASSERT_EQ(odd.size(), 1u);
     EXPECT_EQ(odd[0].rating_count, 0u);
@@ -158,10 +158,7 @@ TEST_F(AppCache, ReadsHonourTheAskedFreshnessAndTheStore) {
     };
     const std::vector<std::string> all{"old", "edge", "apple", "missing"};
     const std::pair<std::int64_t, std::vector<std::string>> cases[] = {
-        {0, {"edge", "old"}},
-        {1000, {"edge", "old"}},
-        {1001, {"edge"}},
-        {2000, {"edge"}},
+        {0, {"edge", "old"}}, {1000, {"edge", "old"}}, {1001, {"edge"}}, {2000, {"edge"}},
         {2001, {}},
     };
     for (const auto& [since, expected] : cases) {

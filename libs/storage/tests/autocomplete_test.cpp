@@ -79,16 +79,15 @@ TEST_F(Autocomplete, SignalsKeepOnlyTheLatestLookup) {
         {{day2, K::extended, 4, 4}, {day2, K::extended, std::nullopt, std::nullopt}},
     };
     for (const auto& s : steps) {
-        VQ_ASSERT_OK(
-            save_autocomplete_signal(conn(), Store::google, "DE", " photo editor ", s.saved.day,
-                                     s.saved));
+        VQ_ASSERT_OK(save_autocomplete_signal(conn(), Store::google, "DE", " photo editor ",
+                                              s.saved.day, s.saved));
         EXPECT_EQ(signal(Store::google, "de", "photo editor"), s.stored);
     }
     EXPECT_EQ(signal(Store::apple, "de", "photo editor"), std::nullopt);
     EXPECT_EQ(signal(Store::google, "at", "photo editor"), std::nullopt);
     EXPECT_EQ(signal(Store::google, "de", " photo editor"), std::nullopt);  // reads do not trim
-    EXPECT_EQ(error_text(save_autocomplete_signal(conn(), Store::google, "de", "",
-                                                  day1, {day1, K::unsuggested, {}, {}})),
+    EXPECT_EQ(error_text(save_autocomplete_signal(conn(), Store::google, "de", "", day1,
+                                                  {day1, K::unsuggested, {}, {}})),
               "invalid input: phrase must not be empty");
 }
 

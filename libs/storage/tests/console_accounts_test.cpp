@@ -13,8 +13,8 @@ using testing::error_text;
 class ConsoleAccounts : public ::testing::Test {
   protected:
     ConsoleAccountRow add(Store store, std::string ref) {
-        return VQ_ASSERT_OK(
-            insert_console_account(conn(), store, {"Label", std::move(ref), std::nullopt}, at_ms(1)));
+        return VQ_ASSERT_OK(insert_console_account(
+            conn(), store, {"Label", std::move(ref), std::nullopt}, at_ms(1)));
     }
     std::vector<std::int64_t> ids(std::optional<Store> store) {
         std::vector<std::int64_t> out;

@@ -37,10 +37,10 @@ class ConsoleReports : public ::testing::Test {
 };
 
 TEST_F(ConsoleReports, ReplacingPlayDaysDeletesTheRangeThenSumsTheBatch) {
-    VQ_ASSERT_OK(replace_play_days(conn(), 1, day(1), day(30),
-                                   {{day(1), "search", 5, 1}, {day(10), "browse", 7, 2},
-                                    {day(20), "search", 1, 1}},
-                                   {{day(10), "photo", 3, 1}}));
+    VQ_ASSERT_OK(replace_play_days(
+        conn(), 1, day(1), day(30),
+        {{day(1), "search", 5, 1}, {day(10), "browse", 7, 2}, {day(20), "search", 1, 1}},
+        {{day(10), "photo", 3, 1}}));
     VQ_ASSERT_OK(replace_play_days(conn(), 2, day(1), day(30), {{day(10), "search", 9, 9}}, {}));
     VQ_ASSERT_OK(replace_play_days(
         conn(), 1, day(5), day(15),

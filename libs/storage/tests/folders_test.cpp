@@ -12,7 +12,9 @@ using testing::error_text;
 
 class Folders : public ::testing::Test {
   protected:
-    Folder add(std::string_view name) { return VQ_ASSERT_OK(insert_folder(conn(), name, at_ms(1))); }
+    Folder add(std::string_view name) {
+        return VQ_ASSERT_OK(insert_folder(conn(), name, at_ms(1)));
+    }
     std::vector<std::int64_t> positions() {
         std::vector<std::int64_t> out;
         for (const auto& f : VQ_ASSERT_OK(list_folders(conn()))) out.push_back(f.position);

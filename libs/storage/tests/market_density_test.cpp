@@ -38,8 +38,7 @@ TEST_F(MarketDensity, SaveGivesTheStoredRowAndReplacesEveryValue) {
     EXPECT_EQ(replaced.shared_apps, 0u);
     EXPECT_EQ(replaced.computed_at, at_ms(9));
     EXPECT_EQ(VQ_ASSERT_OK(read_market_density(conn(), Store::apple, "de", day(1))), replaced);
-    EXPECT_EQ(VQ_ASSERT_OK(read_market_density(conn(), Store::google, "de", day(1))),
-              std::nullopt);
+    EXPECT_EQ(VQ_ASSERT_OK(read_market_density(conn(), Store::google, "de", day(1))), std::nullopt);
     for (double bad : {0.0, 1.5, -0.1}) {
         const auto refused =
             save_market_density(conn(), Store::apple, "fr", day(1), bad, 1, at_ms(1));
@@ -91,8 +90,9 @@ TEST_F(MarketDensity, DeleteBeforeKeepsTheDayItself) {
 
 TEST_F(MarketDensity, AnUnreadableRowFailsTheWholeList) {
     save(Store::apple, "de", 1, 0.4);
-    VQ_ASSERT_OK(execute(conn(), "INSERT INTO market_density VALUES ('apple', 'fr', "
-                                 "'2024-05-1x', 0.5, 1, 0)"));
+    VQ_ASSERT_OK(execute(conn(),
+                         "INSERT INTO market_density VALUES ('apple', 'fr', "
+                         "'2024-05-1x', 0.5, 1, 0)"));
     const auto listed = list_market_density(conn(), Store::apple, day(1));
     ASSERT_FALSE(listed);
     EXPECT_TRUE(listed.error().is<StorageError::Database>());

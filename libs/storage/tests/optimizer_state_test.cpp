@@ -29,10 +29,10 @@ class OptimizerState : public ::testing::Test {
 TEST_F(OptimizerState, SavesAreNumberedRevisions) {
     EXPECT_EQ(VQ_ASSERT_OK(read_optimizer_state(conn(), 1)), std::nullopt);
     EXPECT_EQ(save({{"step", 1}}, 10), (OptimizerStateRow{.project_id = 1,
-                                                           .schema_version = 1,
-                                                           .revision = 1,
-                                                           .state = R"({"step":1})",
-                                                           .updated_at = at_ms(10)}));
+                                                          .schema_version = 1,
+                                                          .revision = 1,
+                                                          .state = R"({"step":1})",
+                                                          .updated_at = at_ms(10)}));
     save({{"step", 2}}, 20);
     const auto third = save({{"step", 3}, {"locales", {"en-US"}}}, 30);
     EXPECT_EQ(third.revision, 3u);

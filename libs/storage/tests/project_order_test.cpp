@@ -45,7 +45,7 @@ struct MoveCase {
     const char* name;
     int project;
     std::optional<std::int64_t> folder;
-    std::optional<int> before;  // a project number
+    std::optional<int> before;          // a project number
     std::map<int, Placement> expected;  // only the projects that matter
 };
 
@@ -54,7 +54,10 @@ TEST(ProjectOrder, MovesPlaceAndRenumberTheTargetFolderOnly) {
         {"before the first", 3, 1, 1, {{3, {1, 0}}, {1, {1, 1}}, {2, {1, 2}}}},
         {"within, no before", 1, 1, std::nullopt, {{2, {1, 0}}, {3, {1, 1}}, {1, {1, 2}}}},
         {"into empty folder", 2, 2, std::nullopt, {{2, {2, 0}}, {1, {1, 0}}, {3, {1, 2}}}},
-        {"out, before in a folder", 1, std::nullopt, 2,
+        {"out, before in a folder",
+         1,
+         std::nullopt,
+         2,
          {{4, {std::nullopt, 0}}, {5, {std::nullopt, 1}}, {1, {std::nullopt, 2}}}},
         {"before itself", 1, 1, 1, {{2, {1, 0}}, {3, {1, 1}}, {1, {1, 2}}}},
     };
@@ -63,8 +66,8 @@ TEST(ProjectOrder, MovesPlaceAndRenumberTheTargetFolderOnly) {
         Arranged a;
         const std::optional<std::int64_t> before =
             c.before ? std::optional<std::int64_t>(a.id[*c.before]) : std::nullopt;
-        const auto moved = VQ_ASSERT_OK(
-            move_project_row(a.conn(), a.id[c.project], c.folder, before, at_ms(50)));
+        const auto moved =
+            VQ_ASSERT_OK(move_project_row(a.conn(), a.id[c.project], c.folder, before, at_ms(50)));
         EXPECT_EQ(moved.folder_id, c.folder);
         EXPECT_EQ(moved.updated_at, at_ms(50));
         const auto got = a.placements();

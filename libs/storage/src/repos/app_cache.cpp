@@ -93,8 +93,8 @@ StorageResult<std::vector<T>> read_in_chunks(Connection& conn, std::string_view 
     for (std::size_t start = 0; start < ids.size(); start += app_cache_chunk) {
         const auto chunk =
             std::span(ids).subspan(start, std::min(app_cache_chunk, ids.size() - start));
-        const std::string sql = std::string(chunk_sql) +
-                                numbered_placeholders(chunk.size(), fixed_count + 1) + ")";
+        const std::string sql =
+            std::string(chunk_sql) + numbered_placeholders(chunk.size(), fixed_count + 1) + ")";
         auto st = VQ_TRY(conn.cached(sql));
         int index = 1;
         Status bound;
@@ -144,8 +144,8 @@ Status put_app_details(Connection& conn, const CachedAppDetails& details,
 StorageResult<std::vector<CachedAppDetails>> read_app_details(Connection& conn,
                                                               const std::vector<std::string>& ids,
                                                               UtcTime fresh_since) {
-    return read_in_chunks<CachedAppDetails>(conn, details_select, ids, details_from_row,
-                                            read_store, fresh_since);
+    return read_in_chunks<CachedAppDetails>(conn, details_select, ids, details_from_row, read_store,
+                                            fresh_since);
 }
 
 StorageResult<std::vector<CachedAppText>> read_app_texts(Connection& conn,

@@ -64,8 +64,7 @@ StorageResult<std::vector<std::string>> json_text_list_from_column(const Row& ro
     return row.get<std::vector<std::string>>(index);
 }
 
-StorageResult<std::optional<AutocompleteList>> read_autocomplete_list(Connection& conn,
-                                                                      Store store,
+StorageResult<std::optional<AutocompleteList>> read_autocomplete_list(Connection& conn, Store store,
                                                                       std::string_view country,
                                                                       std::string_view prefix) {
     const auto code = VQ_TRY(validate_country(country));
@@ -81,8 +80,10 @@ Status save_autocomplete_list(Connection& conn, Store store, std::string_view co
     return {};
 }
 
-StorageResult<std::optional<AutocompleteSignal>> read_autocomplete_signal(
-    Connection& conn, Store store, std::string_view country, std::string_view phrase) {
+StorageResult<std::optional<AutocompleteSignal>> read_autocomplete_signal(Connection& conn,
+                                                                          Store store,
+                                                                          std::string_view country,
+                                                                          std::string_view phrase) {
     const auto code = VQ_TRY(validate_country(country));
     return query_optional(conn, read_signal_sql, signal_from_row, store, code, phrase);
 }

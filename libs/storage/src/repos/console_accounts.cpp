@@ -52,8 +52,8 @@ StorageResult<std::vector<ConsoleAccountRow>> list_console_account_rows(
 StorageResult<ConsoleAccountRow> insert_console_account(Connection& conn, Store store,
                                                         const NewAccount& account, UtcTime now) {
     const auto valid = VQ_TRY(validated_new_account(account));
-    VQ_TRY(execute(conn, insert_sql, store, valid.label, account.identity, valid.keychain_ref,
-                   now));
+    VQ_TRY(
+        execute(conn, insert_sql, store, valid.label, account.identity, valid.keychain_ref, now));
     return read_console_account(conn, conn.last_insert_rowid());
 }
 

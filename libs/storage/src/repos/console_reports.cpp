@@ -136,8 +136,8 @@ Status delete_play_data(Connection& conn, std::int64_t project_id) {
 }
 
 StorageResult<std::vector<PlayTrafficRow>> list_play_traffic(Connection& conn,
-                                                             std::int64_t project_id,
-                                                             Day first_day, Day last_day) {
+                                                             std::int64_t project_id, Day first_day,
+                                                             Day last_day) {
     return query_list(conn, list_traffic_sql, read_row<play_traffic_from_row>, project_id,
                       first_day, last_day);
 }
@@ -179,8 +179,8 @@ Status record_search_terms_error(Connection& conn, std::int64_t project_id, std:
 StorageResult<std::optional<SearchTermReport>> read_search_term_report(Connection& conn,
                                                                        std::int64_t project_id,
                                                                        std::int32_t days) {
-    return query_optional(conn, read_report_sql, read_row<search_term_report_from_row>,
-                          project_id, days);
+    return query_optional(conn, read_report_sql, read_row<search_term_report_from_row>, project_id,
+                          days);
 }
 
 StorageResult<std::vector<SearchTermReport>> list_search_term_reports(Connection& conn,
@@ -191,8 +191,7 @@ StorageResult<std::vector<SearchTermReport>> list_search_term_reports(Connection
 StorageResult<std::vector<SearchTermStat>> list_search_term_stats(Connection& conn,
                                                                   std::int64_t project_id,
                                                                   std::int32_t days) {
-    return query_list(conn, list_stats_sql, read_row<search_term_stat_from_row>, project_id,
-                      days);
+    return query_list(conn, list_stats_sql, read_row<search_term_stat_from_row>, project_id, days);
 }
 
 }  // namespace vorlaquin::storage

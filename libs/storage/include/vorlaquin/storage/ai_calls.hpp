@@ -44,7 +44,7 @@ StorageResult<AiCallRow> ai_call_from_row(const Row& row, int first = 0);
 struct NewAiCall {
     UtcTime started_at;
     std::uint64_t duration_ms = 0;
-    std::string provider;  // cut to 40 characters
+    std::string provider;              // cut to 40 characters
     std::optional<std::string> model;  // cut to 200
     std::optional<std::string> task;   // cut to 100
     std::optional<std::int64_t> project_id;
@@ -62,8 +62,8 @@ struct AiCallFilter {
     std::optional<std::string> provider;
     std::optional<std::string> task;
     std::optional<std::int64_t> project_id;
-    std::optional<bool> failed;      // true: rows with an error kind; false: rows without
-    std::optional<UtcTime> since;    // started at or after
+    std::optional<bool> failed;    // true: rows with an error kind; false: rows without
+    std::optional<UtcTime> since;  // started at or after
 };
 
 // One provider and task summed over the matching rows.

@@ -41,13 +41,12 @@ enum class AutocompleteSignalKind {
 
 template <>
 struct EnumText<AutocompleteSignalKind> {
-    static constexpr std::array<std::string_view, 3> words{"suggested", "extended",
-                                                           "unsuggested"};
+    static constexpr std::array<std::string_view, 3> words{"suggested", "extended", "unsuggested"};
     static constexpr std::string_view unknown = "unreadable autocomplete signal {}";
 };
 
 struct AutocompleteList {
-    std::string day;  // 'YYYY-MM-DD' as stored; the caller parses and judges it
+    std::string day;    // 'YYYY-MM-DD' as stored; the caller parses and judges it
     std::string hints;  // JSON array of strings, in the store's order, as stored
 
     bool operator==(const AutocompleteList&) const = default;
@@ -63,8 +62,7 @@ struct AutocompleteSignal {
 };
 
 // The prefix is looked up as given (not trimmed).
-StorageResult<std::optional<AutocompleteList>> read_autocomplete_list(Connection& conn,
-                                                                      Store store,
+StorageResult<std::optional<AutocompleteList>> read_autocomplete_list(Connection& conn, Store store,
                                                                       std::string_view country,
                                                                       std::string_view prefix);
 // Stores under the trimmed prefix, replacing the former list.
@@ -72,13 +70,14 @@ Status save_autocomplete_list(Connection& conn, Store store, std::string_view co
                               std::string_view prefix, Day day,
                               const std::vector<std::string>& hints);
 // The phrase is looked up as given (not trimmed).
-StorageResult<std::optional<AutocompleteSignal>> read_autocomplete_signal(
-    Connection& conn, Store store, std::string_view country, std::string_view phrase);
-// Stores under the trimmed phrase with `day` (the signal's own day is not read), replacing day, kind
-// and both numbers. A suggested signal's numbers are stored raised to at least 1 (absent stays
+StorageResult<std::optional<AutocompleteSignal>> read_autocomplete_signal(Connection& conn,
+                                                                          Store store,
+                                                                          std::string_view country,
+                                                                          std::string_view phrase);
+// Stores under the trimmed phrase with `day` (the signal's own day is not read), replacing day,
+// kind and both numbers. A suggested signal's numbers are stored raised to at least 1 (absent stays
 // absent); other kinds store none.
 Status save_autocomplete_signal(Connection& conn, Store store, std::string_view country,
-                                std::string_view phrase, Day day,
-                                const AutocompleteSignal& signal);
+                                std::string_view phrase, Day day, const AutocompleteSignal& signal);
 
 }  // namespace vorlaquin::storage

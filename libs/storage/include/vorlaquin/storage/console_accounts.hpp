@@ -26,7 +26,7 @@ struct ConsoleAccountRow {
     Store store = Store::apple;
     std::string label;  // trimmed
     std::optional<std::string> identity;
-    std::string keychain_ref;        // trimmed
+    std::string keychain_ref;           // trimmed
     std::optional<std::string> status;  // "ok" after a successful test, else the failure text
     std::optional<UtcTime> last_tested_at;
     UtcTime created_at;
@@ -57,15 +57,16 @@ StorageResult<ValidatedAccount> validated_new_account(const NewAccount& account)
 
 StorageResult<ConsoleAccountRow> read_console_account(Connection& conn, std::int64_t id);
 // In id order; all stores when `store` is none.
-StorageResult<std::vector<ConsoleAccountRow>> list_console_account_rows(
-    Connection& conn, std::optional<Store> store);
+StorageResult<std::vector<ConsoleAccountRow>> list_console_account_rows(Connection& conn,
+                                                                        std::optional<Store> store);
 // Gives the stored row, with no status and no test time yet.
 StorageResult<ConsoleAccountRow> insert_console_account(Connection& conn, Store store,
                                                         const NewAccount& account, UtcTime now);
 // Records a test outcome at `at` (last_tested_at and updated_at).
 Status set_console_account_status(Connection& conn, std::int64_t id, std::string_view status,
                                   UtcTime at);
-// Gives the number of rows removed (0 or 1); projects linked to the account keep existing, unlinked.
+// Gives the number of rows removed (0 or 1); projects linked to the account keep existing,
+// unlinked.
 StorageResult<std::int64_t> delete_console_account(Connection& conn, std::int64_t id);
 
 }  // namespace vorlaquin::storage

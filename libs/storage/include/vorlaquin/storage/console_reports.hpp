@@ -51,8 +51,8 @@ struct SearchTermReport {
     std::optional<Day> start_day;
     std::optional<Day> end_day;
     std::uint32_t campaigns = 0;
-    std::optional<UtcTime> fetched_at;  // last successful fetch
-    UtcTime checked_at;                 // last attempt, successful or not
+    std::optional<UtcTime> fetched_at;   // last successful fetch
+    UtcTime checked_at;                  // last attempt, successful or not
     std::optional<std::string> error;    // the last attempt's failure
     std::optional<std::string> warning;  // the last fetch succeeded only in part
 
@@ -91,8 +91,8 @@ Status replace_play_days(Connection& conn, std::int64_t project_id, Day first_da
 Status delete_play_data(Connection& conn, std::int64_t project_id);
 // By day, then source.
 StorageResult<std::vector<PlayTrafficRow>> list_play_traffic(Connection& conn,
-                                                             std::int64_t project_id,
-                                                             Day first_day, Day last_day);
+                                                             std::int64_t project_id, Day first_day,
+                                                             Day last_day);
 // Most acquisitions first, then most visitors, then term; at most `limit`.
 StorageResult<std::vector<PlayTermTotal>> list_play_term_totals(Connection& conn,
                                                                 std::int64_t project_id,

@@ -49,8 +49,7 @@ StorageResult<std::optional<MarketDensityRow>> read_calibrated_density(Connectio
 StorageResult<MarketDensityRow> save_market_density(Connection& conn, Store store,
                                                     std::string_view country, Day day,
                                                     std::optional<double> density,
-                                                    std::uint32_t shared_apps,
-                                                    UtcTime computed_at);
+                                                    std::uint32_t shared_apps, UtcTime computed_at);
 // Deletes the rows of days before `day` (the day itself stays); gives the number deleted.
 StorageResult<std::int64_t> delete_market_density_before(Connection& conn, Day day);
 
