@@ -69,6 +69,10 @@ class JobsTest : public testing::EngineFixture {
     }
     template <class Pred>
     bool wait_for_status(EventReceiver& rx, std::int64_t id, Pred&& wanted) {
+        // An event read earlier while waiting for another job counts too.
+        for (JobStatus s : statuses_of(id)) {
+            if (wanted(s)) return true;
+        }
         const auto deadline = std::chrono::steady_clock::now() + kPatience;
         while (std::chrono::steady_clock::now() < deadline) {
             auto got = rx.recv_for(std::chrono::milliseconds(200));
