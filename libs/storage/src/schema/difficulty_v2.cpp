@@ -40,19 +40,8 @@ StorageResult<std::map<DensityKey, double>> read_densities(Connection& conn) {
 }
 
 std::optional<std::uint8_t> estimate(const SerpSnapshot& snapshot, double density) {
-    std::vector<rules::ResultApp> apps;
-    apps.reserve(snapshot.top.size());
-    for (const auto& app : snapshot.top) {
-        apps.push_back({.id = app.id,
-                        .name = app.name,
-                        .subtitle = app.subtitle ? std::optional<std::string_view>(*app.subtitle)
-                                                 : std::nullopt,
-                        .store = app.store,
-                        .rating_count = app.rating_count,
-                        .installs = app.installs});
-    }
     const rules::SerpPage page{
-        .phrase = snapshot.phrase, .result_ids = snapshot.result_ids, .results = apps};
+        .phrase = snapshot.phrase, .result_ids = snapshot.result_ids, .results = snapshot.top};
     return rules::estimate_difficulty(page, snapshot.store == Store::google, {}, density)
         .difficulty;
 }
