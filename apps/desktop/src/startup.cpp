@@ -13,7 +13,7 @@
 #include "vorlaquin/engine/settings.hpp"
 #include "vorlaquin/storage/db.hpp"
 #include "vorlaquin/storage/jobs.hpp"
-#include "vorlaquin/storage/sidecars.hpp"
+#include "vorlaquin/storage/side_files.hpp"
 #include "vorlaquin/store-apple/client.hpp"
 
 namespace vorlaquin::desktop {
@@ -81,7 +81,7 @@ Result<std::shared_ptr<Backend>, StartupError> build_backend(const StartInputs& 
     if (!conn) return unexpected(open_failed(conn.error()));
     auto db = storage::open_and_migrate(std::move(*conn), db_path);
     if (!db) return unexpected(open_failed(db.error()));
-    if (auto restricted = storage::restrict_database_sidecars(db_path); !restricted) {
+    if (auto restricted = storage::restrict_database_side_files(db_path); !restricted) {
         return unexpected(open_failed(restricted.error()));
     }
     auto secrets = std::make_shared<engine::KeychainSecretStore>(

@@ -72,6 +72,21 @@ StorageResult<std::map<std::int64_t, KeywordTermCountries>> collect_keyword_coun
 
 }  // namespace
 
+Status english_only(Connection& conn) {
+    VQ_TRY(conn.execute_batch(add_column_sql));
+    const auto projects = VQ_TRY(collect_project_markets(conn));
+    const auto keywords = VQ_TRY(collect_keyword_countries(conn));
+    const auto marked = select_english_only_keywords(projects, keywords);
+    for (const auto keyword_id : marked) VQ_TRY(execute_cached(conn, mark_sql, keyword_id));
+    log_event(LogLevel::info, log_target, "marked English-only keywords",
+              {{"keywords", std::to_string(marked.size())}});
+    return {};
+}
+
+}  // namespace vorlaquin::storage::schema
+
+namespace vorlaquin::storage {
+
 std::vector<std::int64_t> select_english_only_keywords(
     const std::map<std::int64_t, ProjectMarketSets>& projects,
     const std::map<std::int64_t, KeywordTermCountries>& keywords) {
@@ -86,15 +101,4 @@ std::vector<std::int64_t> select_english_only_keywords(
     return chosen;
 }
 
-Status english_only(Connection& conn) {
-    VQ_TRY(conn.execute_batch(add_column_sql));
-    const auto projects = VQ_TRY(collect_project_markets(conn));
-    const auto keywords = VQ_TRY(collect_keyword_countries(conn));
-    const auto marked = select_english_only_keywords(projects, keywords);
-    for (const auto keyword_id : marked) VQ_TRY(execute_cached(conn, mark_sql, keyword_id));
-    log_event(LogLevel::info, log_target, "marked English-only keywords",
-              {{"keywords", std::to_string(marked.size())}});
-    return {};
-}
-
-}  // namespace vorlaquin::storage::schema
+}  // namespace vorlaquin::storage

@@ -1,0 +1,131 @@
+#include "vorlaquin/storage/board_read.hpp"
+
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
+
+#include "repos/board_statements.hpp"
+
+namespace vorlaquin::storage {
+namespace {
+
+// Unreported rows of the project's store in any country the project tracks a term in; the phrase
+// itself is matched in memory, because SQLite's NOCASE folds only ASCII letters.
+constexpr std::string_view unreported_sql =
+    "SELECT DISTINCT u.country, u.phrase FROM popularity_unreported u JOIN projects p ON p.id = ?1 "
+    "AND u.store = p.store WHERE u.country IN (SELECT t.country FROM terms t JOIN keywords k ON "
+    "k.id = t.keyword_id WHERE k.project_id = ?1)";
+
+// The market terms of project `p`, shared by the fingerprint's per-term items.
+constexpr std::string_view market_terms =
+    "terms t JOIN keywords k ON k.id = t.keyword_id AND k.project_id = p.id JOIN project_markets m "
+    "ON m.project_id = p.id AND m.country = t.country";
+
+const std::string& fingerprint_sql() {
+    static const std::string sql =
+        "SELECT COALESCE(p.store_app_id, '') || '|' || "
+        "COALESCE((SELECT group_concat(country, ',') FROM project_markets WHERE project_id = "
+        "p.id), '') || '|' || "
+        "(SELECT count(*) || ':' || COALESCE(max(updated_at), 0) || ':' || "
+        "COALESCE(sum(hidden), 0) || ':' || COALESCE(group_concat(section, ','), '') FROM keywords "
+        "WHERE project_id = p.id) || '|' || "
+        "(SELECT count(*) || ':' || COALESCE(max(t.updated_at), 0) || ':' || "
+        "COALESCE(sum(length(t.phrase)), 0) FROM terms t JOIN keywords k ON k.id = t.keyword_id "
+        "WHERE k.project_id = p.id) || '|' || "
+        "(SELECT count(*) || ':' || COALESCE(max(s.checked_at), 0) || ':' || "
+        "COALESCE(sum(s.volume), 0) || ':' || COALESCE(sum(s.difficulty), 0) FROM " +
+        std::string(market_terms) + " JOIN serp_snapshots s INDEXED BY " + board::metrics_index +
+        " ON s.store = p.store AND s.country = t.country AND s.phrase = t.phrase) || '|' || "
+        "(SELECT count(*) || ':' || COALESCE(max(pop.fetched_at), 0) || ':' || "
+        "COALESCE(sum(pop.score), 0) FROM " +
+        std::string(market_terms) +
+        " JOIN popularity pop ON pop.store = p.store AND pop.country = t.country AND pop.phrase = "
+        "t.phrase AND pop.superseded_at IS NULL) || '|' || "
+        "(SELECT count(*) || ':' || COALESCE(max(fetched_at), 0) FROM popularity_unreported) || "
+        "'|' || (SELECT count(*) || ':' || COALESCE(max(fetched_at), 0) FROM popularity_fetches) "
+        "FROM projects p WHERE p.id = ?1";
+    return sql;
+}
+
+std::string unicode_lower(std::string_view text) {
+    icu::UnicodeString value = icu::UnicodeString::fromUTF8(
+        icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())));
+    value.toLower(icu::Locale::getRoot());
+    std::string out;
+    value.toUTF8String(out);
+    return out;
+}
+
+}  // namespace
+
+BoardPhraseKey board_phrase_key(std::string_view country, std::string_view phrase) {
+    return {std::string(country), unicode_lower(phrase)};
+}
+
+StorageResult<BoardPopularity> read_board_popularity(Connection& conn, std::int64_t project_id) {
+    BoardPopularity out;
+    for (auto& reading : VQ_TRY(list_project_popularity(conn, project_id, true))) {
+        out.current[board_phrase_key(reading.country, reading.phrase)].push_back(
+            std::move(reading));
+    }
+    for (auto& [country, phrase] : VQ_TRY(query_list(
+             conn, unreported_sql, [](const Row& row) { return country_phrase_from_row(row); },
+             project_id))) {
+        out.unreported.insert(board_phrase_key(country, phrase));
+    }
+    for (auto& reading : VQ_TRY(list_project_popularity(conn, project_id, false))) {
+        auto key = board_phrase_key(reading.country, reading.phrase);
+        auto [at, inserted] = out.last_reported.try_emplace(std::move(key), reading);
+        if (!inserted && reading.fetched_at > at->second.fetched_at) at->second = reading;
+    }
+    return out;
+}
+
+std::vector<BoardKeywordRecord> assemble_board(BoardMetrics metrics,
+                                               std::vector<KeywordRow> keywords,
+                                               const BoardPopularity& popularity) {
+    std::map<std::int64_t, std::vector<BoardTermRecord>> terms_of;
+    for (auto& row : metrics.metrics) {
+        BoardTermRecord term{.country = std::move(row.country),
+                             .phrase = std::move(row.phrase),
+                             .source = row.source,
+                             .latest = row.latest,
+                             .previous = row.previous};
+        if (auto h = metrics.history.find({row.keyword_id, term.country});
+            h != metrics.history.end()) {
+            term.history = std::move(h->second);
+        }
+        const auto key = board_phrase_key(term.country, term.phrase);
+        if (auto c = popularity.current.find(key); c != popularity.current.end()) {
+            term.popularity = c->second;
+        }
+        if (auto l = popularity.last_reported.find(key); l != popularity.last_reported.end()) {
+            term.last_reported = l->second;
+        }
+        term.unreported = popularity.unreported.contains(key);
+        terms_of[row.keyword_id].push_back(std::move(term));
+    }
+    std::vector<BoardKeywordRecord> out;
+    out.reserve(keywords.size());
+    for (auto& keyword : keywords) {
+        BoardKeywordRecord record{.keyword = std::move(keyword), .terms = {}};
+        if (auto t = terms_of.find(record.keyword.id); t != terms_of.end()) {
+            record.terms = std::move(t->second);
+        }
+        out.push_back(std::move(record));
+    }
+    return out;
+}
+
+StorageResult<std::vector<BoardKeywordRecord>> read_board(Connection& conn, std::int64_t project_id,
+                                                          const BoardWindow& window) {
+    auto metrics = VQ_TRY(board_metrics_shard(conn, project_id, window, 1, 0));
+    auto keywords = VQ_TRY(list_keywords(conn, project_id));
+    auto popularity = VQ_TRY(read_board_popularity(conn, project_id));
+    return assemble_board(std::move(metrics), std::move(keywords), popularity);
+}
+
+StorageResult<std::string> read_board_fingerprint(Connection& conn, std::int64_t project_id) {
+    return query_one(conn, fingerprint_sql(), first_column<std::string>, project_id);
+}
+
+}  // namespace vorlaquin::storage
