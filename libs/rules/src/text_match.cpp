@@ -272,4 +272,13 @@ bool is_sub_phrase(std::string_view longer, std::string_view shorter) {
     return framed_longer.find(framed_shorter) != std::string::npos;
 }
 
+ThemeOptions with_folded_phrases(ThemeOptions options, const std::vector<std::string>& texts) {
+    options.words.clear();
+    for (const auto& text : texts) {
+        std::string folded = fold_text(text);
+        if (!folded.empty()) options.words.push_back(std::move(folded));
+    }
+    return options;
+}
+
 }  // namespace vorlaquin::rules

@@ -132,3 +132,12 @@ TEST(IsSubPhraseTest, WholeWordsOnly) {
 
 }  // namespace
 }  // namespace vorlaquin::rules
+
+TEST(ThemeOptions, FoldedPhrasesReplaceTheWordsAndKeepTheRest) {
+    vorlaquin::rules::ThemeOptions options{{"old"}, 3, 40, 5};
+    auto folded = vorlaquin::rules::with_folded_phrases(options, {"Ｃｒａｓｈ", "  ", "Écran"});
+    EXPECT_EQ(folded.words, (std::vector<std::string>{"crash", "ecran"}));
+    EXPECT_EQ(folded.max_words, 3u);
+    EXPECT_EQ(folded.max_candidates, 40u);
+    EXPECT_EQ(folded.min_count, 5u);
+}

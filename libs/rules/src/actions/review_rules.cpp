@@ -7,6 +7,7 @@
 
 #include "actions/texts.hpp"
 #include "vorlaquin/base/text.hpp"
+#include "vorlaquin/rules/text_match.hpp"
 #include "vorlaquin/rules/action_rules.hpp"
 #include "vorlaquin/rules/text_fold.hpp"
 
@@ -325,11 +326,10 @@ std::vector<NextAction> detect_review_themes(const RuleInputs& inputs) {
     const auto threshold = std::max<std::size_t>(
         3, static_cast<std::size_t>(std::ceil(0.2 * static_cast<double>(bad.size()))));
 
-    std::vector<std::string> stop_words;
-    for (const auto& word : inputs.review_words) {
-        std::string folded = fold_text(word);
-        if (!folded.empty()) stop_words.push_back(std::move(folded));
-    }
+    std::vector<std::string> stop_words =
+        with_folded_phrases(ThemeOptions{{}, kThemeMaxWords, kThemeMaxCandidates, kThemeMinCount},
+                            inputs.review_words)
+            .words;
     std::sort(stop_words.begin(), stop_words.end());
     stop_words.erase(std::unique(stop_words.begin(), stop_words.end()), stop_words.end());
 

@@ -11,6 +11,7 @@
 // phrase once (non_generic_tokens) and index a text once (index_text) to test many pairs.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -50,5 +51,17 @@ bool contains_phrase_terms(const TextIndex& text, std::string_view phrase);
 
 // True when `shorter` occurs in `longer` as whole words and is shorter in bytes. Both folded.
 bool is_sub_phrase(std::string_view longer, std::string_view shorter);
+
+// The settings of finding themes in review texts (the bad-review rule and the review insights).
+struct ThemeOptions {
+    std::vector<std::string> words;  // folded; a theme may not begin or end with one of them
+    std::size_t max_words = 0;       // longest theme in words
+    std::size_t max_candidates = 0;  // candidates that survive the first sort
+    std::uint32_t min_count = 0;     // least number of reviews a candidate must come from
+};
+
+// `options` with its word list replaced by the folded `texts`, in order, leaving out texts that
+// fold to nothing; every other field is kept.
+ThemeOptions with_folded_phrases(ThemeOptions options, const std::vector<std::string>& texts);
 
 }  // namespace vorlaquin::rules
