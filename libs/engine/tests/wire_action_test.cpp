@@ -2,6 +2,7 @@
 // and the encoder, with the project, folder, keyword, check and optimizer-run payloads.
 #include <gtest/gtest.h>
 
+#include "action_test_support.hpp"
 #include "vorlaquin/engine/wire/action.hpp"
 
 namespace vorlaquin::engine {
@@ -9,30 +10,10 @@ namespace {
 
 using wire::Value;
 
-Value parse(std::string_view text) {
-    auto v = wire::parse_value(text);
-    EXPECT_TRUE(v.has_value()) << text;
-    return v ? *v : Value();
-}
-
-std::string error_of(std::string_view text) {
-    auto got = read_action(parse(text));
-    return got ? "<read " + std::string(action_wire_name(*got)) + ">" : got.error().message;
-}
-
-Action read_ok(std::string_view text) {
-    auto got = read_action(parse(text));
-    EXPECT_TRUE(got.has_value()) << text << ": " << (got ? "" : got.error().message);
-    return got ? *got : Action{};
-}
-
-template <class T>
-T payload_of(std::string_view text) {
-    Action a = read_ok(text);
-    const T* p = std::get_if<T>(&a.value);
-    EXPECT_NE(p, nullptr) << text << " read as " << action_wire_name(a);
-    return p != nullptr ? *p : T{};
-}
+using testing::error_of;
+using testing::parse;
+using testing::payload_of;
+using testing::read_ok;
 
 const Value* member(const Value& object, std::string_view key) {
     for (const auto& m : object.members()) {
