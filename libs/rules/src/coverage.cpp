@@ -108,6 +108,14 @@ CoverageReport phrase_field_coverage(Store store, const Listing& listing,
     return report;
 }
 
+double win_chance(double difficulty, std::optional<std::uint32_t> rank, double strength,
+                  const WinnabilityTables& tables) {
+    if (rank && *rank <= tables.ranked_top) return 1.0;
+    double p = 1.0 / (1.0 + std::exp((difficulty - strength - tables.midpoint) / tables.width));
+    if (rank && *rank <= tables.ranked_within) p = std::max(p, tables.ranked_floor);
+    return p;
+}
+
 double winnable_reach(Store store, const Listing& listing, std::span<const WinnableInput> phrases,
                       const WinnabilityTables& tables, double strength) {
     std::vector<CoverageInput> inputs;
@@ -116,17 +124,8 @@ double winnable_reach(Store store, const Listing& listing, std::span<const Winna
     const CoverageReport report = phrase_field_coverage(store, listing, inputs);
     double total = 0;
     for (std::size_t i = 0; i < phrases.size(); ++i) {
-        const double logistic =
-            1.0 / (1.0 + std::exp((phrases[i].coverage.difficulty - strength - tables.midpoint) /
-                                  tables.width));
-        double chance = logistic;
-        if (const auto rank = phrases[i].rank) {
-            if (*rank <= tables.ranked_top) {
-                chance = 1.0;
-            } else if (*rank <= tables.ranked_within) {
-                chance = std::max(logistic, tables.ranked_floor);
-            }
-        }
+        const double chance = win_chance(phrases[i].coverage.difficulty, phrases[i].rank,
+                                         strength, tables);
         total += report.phrases[i].reach * chance;
     }
     return total;

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "audit/audit_internal.hpp"
+#include "vorlaquin/rules/coverage.hpp"
 #include "vorlaquin/rules/text_match.hpp"
 
 namespace vorlaquin::rules::audit {
@@ -47,14 +48,6 @@ std::vector<AuditPhraseRow> rows_of(std::vector<const AuditPhrase*> phrases, std
     return rows;
 }
 
-// The chance that the app brings a phrase of difficulty `difficulty` into the top 10.
-double win_chance(double difficulty, std::optional<std::uint32_t> rank, double strength,
-                  const WinnabilityTables& w) {
-    if (rank && *rank <= w.ranked_top) return 1.0;
-    double p = 1.0 / (1.0 + std::exp((difficulty - strength - w.midpoint) / w.width));
-    if (rank && *rank <= w.ranked_within) p = std::max(p, w.ranked_floor);
-    return p;
-}
 
 struct Candidate {
     const AuditPhrase* phrase;

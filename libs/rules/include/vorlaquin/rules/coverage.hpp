@@ -49,6 +49,11 @@ struct CoverageReport {
 CoverageReport phrase_field_coverage(Store store, const Listing& listing,
                                      std::span<const CoverageInput> phrases);
 
+// The chance that the app brings a phrase of `difficulty` into the top 10, given its strength and
+// its current rank there (a rank within the top counts as won; a near rank has a floor).
+double win_chance(double difficulty, std::optional<std::uint32_t> rank, double strength,
+                  const WinnabilityTables& tables);
+
 // Sum of reach x the chance to rank, the chance from a logistic of difficulty against the app's
 // strength, raised for phrases the app already ranks for.
 double winnable_reach(Store store, const Listing& listing, std::span<const WinnableInput> phrases,
