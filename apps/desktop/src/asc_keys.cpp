@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "command_args.hpp"
 #include "vorlaquin/base/text.hpp"
 
 namespace vorlaquin::desktop {
@@ -170,6 +171,20 @@ Result<AscKeyText, std::string> read_asc_key_file(const std::string& path,
         return unexpected(std::string(asc_key_not_private_key));
     }
     return AscKeyText{lossy_text(resolved->filename().native()), *key_id, std::move(text)};
+}
+
+nlohmann::ordered_json find_asc_keys(const std::vector<fs::path>& folders) {
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (const AscKeyFile& file : find_asc_key_files(folders)) list.push_back(file);
+    return list;
+}
+
+engine::ApiResult<nlohmann::ordered_json> read_asc_key(const nlohmann::json* path,
+                                                       const std::vector<fs::path>& folders) {
+    const std::string text = VQ_TRY(bounded_string_arg("path", path, asc_key_path_max_chars));
+    auto key = read_asc_key_file(text, folders);
+    if (!key) return unexpected(engine::api_error_invalid_input(std::move(key).error()));
+    return nlohmann::ordered_json(*key);
 }
 
 }  // namespace vorlaquin::desktop

@@ -14,6 +14,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "vorlaquin/base/result.hpp"
+#include "vorlaquin/engine/api_error.hpp"
 
 namespace vorlaquin::desktop {
 
@@ -52,6 +53,16 @@ std::vector<AscKeyFile> find_asc_key_files(const std::vector<std::filesystem::pa
 // message the user sees (all are invalid-input refusals).
 Result<AscKeyText, std::string> read_asc_key_file(
     const std::string& path, const std::vector<std::filesystem::path>& folders);
+
+// The UI command `find_asc_keys`: the key files of `folders` (normally `asc_key_folders()`) as a
+// JSON array of AscKeyFile objects.
+nlohmann::ordered_json find_asc_keys(const std::vector<std::filesystem::path>& folders);
+
+// The UI command `read_asc_key`: its `path` argument (at most 4096 characters after trimming)
+// read as a key file of `folders`, given as an AscKeyText object. Every refusal is
+// `invalid_input`.
+engine::ApiResult<nlohmann::ordered_json> read_asc_key(
+    const nlohmann::json* path, const std::vector<std::filesystem::path>& folders);
 
 // The refusal texts.
 inline constexpr std::string_view asc_key_not_allowed =

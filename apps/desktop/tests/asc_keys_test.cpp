@@ -91,6 +91,30 @@ TEST_F(AscKeys, ReadsAKeyFileWithItsIdAndUnchangedText) {
     EXPECT_EQ(key->text, pem);
 }
 
+TEST_F(AscKeys, UiCommandsGiveWireObjectsAndRefuseBadArguments) {
+    const auto path = put("Downloads/AuthKey_ab12CD.p8");
+    const auto listed = find_asc_keys(folders);
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0]["keyId"], "AB12CD");
+    EXPECT_EQ(listed[0]["folder"], "Downloads");
+
+    // The path argument is trimmed before it is resolved.
+    const nlohmann::json arg = "  " + path.string() + "\n";
+    const auto key = read_asc_key(&arg, folders);
+    ASSERT_TRUE(key) << key.error().message;
+    EXPECT_EQ((*key)["keyId"], "AB12CD");
+    EXPECT_EQ((*key)["text"], pem);
+
+    const nlohmann::json number = 5;
+    EXPECT_EQ(read_asc_key(nullptr, folders).error().message, "\"path\" is required");
+    EXPECT_EQ(read_asc_key(&number, folders).error().message,
+              "\"path\": invalid type: integer `5`, expected a string");
+    const nlohmann::json elsewhere = (home / "Documents" / "AuthKey_X.p8").string();
+    const auto refused = read_asc_key(&elsewhere, folders);
+    EXPECT_EQ(refused.error().code, "invalid_input");
+    EXPECT_EQ(refused.error().message, asc_key_not_allowed);
+}
+
 TEST_F(AscKeys, PathThroughDotDotReadsTheFile) {
     put("Desktop/AuthKey_K.p8");
     const auto path = (home / "Desktop" / ".." / "Desktop" / "AuthKey_K.p8").string();
