@@ -6,6 +6,7 @@
 #include <set>
 
 #include "engine_fixture.hpp"
+#include "vorlaquin/engine/job_control.hpp"
 #include "vorlaquin/engine/job_ctx.hpp"
 #include "vorlaquin/engine/jobs.hpp"
 #include "vorlaquin/engine/runner.hpp"
@@ -202,7 +203,7 @@ TEST_F(OutcomeTest, KindWithoutBodyEndsFailedWithItsReason) {
 TEST_F(OutcomeTest, StopDuringProgressReportsCancelsTheJob) {
     auto row = run_check([](Engine& engine, JobCtx& ctx, JobTask) -> ApiStatus {
         VQ_TRY(set_job_progress(ctx, 1, 4, "Checking us"));
-        VQ_TRY(cancel_job(engine, *ctx.job_id()));
+        VQ_TRY(cancel_job(engine, std::to_string(*ctx.job_id())));
         VQ_TRY(set_job_progress(ctx, 2, 4));
         return {};
     });

@@ -15,7 +15,7 @@ namespace {
 
 // Bodies that later work connects: until then a job of this task fails and says why.
 JobBody missing_body(std::size_t index) {
-    return [index](Engine&, JobCtx&, JobTask) -> ApiStatus {
+    return [index](Engine&, JobContext&, JobTask) -> ApiStatus {
         return unexpected(api_error(
             codes::unsupported,
             "this version cannot run \"" + std::string(job_task_tags()[index]) + "\" jobs yet"));
@@ -119,6 +119,8 @@ Engine::Engine(EngineConfig config, Private)
       secrets(std::move(config.secrets)),
       data_bundle(config.data_bundle ? std::move(config.data_bundle) : embedded_data_bundle()),
       extra_popularity_providers(std::move(config.extra_popularity_providers)),
+      ai_providers(std::move(config.ai_providers)),
+      preset_ai_provider(std::move(config.preset_ai_provider)),
       host(config.host ? std::move(config.host)
                        : std::make_shared<HeadlessHost>(std::string(kHeadlessVersion))),
       ai_call_recorder(config.db) {

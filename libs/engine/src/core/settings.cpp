@@ -124,6 +124,7 @@ StorageResult<Settings> read_settings(storage::Connection& conn) {
     }
     out.ai_model = VQ_TRY(text_member(doc, "aiModel"));
     out.ai_binary_path = VQ_TRY(text_member(doc, "aiBinaryPath"));
+    out.ai_fallback = VQ_TRY(bool_member(doc, "aiFallback"));
     auto effort = VQ_TRY(text_member(doc, "aiEffort"));
     if (!effort) return unexpected(wrong("aiEffort", "\"low\", \"medium\" or \"high\""));
     out.ai_effort = std::move(*effort);

@@ -1,10 +1,13 @@
 #include "vorlaquin/engine/job_ctx.hpp"
 
 #include <algorithm>
+#include <array>
 
+#include "jobs/job_time.hpp"
 #include "vorlaquin/base/log.hpp"
 #include "vorlaquin/engine/engine.hpp"
 #include "vorlaquin/engine/jobs.hpp"
+#include "vorlaquin/netkit/net_error.hpp"
 
 namespace vorlaquin::engine {
 
@@ -12,6 +15,15 @@ using storage::Connection;
 using storage::StorageResult;
 
 namespace {
+
+// Pause lengths of the first, second, third and fourth store-throttling pause of one job; the
+// refusal after the fourth ends the job.
+constexpr std::array<std::chrono::minutes, 4> kStorePauses{
+    std::chrono::minutes(5), std::chrono::minutes(15), std::chrono::minutes(30),
+    std::chrono::minutes(30)};
+
+// Thirty years of 365 days: the longest a job sleeps.
+constexpr std::chrono::seconds kLongestSleep{946'080'000};
 
 // Writes units and message of a running row and announces it.
 ApiStatus write_progress(Engine& engine, std::int64_t job_id, std::optional<std::uint32_t> done,
@@ -27,26 +39,32 @@ ApiStatus write_progress(Engine& engine, std::int64_t job_id, std::optional<std:
     return {};
 }
 
+ApiError store_keeps_throttling(const netkit::NetError& refusal) {
+    return api_error(codes::rate_limited,
+                     "The store keeps throttling requests: " + netkit::display_net_error(refusal));
+}
+
 }  // namespace
 
-ApiStatus set_job_progress(JobCtx& ctx, std::uint32_t done, std::uint32_t total,
+ApiStatus set_job_progress(const JobContext& ctx, std::uint32_t done, std::uint32_t total,
                            std::optional<std::string> message) {
     if (ctx.stop_requested()) return unexpected(cancelled_error());
     if (!ctx.job_id()) return {};
     return write_progress(ctx.engine(), *ctx.job_id(), done, total, std::move(message));
 }
 
-ApiStatus job_warn(JobCtx& ctx, std::string_view text) {
+ApiStatus job_warn(const JobContext& ctx, std::string_view text) {
     std::string shown;
     {
-        std::lock_guard lock(ctx.warning_mutex_);
-        if (ctx.warning_) {
-            *ctx.warning_ += "; ";
-            *ctx.warning_ += text;
+        std::lock_guard lock(ctx.shared_->warning_mutex);
+        auto& warning = ctx.shared_->warning;
+        if (warning) {
+            *warning += "; ";
+            *warning += text;
         } else {
-            ctx.warning_ = std::string(text);
+            warning = std::string(text);
         }
-        shown = *ctx.warning_;
+        shown = *warning;
     }
     log_event(LogLevel::warn, "engine::jobs", "job warning",
               {{"job", ctx.job_id() ? std::to_string(*ctx.job_id()) : std::string("none")},
@@ -54,29 +72,83 @@ ApiStatus job_warn(JobCtx& ctx, std::string_view text) {
     return set_job_message(ctx.engine(), ctx.job_id(), std::move(shown));
 }
 
-std::optional<std::string> job_warning(const JobCtx& ctx) {
-    std::lock_guard lock(ctx.warning_mutex_);
-    return ctx.warning_;
+std::optional<std::string> job_warning(const JobContext& ctx) {
+    std::lock_guard lock(ctx.shared_->warning_mutex);
+    return ctx.shared_->warning;
 }
 
 ApiStatus set_job_message(Engine& engine, std::optional<std::int64_t> job_id, std::string message) {
     if (!job_id) return {};
-    return write_progress(engine, *job_id, std::nullopt, std::nullopt, std::move(message));
+    JobRow row = VQ_TRY(with_db(engine, [&](Connection& conn) {
+        return storage::guarded_job_update(
+            conn, *job_id, "UPDATE jobs SET message = ?2 WHERE id = ?1 AND state = 'running'",
+            message);
+    }));
+    publish_job_event(engine, row);
+    return {};
 }
 
-ApiStatus cancel_job(Engine& engine, std::int64_t job_id) {
-    const bool signalled = engine.job_tokens.with([&](auto& tokens) {
-        auto it = tokens.find(job_id);
-        if (it == tokens.end()) return false;
-        it->second.request_stop();
-        return true;
-    });
-    if (signalled) return {};
+std::optional<UtcTime> job_paused_until(const JobContext& ctx) {
+    if (!ctx.job_id()) return std::nullopt;
+    Engine& engine = ctx.engine();
     const UtcTime now = engine.clock().now();
-    auto row = VQ_TRY(with_db(
-        engine, [&](Connection& conn) { return storage::cancel_queued_job(conn, job_id, now); }));
-    if (row) publish_job_event(engine, *row);
+    return engine.store_pauses.with([&](auto& pauses) -> std::optional<UtcTime> {
+        auto it = pauses.find(*ctx.job_id());
+        if (it == pauses.end() || it->second <= now) return std::nullopt;
+        return it->second;
+    });
+}
+
+ApiStatus job_sleep_until(const JobContext& ctx, UtcTime until) {
+    Clock& clock = ctx.engine().clock();
+    const auto remaining = std::clamp<std::chrono::milliseconds>(
+        until - clock.now(), std::chrono::milliseconds(0), kLongestSleep);
+    if (!clock.sleep_for(remaining, ctx.token())) return unexpected(cancelled_error());
     return {};
+}
+
+ApiStatus pause_for_store_throttling(const JobContext& ctx, const netkit::NetError& refusal) {
+    if (!ctx.job_id()) {
+        // Outside a job nothing pauses, and retrying at once would only be refused again.
+        return unexpected(store_keeps_throttling(refusal));
+    }
+    Engine& engine = ctx.engine();
+    const std::int64_t job = *ctx.job_id();
+    const UtcTime now = engine.clock().now();
+
+    struct Pause {
+        UtcTime until;
+        bool joined = false;
+        bool exhausted = false;
+    };
+    const Pause pause = engine.store_pauses.with([&](auto& pauses) -> Pause {
+        if (auto it = pauses.find(job); it != pauses.end() && it->second > now) {
+            return {it->second, true};
+        }
+        const std::uint32_t n = ctx.store_pause_count().fetch_add(1) + 1;
+        if (n > kStorePauses.size()) return {now, false, true};
+        const UtcTime until = now + detail::scaled_pause(engine, kStorePauses[n - 1]);
+        pauses.insert_or_assign(job, until);
+        return {until};
+    });
+    if (pause.exhausted) {
+        return unexpected(store_keeps_throttling(refusal));
+    }
+    if (!pause.joined) {
+        // Local time: the user reads it against the clock on their own screen.
+        (void)set_job_message(engine, job,
+                              "Paused until " + detail::local_hour_minute(engine, pause.until));
+    }
+    ApiStatus slept = job_sleep_until(ctx, pause.until);
+    if (!pause.joined) {
+        // A later pause of the same job (after this one ended) is left alone.
+        engine.store_pauses.with([&](auto& pauses) {
+            auto it = pauses.find(job);
+            if (it != pauses.end() && it->second == pause.until) pauses.erase(it);
+            return 0;
+        });
+    }
+    return slept;
 }
 
 }  // namespace vorlaquin::engine

@@ -2,13 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
-#include <ctime>
 #include <limits>
 #include <set>
 
 #include <nlohmann/json.hpp>
 
+#include "jobs/job_time.hpp"
 #include "jobs/tracked_phrases.hpp"
 #include "vorlaquin/base/log.hpp"
 #include "vorlaquin/base/text.hpp"
@@ -75,22 +76,6 @@ constexpr std::uint32_t kMaxUnits = std::numeric_limits<std::uint32_t>::max();
 
 std::uint32_t clamp_units(std::uint64_t n) {
     return static_cast<std::uint32_t>(std::clamp<std::uint64_t>(n, 1, kMaxUnits));
-}
-
-// Today's date in local time (the configured offset, else the system time zone).
-Day local_today(Engine& engine) {
-    const UtcTime now = engine.clock().now();
-    std::int64_t offset_s = 0;
-    if (engine.utc_offset_override) {
-        offset_s = *engine.utc_offset_override;
-    } else {
-        const std::time_t t = std::chrono::system_clock::to_time_t(
-            std::chrono::time_point_cast<std::chrono::system_clock::duration>(now));
-        std::tm local{};
-        localtime_r(&t, &local);
-        offset_s = local.tm_gmtoff;
-    }
-    return std::chrono::floor<std::chrono::days>(now + std::chrono::seconds(offset_s));
 }
 
 ApiResult<std::vector<std::pair<std::string, std::string>>> tracked_pairs(Engine& engine,
@@ -167,7 +152,7 @@ std::string_view job_row_kind(std::size_t task_index) {
 ApiResult<std::uint32_t> count_due_checks(Engine& engine, std::int64_t project_id,
                                           const std::optional<std::vector<std::string>>& filter,
                                           bool forced) {
-    const Day today = local_today(engine);
+    const Day today = detail::local_day(engine, engine.clock().now());
     return with_db(engine, [&](Connection& conn) -> StorageResult<std::uint32_t> {
         const auto project = VQ_TRY(storage::read_project(conn, project_id));
         const auto pairs = VQ_TRY(detail::read_tracked_phrases(conn, project_id));
@@ -289,7 +274,7 @@ ApiResult<Job> job_view(Engine& engine, const JobRow& row) {
     job.status = status_of(row.state);
     job.done = row.done_units;
     job.total = row.total_units;
-    job.paused_until = engine.job_pauses.with([&](auto& pauses) -> std::optional<UtcTime> {
+    job.paused_until = engine.store_pauses.with([&](auto& pauses) -> std::optional<UtcTime> {
         auto it = pauses.find(row.id);
         if (it == pauses.end()) return std::nullopt;
         return it->second;
@@ -301,8 +286,8 @@ ApiResult<Job> job_view(Engine& engine, const JobRow& row) {
     }
     job.ai_pause = engine.ai_pauses.with([&](auto& pauses) -> std::optional<AiPauseView> {
         auto it = pauses.find(row.id);
-        if (it == pauses.end() || it->second.ended) return std::nullopt;
-        const AiPause& p = it->second;
+        if (it == pauses.end() || it->second.decided) return std::nullopt;
+        const AiPauseEntry& p = it->second;
         return AiPauseView{p.provider, p.message, p.resets_at, p.resumes_at};
     });
     job.started_at = row.started_at;
@@ -324,27 +309,27 @@ ApiResult<std::int64_t> requeue_interrupted_jobs(Engine& engine) {
 }
 
 ApiResult<std::int64_t> parse_id(std::string_view kind, std::string_view text) {
-    const std::string_view trimmed = trim_unicode(text);
-    std::int64_t value = 0;
-    bool ok = !trimmed.empty() && trimmed.size() <= 19;
-    for (char c : trimmed) {
-        if (!ok) break;
-        if (c < '0' || c > '9') {
-            ok = false;
-            break;
-        }
-        const int digit = c - '0';
-        if (value > (std::numeric_limits<std::int64_t>::max() - digit) / 10) {
-            ok = false;
-            break;
-        }
-        value = value * 10 + digit;
+    std::string_view digits = trim_unicode(text);
+    bool negative = false;
+    if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) {
+        negative = digits.front() == '-';
+        digits.remove_prefix(1);
     }
-    if (!ok || value <= 0) {
+    std::uint64_t magnitude = 0;
+    bool ok = !digits.empty() && std::all_of(digits.begin(), digits.end(),
+                                             [](char c) { return c >= '0' && c <= '9'; });
+    if (ok) {
+        const auto [end, error] =
+            std::from_chars(digits.data(), digits.data() + digits.size(), magnitude);
+        ok = error == std::errc() && end == digits.data() + digits.size();
+    }
+    // A negative value that fits is still refused for not being above 0.
+    if (!ok || negative || magnitude == 0 ||
+        magnitude > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
         return unexpected(api_error_invalid_input("invalid " + std::string(kind) + " id \"" +
                                                   std::string(text) + "\""));
     }
-    return value;
+    return static_cast<std::int64_t>(magnitude);
 }
 
 }  // namespace vorlaquin::engine

@@ -46,7 +46,7 @@ class RunningJob {
         if (!engine_) return;
         Engine& e = *engine_;
         set_job_token(e, job_id_, std::nullopt);
-        e.job_pauses.with([&](auto& pauses) { return pauses.erase(job_id_); });
+        e.store_pauses.with([&](auto& pauses) { return pauses.erase(job_id_); });
         e.ai_pauses.with([&](auto& pauses) { return pauses.erase(job_id_); });
         if (holds_) e.busy_projects.with([&](auto& busy) { return busy.erase(*project_id_); });
         e.running_jobs.fetch_sub(1);
@@ -64,7 +64,7 @@ class RunningJob {
     bool holds_;
 };
 
-// The pump: a pass of picks on the blocking pool, then a wait on the event loop for the first of
+// The pump: a pass of claims on the blocking pool, then a wait on the event loop for the first of
 // wake-up, interval and shutdown.
 class Pump : public std::enable_shared_from_this<Pump> {
   public:
@@ -84,17 +84,18 @@ class Pump : public std::enable_shared_from_this<Pump> {
     void pass() {
         Engine& e = *engine_;
         while (!e.shutdown_token().stop_requested()) {
-            auto picked = pick_next_job(e);
-            if (!picked) {
+            auto claimed = claim_next_job(e);
+            if (!claimed) {
                 log_event(LogLevel::error, kRunnerTarget, "job pump failed",
-                          {{"error", picked.error().message}});
+                          {{"error", claimed.error().message}});
                 break;
             }
-            if (!*picked) break;
+            if (!*claimed) break;
             e.running_jobs.fetch_add(1);
             auto engine = engine_;
-            runtime_.spawn_blocking(
-                [engine, job = std::move(**picked)]() mutable { run_job(engine, std::move(job)); });
+            runtime_.spawn_blocking([engine, job = std::move(**claimed)]() mutable {
+                run_job(engine, std::move(job));
+            });
         }
         if (e.shutdown_token().stop_requested()) return finish();
         auto self = shared_from_this();
@@ -152,24 +153,25 @@ void cancel_running_jobs(Engine& engine) {
     });
 }
 
-ApiResult<std::optional<PickedJob>> pick_next_job(Engine& engine) {
-    using Picked = std::optional<std::pair<JobRow, std::stop_source>>;
-    if (engine.shutdown_token().stop_requested()) return std::optional<PickedJob>{};
+ApiResult<std::optional<ClaimedJob>> claim_next_job(Engine& engine) {
+    using Claimed = std::optional<std::pair<JobRow, std::stop_source>>;
+    if (engine.shutdown_token().stop_requested()) return std::optional<ClaimedJob>{};
     const std::uint32_t limit = parallel_limit(engine);
-    if (engine.running_jobs.load() >= limit) return std::optional<PickedJob>{};
+    if (engine.running_jobs.load() >= limit) return std::optional<ClaimedJob>{};
 
-    auto picked =
-        VQ_TRY(engine.busy_projects.with([&](std::set<std::int64_t>& busy) -> ApiResult<Picked> {
+    // The busy set stays locked from the choice to the insertion, so two claims never both take a
+    // job of the same project.
+    auto claimed =
+        VQ_TRY(engine.busy_projects.with([&](std::set<std::int64_t>& busy) -> ApiResult<Claimed> {
             const auto active = VQ_TRY(
                 with_db(engine, [](Connection& conn) { return storage::list_active_jobs(conn); }));
-            const JobRow* next = nullptr;
-            for (const JobRow& row : active) {
-                if (row.state != JobState::queued) continue;
-                if (holds_project(row) && busy.contains(*row.project_id)) continue;
-                next = &row;
-                break;
-            }
-            if (next == nullptr) return Picked{};
+            const auto next = std::find_if(active.begin(), active.end(), [&](const JobRow& row) {
+                return row.state == JobState::queued &&
+                       !(holds_project(row) && busy.contains(*row.project_id));
+            });
+            if (next == active.end()) return Claimed{};
+            // Registered before the row turns running, so a `job.stop` that finds the row running
+            // always finds its token too.
             std::stop_source token;
             set_job_token(engine, next->id, token);
             const UtcTime now = engine.clock().now();
@@ -177,28 +179,41 @@ ApiResult<std::optional<PickedJob>> pick_next_job(Engine& engine) {
                 engine, [&](Connection& conn) { return storage::start_job(conn, next->id, now); });
             if (!started) {
                 set_job_token(engine, next->id, std::nullopt);
-                if (started.error().code == codes::conflict) return Picked{};
+                // Stopped since the listing: nothing to start; the next claim looks again.
+                if (started.error().code == codes::conflict) return Claimed{};
                 return unexpected(std::move(started).error());
             }
             if (holds_project(*started)) busy.insert(*started->project_id);
-            return Picked{std::pair{std::move(*started), std::move(token)}};
+            return Claimed{std::pair{std::move(*started), std::move(token)}};
         }));
-    if (!picked) return std::optional<PickedJob>{};
-    publish_job_event(engine, picked->first);
-    return std::optional<PickedJob>{
-        PickedJob{std::move(picked->first), picked->second.get_token()}};
+    if (!claimed) return std::optional<ClaimedJob>{};
+    publish_job_event(engine, claimed->first);
+    return std::optional<ClaimedJob>{
+        ClaimedJob{std::move(claimed->first), claimed->second.get_token()}};
+}
+
+ApiResult<std::vector<JobRow>> load_active_job_rows(Engine& engine) {
+    return with_db(engine, [](Connection& conn) { return storage::list_active_jobs(conn); });
+}
+
+ApiResult<std::vector<Job>> load_active_job_views(Engine& engine) {
+    const auto rows = VQ_TRY(load_active_job_rows(engine));
+    std::vector<Job> views;
+    views.reserve(rows.size());
+    for (const JobRow& row : rows) views.push_back(VQ_TRY(job_view(engine, row)));
+    return views;
 }
 
 void start_job_pump(const std::shared_ptr<Engine>& engine, Runtime& runtime) {
     std::make_shared<Pump>(engine, runtime)->start();
 }
 
-ApiStatus run_job_task(Engine& engine, JobCtx& ctx, JobTask task) {
+ApiStatus run_job_task(Engine& engine, JobContext& ctx, JobTask task) {
     const JobBody body = engine.job_body(task.index());
     return body(engine, ctx, std::move(task));
 }
 
-ApiStatus run_job_body(Engine& engine, JobCtx& ctx, const JobRow& row) {
+ApiStatus run_job_body(Engine& engine, JobContext& ctx, const JobRow& row) {
     VQ_TRY(load_scoring_tuning(*engine.data_bundle));
     if (!row.payload) return unexpected(internal_error("job has no payload"));
     auto task = decode_job_task_text(*row.payload);
@@ -229,9 +244,9 @@ void record_job_outcome(Engine& engine, const JobRow& row, const ApiStatus& outc
     publish_job_event(engine, *written);
 }
 
-void run_job(const std::shared_ptr<Engine>& engine, PickedJob job) {
+void run_job(const std::shared_ptr<Engine>& engine, ClaimedJob job) {
     RunningJob running(engine, job.row);
-    JobCtx ctx(*engine, job.row.id, job.token);
+    JobContext ctx(*engine, job.row.id, job.token, job.row.project_id);
     ApiStatus outcome;
     try {
         outcome = run_job_body(*engine, ctx, job.row);

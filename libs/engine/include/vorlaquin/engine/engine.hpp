@@ -5,9 +5,10 @@
 //
 // Locks are independent of each other: the database mutex, one mutex per map or cache, the
 // popularity providers' read-write lock, the AI pool's mutex. Engine operations take one at a time
-// and never hold one across a network call. The only nesting is the pick of the next job: under
-// the lock of `busy_projects` it takes the database lock and then the lock of `job_tokens`, one
-// after the other.
+// and never hold one across a network call or a wait. The only nesting is the claim of the next
+// job: under the lock of `busy_projects` it takes the database lock and then the lock of
+// `job_tokens`, one after the other. The pause tables and the token table are never held together
+// with the database lock.
 //
 // The engine holds the state that the job pump and the scheduler share, not the tasks themselves:
 // those run on a `Runtime` that the start-up owns.
@@ -30,6 +31,7 @@
 #include <vector>
 
 #include "vorlaquin/base/clock.hpp"
+#include "vorlaquin/engine/ai_provider.hpp"
 #include "vorlaquin/engine/api_error.hpp"
 #include "vorlaquin/engine/events.hpp"
 #include "vorlaquin/engine/host.hpp"
@@ -47,7 +49,7 @@ class AppStoreClient;
 namespace vorlaquin::engine {
 
 class Engine;
-class JobCtx;
+class JobContext;
 
 // ---- Services of neighbouring subsystems that the engine holds. Each is the small interface its
 // own subsystem gives; the implementations arrive with those subsystems.
@@ -165,17 +167,21 @@ class JobWake {
     std::function<void()> waiter_;
 };
 
-// A running job's AI pause (its provider is out of usage).
-struct AiPause {
-    std::optional<AiProviderId> provider;
-    std::string message;
-    std::optional<UtcTime> resets_at;
+// A running job's AI pause (its provider is out of usage): shared by every AI call of the job
+// that waits in it, ended by its timer, by `job.resume` or by `job.stop`.
+struct AiPauseEntry {
     UtcTime resumes_at;
-    bool ended = false;
+    std::optional<UtcTime> resets_at;  // when the provider said its limit resets
+    std::string message;               // the user-facing sentence of the provider's error
+    std::optional<AiProviderId> provider;
+    std::stop_source notifier;  // triggered by `job.resume`: wakes every waiter at once
+    std::uint32_t waiters = 0;
+    bool decided = false;  // the pause has ended; the entry only waits for its waiters to leave
+    std::optional<AiProviderId> choice;  // the provider picked with `job.resume`
 };
 
-// A job body: synchronous code on the blocking pool that reports progress through its JobCtx.
-using JobBody = std::function<ApiStatus(Engine&, JobCtx&, JobTask)>;
+// A job body: synchronous code on the blocking pool that reports progress through its JobContext.
+using JobBody = std::function<ApiStatus(Engine&, JobContext&, JobTask)>;
 
 // ---- Configuration
 
@@ -187,6 +193,7 @@ struct EngineConfig {
     std::chrono::milliseconds tick_period{std::chrono::seconds(600)};
     std::chrono::milliseconds pump_interval{std::chrono::seconds(1)};
     std::chrono::milliseconds confirm_timeout{std::chrono::seconds(300)};
+    // Multiplies every job pause length (store throttling, AI limits without a reset time).
     double throttle_pause_scale = 1.0;
     bool review_sync_enabled = true;
     std::optional<std::int32_t> utc_offset_override;  // seconds east of UTC
@@ -199,6 +206,10 @@ struct EngineConfig {
     std::shared_ptr<SecretStore> secrets;
     std::shared_ptr<Clock> clock_override;
     std::shared_ptr<HostServices> host;
+    // The AI layer; none until it is part of the program. A preset provider replaces the choice
+    // of every AI task's provider.
+    std::shared_ptr<AiProviderServices> ai_providers;
+    std::shared_ptr<AiProvider> preset_ai_provider;
 };
 
 // Sets the configuration's host, releasing any host set before.
@@ -240,17 +251,20 @@ class Engine {
     const PopularityProviders extra_popularity_providers;
 
     AiPool ai_pool;
-    Locked<std::map<std::string, UtcTime>> ai_cooldowns;
+    const std::shared_ptr<AiProviderServices> ai_providers;
+    const std::shared_ptr<AiProvider> preset_ai_provider;
+    const std::shared_ptr<ProviderLimits> provider_limits = std::make_shared<ProviderLimits>();
 
     // Subscribe before the events of interest are sent; sending never waits.
     EventReceiver subscribe() const { return events_.subscribe(); }
     void send_event(EngineEvent event) const { events_.send(std::move(event)); }
 
-    // Job pump state.
+    // Job pump state. Lock order: `busy_projects` before the database and `job_tokens`.
     Locked<std::map<std::int64_t, std::stop_source>> job_tokens;
     Locked<std::set<std::int64_t>> busy_projects;
-    Locked<std::map<std::int64_t, UtcTime>> job_pauses;
-    Locked<std::map<std::int64_t, AiPause>> ai_pauses;
+    // Job id to the end of its store-throttling pause.
+    Locked<std::map<std::int64_t, UtcTime>> store_pauses;
+    Locked<std::map<std::int64_t, AiPauseEntry>> ai_pauses;
     JobWake job_wake;
     std::atomic<std::size_t> running_jobs{0};
 

@@ -14,11 +14,18 @@ namespace vorlaquin::engine {
 
 class Engine;
 
-// Stops the job with this id (text as sent); a finished job is left as it is.
+// Stops the job with this id (text as sent: a positive 64-bit integer, else `invalid_input`
+// "invalid job id \"...\""; no such job: `not_found`). A queued job becomes `cancelled` at once and
+// is announced; a running job's token is triggered and the runner records it `cancelled` when its
+// body has ended; a finished job is left as it is.
 ApiStatus cancel_job(Engine& engine, std::string_view job_id);
-// Triggers the registered token of a running job; no token is not an error.
+// Triggers the registered token of a running job (and every token derived from it); no token is
+// not an error.
 ApiStatus cancel_job_token(Engine& engine, std::int64_t job_id);
-// Ends the job's AI pause now, on `provider` when one is given.
+// Ends the job's AI pause now, on a provider built for `provider` when one is given (none keeps
+// the same provider). `invalid_input` "this job is not waiting for the AI" when the job has no AI
+// pause, "this job is already trying the AI again" when its pause has already ended. Whether
+// `provider` may be used for the task is the caller's to check first.
 ApiStatus resume_ai_pause(Engine& engine, std::string_view job_id,
                           std::optional<AiProviderId> provider);
 

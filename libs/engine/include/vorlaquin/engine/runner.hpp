@@ -1,15 +1,20 @@
-// The job pump and runner. The pump is one long-lived task: it starts as many queued jobs as the
-// limits allow (at most `parallelApps` at once, 0 read as 1 and above 4 as 4, 2 when the settings
-// cannot be read; at most one running job per project, except "analytics", "reviews" and jobs
-// without a project), each on the blocking pool, then waits for the first of: a wake-up, its
-// interval, the engine's shutdown. The runner turns a body's result (or crash) into the row's final
-// state and releases what the job held.
+// The job pump and runner. The pump is one long-lived task: it claims queued jobs one at a time
+// (`claim_next_job`) and starts each claimed job on the blocking pool, then waits for the first of:
+// a wake-up, its interval, the engine's shutdown. The runner turns a body's result (or crash) into
+// the row's final state and releases what the job held.
+//
+// Claim rules: at most `parallelApps` jobs run at once (0 counts as 1, above 4 as 4, 2 when the
+// settings cannot be read); at most one project-bound job per project runs at once, where jobs of
+// the kinds "analytics" and "reviews" and jobs without a project are not project-bound; among the
+// jobs allowed to start, the first in queue order starts (manual first, then higher priority,
+// fewer units, older, lower id), and a queued job of a busy project never blocks those behind it.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <stop_token>
+#include <vector>
 
 #include "vorlaquin/engine/api_error.hpp"
 #include "vorlaquin/engine/jobs.hpp"
@@ -17,27 +22,36 @@
 namespace vorlaquin::engine {
 
 class Engine;
-class JobCtx;
+class JobContext;
 class Runtime;
 
-struct PickedJob {
+// A job moved from `queued` to `running`, with its fresh cancellation token.
+struct ClaimedJob {
     JobRow row;
     std::stop_token token;
 };
 
-// Starts the next queued job that may start now (row now `running`, token registered, project
-// marked busy, row announced), or none.
-ApiResult<std::optional<PickedJob>> pick_next_job(Engine& engine);
+// Takes the next queued job that may start now: registers its token, marks the row running (and
+// its project busy) and announces it; none when nothing may start now (limit reached, nothing
+// startable, engine shutting down, or the chosen job was stopped meanwhile). Blocking; the pump
+// asks for one claim at a time and counts each claimed job in `running_jobs` before it asks
+// again.
+ApiResult<std::optional<ClaimedJob>> claim_next_job(Engine& engine);
+
+// The queued and running rows, running first, then queued in claim order.
+ApiResult<std::vector<JobRow>> load_active_job_rows(Engine& engine);
+// The views of those rows, in the same order.
+ApiResult<std::vector<Job>> load_active_job_views(Engine& engine);
 
 // Starts the pump on the runtime; it ends when the engine's shutdown token is cancelled.
 void start_job_pump(const std::shared_ptr<Engine>& engine, Runtime& runtime);
 
-// Runs one picked job to its end on the calling thread: body, outcome, release.
-void run_job(const std::shared_ptr<Engine>& engine, PickedJob job);
+// Runs one claimed job to its end on the calling thread: body, outcome, release.
+void run_job(const std::shared_ptr<Engine>& engine, ClaimedJob job);
 // Decodes the payload and runs the task's body.
-ApiStatus run_job_body(Engine& engine, JobCtx& ctx, const JobRow& row);
+ApiStatus run_job_body(Engine& engine, JobContext& ctx, const JobRow& row);
 // The dispatcher: hands the task to the body of its kind and gives its result unchanged.
-ApiStatus run_job_task(Engine& engine, JobCtx& ctx, JobTask task);
+ApiStatus run_job_task(Engine& engine, JobContext& ctx, JobTask task);
 // Writes done, failed or cancelled (or back to queued when the engine shuts down) and announces
 // the row; failures are logged.
 void record_job_outcome(Engine& engine, const JobRow& row, const ApiStatus& outcome);

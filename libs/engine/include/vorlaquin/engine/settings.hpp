@@ -28,6 +28,7 @@ struct Settings {
     std::optional<std::string> ai_model;
     std::string ai_effort = "medium";
     std::optional<std::string> ai_binary_path;
+    bool ai_fallback = true;
     // The whole merged document, compact JSON.
     std::string document;
 };
