@@ -39,10 +39,14 @@ class EngineFixture : public ::testing::Test {
         // The pump must move only on wake-ups in tests.
         config.pump_interval = std::chrono::hours(1);
         config.utc_offset_override = 0;
+        configure(config);
         auto engine = new_engine(std::move(config));
         ASSERT_TRUE(engine.has_value()) << engine.error().message;
         engine_ = std::move(*engine);
     }
+
+    // Lets a test change the configuration (a host, time limits) before the engine is built.
+    virtual void configure(EngineConfig&) {}
 
     template <class F>
     auto db(F&& step) {

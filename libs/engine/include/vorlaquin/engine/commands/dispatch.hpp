@@ -1,0 +1,19 @@
+// The command dispatcher: the one place where a command becomes work.
+//
+// `dispatch_action` gates an agent's command again, routes the command by its kind to the handler
+// group that owns it, and announces the projects the handler changed: one `state://changed` for a
+// present list (an empty list as `projectIds` null), nothing for an absent list or an error. Errors
+// come back unchanged from the step that made them; nothing is rolled back.
+//
+// Synchronous: a command may wait for the owner's confirmation (bounded, and ended by the engine's
+// shutdown) or for a console request, so callers run it on the blocking pool. It never waits for
+// the jobs it queues. It takes no lock of its own; concurrent commands are routed independently.
+#pragma once
+
+#include "vorlaquin/engine/commands/handler.hpp"
+
+namespace vorlaquin::engine {
+
+ApiStatus dispatch_action(Engine& engine, Action action, CommandOrigin origin);
+
+}  // namespace vorlaquin::engine
