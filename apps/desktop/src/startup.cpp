@@ -8,6 +8,7 @@
 #include "event_forwarding.hpp"
 #include "update_check.hpp"
 #include "vorlaquin/base/log.hpp"
+#include "vorlaquin/engine/commands/entry.hpp"
 #include "vorlaquin/engine/jobs.hpp"
 #include "vorlaquin/engine/runner.hpp"
 #include "vorlaquin/engine/settings.hpp"
@@ -166,8 +167,8 @@ class ChannelReceiver final : public EngineEventReceiver {
     std::stop_token stop_;
 };
 
-// The automatic update check's view of the engine. `updates.check` goes to the host directly
-// until command dispatch exists; the new status is announced like the command would.
+// The automatic update check's view of the engine: `updates.check` goes through the command entry
+// with origin App, like the window's own check.
 class EngineUpdateCheck final : public UpdateCheckTarget {
   public:
     explicit EngineUpdateCheck(std::shared_ptr<engine::Engine> engine)
@@ -183,10 +184,9 @@ class EngineUpdateCheck final : public UpdateCheckTarget {
     }
 
     Result<void, std::string> run_updates_check() override {
-        if (!engine_->host) return unexpected(std::string("no host services"));
-        auto status = engine_->host->check_updates();
-        if (!status) return unexpected(status.error().message);
-        engine_->send_event(*status);
+        auto done = engine::run_action(*engine_, engine::Action{engine::UpdatesCheck{}},
+                                       engine::CommandOrigin::app);
+        if (!done) return unexpected(std::move(done).error().message);
         return {};
     }
 

@@ -42,8 +42,4 @@ std::string_view provider_display_name(AiProviderId id) {
     return kDisplayNames[static_cast<std::size_t>(id)];
 }
 
-bool is_pay_per_use(AiProviderId id) {
-    return id == AiProviderId::anthropic_api || id == AiProviderId::openrouter;
-}
-
 }  // namespace vorlaquin::engine

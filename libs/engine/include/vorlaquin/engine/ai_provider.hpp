@@ -52,8 +52,6 @@ ProviderKind provider_kind_of(AiProviderId id);
 std::optional<AiProviderId> provider_id_of(ProviderKind kind);
 // "Claude Code", "Codex", ..., "Anthropic API", "OpenRouter".
 std::string_view provider_display_name(AiProviderId id);
-// The two providers billed per use through the owner's own API key.
-bool is_pay_per_use(AiProviderId id);
 
 enum class AiErrorKind : std::uint8_t {
     not_installed,

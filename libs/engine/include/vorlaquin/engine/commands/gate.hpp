@@ -44,11 +44,6 @@ ApiStatus agent_gate(Engine& engine, const Action& action, CommandOrigin origin)
 // model/effort rule, which needs the saved settings).
 std::optional<std::string_view> app_only_reason(const Action& action);
 
-// Providers billed per request through the owner's stored API key.
-constexpr bool is_pay_per_use(AiProviderId provider) {
-    return static_cast<std::uint8_t>(provider) >=
-           static_cast<std::uint8_t>(AiProviderId::anthropic_api);
-}
 
 // The `aiProvider` of a settings patch: absent (not an object, or no such key), present but not a
 // provider (null, an unknown name ...), or the provider. A repeated key counts with its last value.

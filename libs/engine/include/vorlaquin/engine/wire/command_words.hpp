@@ -35,6 +35,11 @@ constexpr std::span<const std::string_view> wire_names(AiProviderId) {
     return kAiProviderIdNames;
 }
 
+// The two providers billed per use through the owner's own API key.
+constexpr bool is_pay_per_use(AiProviderId id) {
+    return id == AiProviderId::anthropic_api || id == AiProviderId::openrouter;
+}
+
 // The provider whose wire value equals `text` exactly, or the unknown-variant error.
 wire::Decoded<AiProviderId> parse_ai_provider_id(std::string_view text);
 
