@@ -13,6 +13,7 @@
 #include "vorlaquin/base/log.hpp"
 #include "vorlaquin/base/text.hpp"
 #include "vorlaquin/engine/engine.hpp"
+#include "vorlaquin/engine/local_time.hpp"
 #include "vorlaquin/storage/projects.hpp"
 
 namespace vorlaquin::engine {
@@ -75,22 +76,6 @@ constexpr std::uint32_t kMaxUnits = std::numeric_limits<std::uint32_t>::max();
 
 std::uint32_t clamp_units(std::uint64_t n) {
     return static_cast<std::uint32_t>(std::clamp<std::uint64_t>(n, 1, kMaxUnits));
-}
-
-// Today's date in local time (the configured offset, else the system time zone).
-Day local_today(Engine& engine) {
-    const UtcTime now = engine.clock().now();
-    std::int64_t offset_s = 0;
-    if (engine.utc_offset_override) {
-        offset_s = *engine.utc_offset_override;
-    } else {
-        const std::time_t t = std::chrono::system_clock::to_time_t(
-            std::chrono::time_point_cast<std::chrono::system_clock::duration>(now));
-        std::tm local{};
-        localtime_r(&t, &local);
-        offset_s = local.tm_gmtoff;
-    }
-    return std::chrono::floor<std::chrono::days>(now + std::chrono::seconds(offset_s));
 }
 
 ApiResult<std::vector<std::pair<std::string, std::string>>> tracked_pairs(Engine& engine,
