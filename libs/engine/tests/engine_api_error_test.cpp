@@ -7,6 +7,7 @@
 #include "vorlaquin/engine/api_error.hpp"
 #include "vorlaquin/storage/error.hpp"
 #include "vorlaquin/store-apple/client.hpp"
+#include "vorlaquin/store-google/errors.hpp"
 #include "vorlaquin/testkit/log_capture.hpp"
 
 namespace vorlaquin::engine {
@@ -41,8 +42,9 @@ std::vector<Case> cases() {
         {"foreign key is conflict",
          storage_error_to_api(StorageError::sqlite(787, "FOREIGN KEY constraint failed")),
          "conflict", "database error: FOREIGN KEY constraint failed"},
-        {"busy is storage error", storage_error_to_api(StorageError::sqlite(5, "database is locked")),
-         "storage_error", "database error: database is locked"},
+        {"busy is storage error",
+         storage_error_to_api(StorageError::sqlite(5, "database is locked")), "storage_error",
+         "database error: database is locked"},
         {"disk full is storage error",
          storage_error_to_api(StorageError::sqlite(13, "database or disk is full")),
          "storage_error", "database error: database or disk is full"},
@@ -50,8 +52,7 @@ std::vector<Case> cases() {
          "io error: Permission denied"},
         {"schema too new", storage_error_to_api(StorageError::schema_too_new(40, 32)),
          "storage_error", "database schema version 40 is newer than this app supports (32)"},
-        {"background",
-         storage_error_to_api(StorageError::background("board read thread panicked")),
+        {"background", storage_error_to_api(StorageError::background("board read thread panicked")),
          "storage_error", "background task failed: board read thread panicked"},
         {"poisoned lock", storage_error_to_api(StorageError::lock_poisoned()), "storage_error",
          "database lock poisoned"},
@@ -90,6 +91,20 @@ std::vector<Case> cases() {
         {"store invalid input",
          store_apple_error_to_api(store_apple::AppStoreError::invalid_input("x")), "invalid_input",
          "invalid input: x"},
+        {"play throttled",
+         store_google_error_to_api(store_google::PlayStoreError::http(
+             netkit::NetError::blocked(503, std::chrono::seconds(300)))),
+         "rate_limited", "blocked by remote (HTTP 503); pause for 300s"},
+        {"play server error",
+         store_google_error_to_api(store_google::PlayStoreError::http(
+             netkit::NetError::http_status(500, "https://play.test/x"))),
+         "store_error", "HTTP 500 from https://play.test/x"},
+        {"play not found",
+         store_google_error_to_api(store_google::PlayStoreError::not_found("a.b")), "not_found",
+         "Google Play has no app or page for a.b"},
+        {"play not an app link",
+         store_google_error_to_api(store_google::PlayStoreError::not_app_url("x")), "invalid_input",
+         "not a Google Play app URL: x"},
     };
 }
 

@@ -106,10 +106,10 @@ class FakeProvider final : public AiProvider {
 // "resets_at <unix seconds>".
 class FakeAiProviders final : public AiProviderServices {
   public:
-    ApiResult<std::shared_ptr<AiProvider>> make_provider(
-        AiProviderId id, std::optional<std::string> api_key) override {
+    ApiResult<std::shared_ptr<AiProvider>> make_provider(const AiProviderSetup& setup) override {
+        const AiProviderId id = setup.id;
         std::lock_guard lock(mutex_);
-        made.emplace_back(id, std::move(api_key));
+        made.emplace_back(id, setup.api_key);
         if (auto it = failures.find(id); it != failures.end()) return unexpected(it->second);
         ProviderKind kind = provider_kind_of(id);
         if (auto it = reported_as.find(id); it != reported_as.end()) kind = it->second;

@@ -176,6 +176,11 @@ Duration Limiter::request_time() const {
     return std::chrono::round<Duration>(scaled(base, state_->multiplier));
 }
 
+void Limiter::set_fast(bool fast) {
+    std::lock_guard lock(state_->mutex);
+    state_->settings.fast = fast;
+}
+
 double Limiter::multiplier() const {
     std::lock_guard lock(state_->mutex);
     return state_->multiplier;

@@ -136,8 +136,17 @@ Duration Pacer::interval() const {
 }
 
 void Pacer::set_fast(bool fast) {
-    std::lock_guard lock(mutex_);
-    fast_ = fast;
+    {
+        std::lock_guard lock(mutex_);
+        if (fast_ == fast) return;
+        fast_ = fast;
+        const Duration base = mode().base_interval;
+        interval_ = slowed_ ? std::min(std::max(base, interval_),
+                                       saturating_times(base, config_.max_slowdown))
+                            : base;
+        streak_ = 0;
+    }
+    released_.notify_all();
 }
 
 Pacer::Counts Pacer::counts() const {

@@ -164,6 +164,11 @@ RequestSpec with_query_param(RequestSpec spec, std::string_view key, std::string
     return spec;
 }
 
+RequestSpec with_header(RequestSpec spec, std::string_view name, std::string_view value) {
+    spec.headers.emplace_back(std::string(name), std::string(value));
+    return spec;
+}
+
 Result<std::string, NetError> request_url(const RequestSpec& spec) {
     detail::CurlUrl url;
     CURLUcode rc = url.set(CURLUPART_URL, spec.url, CURLU_NON_SUPPORT_SCHEME);

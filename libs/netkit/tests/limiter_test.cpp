@@ -40,6 +40,16 @@ TEST_F(LimiterTest, FastSettingUsesFastIntervals) {
     EXPECT_EQ(fast.request_time(), 850ms);
 }
 
+TEST_F(LimiterTest, SwitchingToFastShortensTheNextSteps) {
+    EXPECT_EQ(limiter.request_time(), 1200ms);
+    limiter.set_fast(true);
+    EXPECT_EQ(limiter.request_time(), 850ms);
+    EXPECT_EQ(limiter.acquire("a"), 0ms);
+    EXPECT_EQ(limiter.acquire("a"), 850ms);
+    limiter.set_fast(false);
+    EXPECT_EQ(limiter.request_time(), 1200ms);
+}
+
 TEST_F(LimiterTest, GroupSpacesKeysThatAreFreeThemselves) {
     join_apple_group();
     EXPECT_EQ(limiter.acquire("apple-itunes"), 0ms);

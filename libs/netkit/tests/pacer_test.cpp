@@ -137,6 +137,35 @@ TEST_F(PacerTest, RefusalResetsTheStreak) {
     EXPECT_EQ(pacer.counts().streak, 99u);
 }
 
+TEST_F(PacerTest, SpeedChangeRestartsAtTheNewBaseAndKeepsAWideningWithinItsCap) {
+    succeed(100);  // narrowed to 250 ms
+    ASSERT_EQ(pacer.interval(), ms{250});
+    pacer.set_fast(true);
+    EXPECT_EQ(pacer.interval(), ms{250});  // the fast base
+    EXPECT_EQ(pacer.counts().streak, 0u);
+
+    pacer.slow_down();  // widened: 500 ms
+    ASSERT_EQ(pacer.interval(), ms{500});
+    succeed(7);
+    pacer.set_fast(false);  // normal base 500 ms, current 500 ms
+    EXPECT_EQ(pacer.interval(), ms{500});
+    EXPECT_EQ(pacer.counts().streak, 0u);
+    clock->advance(ms{10'000});
+    pacer.slow_down();
+    clock->advance(ms{10'000});
+    pacer.slow_down();     // 2000 ms, the normal cap
+    pacer.set_fast(true);  // fast cap: 250 ms times 4
+    EXPECT_EQ(pacer.interval(), ms{1'000});
+}
+
+TEST_F(PacerTest, SameSpeedAgainLeavesThePacerAlone) {
+    succeed(150);
+    const auto before = pacer.counts();
+    pacer.set_fast(false);
+    EXPECT_EQ(pacer.counts().streak, before.streak);
+    EXPECT_EQ(pacer.interval(), ms{250});
+}
+
 struct SendPacedTest : ::testing::Test {
     testkit::FakeHttpServer server;
     TestClient test;

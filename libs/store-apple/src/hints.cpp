@@ -70,7 +70,7 @@ Result<std::vector<std::string>, AppStoreError> search_hints(const AppStoreClien
     netkit::RequestSpec spec(client.config().search_base + std::string(kHintsPath));
     spec = netkit::with_query_param(std::move(spec), "clientApplication", "Software");
     spec = netkit::with_query_param(std::move(spec), "term", trimmed);
-    spec.headers.emplace_back("X-Apple-Store-Front", store_front);
+    spec = netkit::with_header(std::move(spec), "X-Apple-Store-Front", store_front);
     const std::string body = VQ_TRY(client.fetch(kSearchHostKey, spec, trimmed));
     if (body.find(kHintsKey) == std::string::npos) {
         return unexpected(AppStoreError::parse("search hints", "the answer has no hints list"));

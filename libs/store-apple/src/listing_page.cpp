@@ -233,7 +233,7 @@ Result<rules::Listing, AppStoreError> fetch_listing_page(const AppStoreClient& c
     const auto ids = VQ_TRY(normalize_app_ids({std::string(app_id)}));
     netkit::RequestSpec spec(client.config().web_base + "/" + code + "/app/id" + ids.at(0));
     spec = netkit::with_query_param(std::move(spec), "l", locale);
-    spec.headers.emplace_back("Accept-Language", std::string(locale));
+    spec = netkit::with_header(std::move(spec), "Accept-Language", locale);
     const std::string html = VQ_TRY(client.fetch(kWebHostKey, spec, kContext));
     return parse_listing_page(html, ids.at(0), locale);
 }

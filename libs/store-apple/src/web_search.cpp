@@ -202,7 +202,7 @@ Result<StoreSearchResult, AppStoreError> fetch_store_search(const AppStoreClient
     spec = netkit::with_query_param(std::move(spec), "clientApplication", "Software");
     spec = netkit::with_query_param(std::move(spec), "media", "software");
     spec = netkit::with_query_param(std::move(spec), "term", trimmed);
-    spec.headers.emplace_back("X-Apple-Store-Front", store_front);
+    spec = netkit::with_header(std::move(spec), "X-Apple-Store-Front", store_front);
     const std::string body = VQ_TRY(client.fetch(kSearchHostKey, spec, trimmed));
     return parse_store_search(body);
 }

@@ -118,7 +118,7 @@ Result<std::string, PlayStoreError> play_batchexecute(const PlayStoreClient& cli
                   {"soc-platform", "1"},
                   {"soc-device", "1"}};
     spec.method = netkit::HttpMethod::Post;
-    spec.headers.emplace_back("content-type", std::string(kFormContentType));
+    spec = netkit::with_header(std::move(spec), "content-type", kFormContentType);
     spec.body = batchexecute_body(calls);
     auto response = client.send(spec, std::move(stop));
     if (!response) return unexpected(PlayStoreError::http(std::move(response.error())));

@@ -9,6 +9,7 @@
 #include "vorlaquin/console-google/error.hpp"
 #include "vorlaquin/storage/error.hpp"
 #include "vorlaquin/store-apple/client.hpp"
+#include "vorlaquin/store-google/errors.hpp"
 
 namespace vorlaquin::engine {
 
@@ -71,6 +72,23 @@ ApiError store_apple_error_to_api(store_apple::AppStoreError error) {
         case K::NotFound:
             return with_code(codes::not_found, std::move(text));
         case K::InvalidInput:
+            return with_code(codes::invalid_input, std::move(text));
+        case K::Parse:
+            break;
+    }
+    return with_code(codes::store_error, std::move(text));
+}
+
+ApiError store_google_error_to_api(store_google::PlayStoreError error) {
+    using K = store_google::PlayStoreError::Kind;
+    std::string text = store_google::display_store_google_error(error);
+    switch (error.kind) {
+        case K::Http:
+            if (error.is_blocked()) return with_code(codes::rate_limited, std::move(text));
+            return with_code(codes::store_error, std::move(text));
+        case K::NotFound:
+            return with_code(codes::not_found, std::move(text));
+        case K::NotAppUrl:
             return with_code(codes::invalid_input, std::move(text));
         case K::Parse:
             break;

@@ -6,8 +6,11 @@
 
 #include "vorlaquin/base/time.hpp"
 #include "vorlaquin/engine/settings.hpp"
+#include "vorlaquin/engine/stores/details_store.hpp"
 #include "vorlaquin/rules/scoring_tables.hpp"
 #include "vorlaquin/rules/text_fold.hpp"
+#include "vorlaquin/store-apple/client.hpp"
+#include "vorlaquin/store-google/client.hpp"
 
 namespace vorlaquin::engine {
 
@@ -20,10 +23,6 @@ JobBody missing_body(std::size_t index) {
             codes::unsupported,
             "this version cannot run \"" + std::string(job_task_tags()[index]) + "\" jobs yet"));
     };
-}
-
-std::shared_ptr<Clock> system_clock_handle() {
-    return std::shared_ptr<Clock>(&system_clock(), [](Clock*) {});
 }
 
 class EmbeddedBundle final : public DataBundleSource {
@@ -53,6 +52,38 @@ class EmbeddedBundle final : public DataBundleSource {
 
 void install_generic_words(const DataBundle& bundle) {
     if (bundle.scoring) rules::set_generic_words(bundle.scoring->generic_words);
+}
+
+// Fills in the shared HTTP client and the App Store client when the start-up left them out: a
+// default HTTP client on the engine's clock, and an App Store client over it.
+ApiStatus complete_store_client_part(EngineConfig& config) {
+    if (!config.http && config.app_store) config.http = config.app_store->http();
+    if (!config.http) {
+        std::shared_ptr<Clock> clock =
+            config.clock_override ? config.clock_override : config.http_clock;
+        auto http = netkit::build_http_client(netkit::default_client_config(), std::move(clock));
+        if (!http) return unexpected(internal_error(netkit::display_net_error(http.error())));
+        config.http = std::move(*http);
+    }
+    if (!config.app_store) {
+        config.app_store = std::make_shared<const store_apple::AppStoreClient>(
+            store_apple::new_store_apple_client(*config.http));
+    }
+    return {};
+}
+
+// The Google Play client over the shared HTTP client, with its own pacer and the details store as
+// its persistent cache; the App Store client is given the other details store as its seen-apps
+// source.
+StoreClients assemble_store_clients(const EngineConfig& config) {
+    const store_google::PlayStoreConfig settings =
+        config.play_store_settings ? *config.play_store_settings : store_google::PlayStoreConfig{};
+    auto pacer = std::make_shared<netkit::Pacer>(settings.pacing, config.http->shared_clock());
+    auto play =
+        std::make_shared<const store_google::PlayStoreClient>(store_google::new_store_google_client(
+            *config.http, settings, std::move(pacer), std::make_shared<DetailsStore>(config.db)));
+    config.app_store->attach_seen_apps(std::make_shared<DetailsStore>(config.db));
+    return StoreClients{config.app_store, std::move(play)};
 }
 
 }  // namespace
@@ -114,11 +145,12 @@ Engine::Engine(EngineConfig config, Private)
       throttle_pause_scale(config.throttle_pause_scale),
       review_sync_enabled(config.review_sync_enabled),
       utc_offset_override(config.utc_offset_override),
-      store_clients{std::move(config.app_store)},
-      console_clients{config.endpoints, config.secrets},
+      store_clients(assemble_store_clients(config)),
+      console_clients{config.endpoints, config.secrets, {}, {}},
       secrets(std::move(config.secrets)),
       data_bundle(config.data_bundle ? std::move(config.data_bundle) : embedded_data_bundle()),
       extra_popularity_providers(std::move(config.extra_popularity_providers)),
+      popularity_loader(std::move(config.popularity_loader)),
       ai_providers(std::move(config.ai_providers)),
       preset_ai_provider(std::move(config.preset_ai_provider)),
       host(config.host ? std::move(config.host)
@@ -129,7 +161,7 @@ Engine::Engine(EngineConfig config, Private)
     } else if (config.http_clock) {
         clock_ = std::move(config.http_clock);
     } else {
-        clock_ = system_clock_handle();
+        clock_ = config.http->shared_clock();  // new_engine has filled the store client part
     }
     bodies_.reserve(kJobTaskCount);
     for (std::size_t i = 0; i < kJobTaskCount; ++i) bodies_.push_back(missing_body(i));
@@ -161,15 +193,24 @@ std::shared_ptr<DataBundleSource> embedded_data_bundle() {
 }
 
 ApiResult<std::shared_ptr<Engine>> new_engine(EngineConfig config) {
+    VQ_TRY(complete_store_client_part(config));
     auto engine = std::make_shared<Engine>(std::move(config), Engine::Private{});
     const Settings settings = VQ_TRY(load_settings(*engine));
-    // Applying the settings: the AI pool limit 1..4 (0 counts as 1) and the AI log's full-text
-    // switch. The check speed reaches the HTTP kit's pacing once the kit can take it.
-    engine->ai_pool.set_limit(std::clamp<std::uint32_t>(settings.ai_concurrency, 1, 4));
-    engine->ai_call_recorder.set_keep_full_text(settings.ai_log_full_text);
-    // Providers of stored popularity accounts are added by the popularity subsystem.
-    engine->replace_popularity_providers(engine->extra_popularity_providers);
+    apply_settings(*engine, settings);
+    VQ_TRY(load_popularity_providers(*engine));
     return engine;
+}
+
+ApiStatus load_popularity_providers(Engine& engine) {
+    if (engine.popularity_loader) return engine.popularity_loader(engine);
+    engine.replace_popularity_providers(engine.extra_popularity_providers);
+    return {};
+}
+
+void forget_console_client(ConsoleClients& clients, std::string_view keychain_ref) {
+    const std::string key(keychain_ref);
+    clients.asc_clients.with([&](auto& cache) { return cache.erase(key); });
+    clients.play_clients.with([&](auto& cache) { return cache.erase(key); });
 }
 
 std::optional<AuditTables> current_audit_tables(DataBundleSource& source) {

@@ -14,6 +14,7 @@
 #include "vorlaquin/base/log.hpp"
 #include "vorlaquin/base/text.hpp"
 #include "vorlaquin/engine/engine.hpp"
+#include "vorlaquin/engine/local_time.hpp"
 #include "vorlaquin/storage/projects.hpp"
 
 namespace vorlaquin::engine {

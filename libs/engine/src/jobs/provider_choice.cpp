@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "vorlaquin/engine/ai/ai_keys.hpp"
 #include "vorlaquin/engine/engine.hpp"
 
 namespace vorlaquin::engine {
@@ -14,17 +15,6 @@ constexpr std::array<AiProviderId, 8> kFallbacks{
     AiProviderId::claude_code, AiProviderId::codex,      AiProviderId::opencode,
     AiProviderId::ollama,      AiProviderId::gemini,     AiProviderId::cursor,
     AiProviderId::grok,        AiProviderId::antigravity};
-
-std::optional<std::string_view> api_key_name(AiProviderId id) {
-    switch (id) {
-        case AiProviderId::anthropic_api:
-            return "ai.anthropic_api";
-        case AiProviderId::openrouter:
-            return "ai.openrouter";
-        default:
-            return std::nullopt;
-    }
-}
 
 bool reports_pay_per_use(const AiProvider& provider) {
     const auto id = provider_id_of(provider.kind());
@@ -40,18 +30,17 @@ ApiResult<std::shared_ptr<AiProvider>> make_ai_provider_handle(Engine& engine, A
             api_error(codes::unsupported, "This version cannot run AI providers yet."));
     }
     std::optional<std::string> api_key;
-    if (auto key = api_key_name(id)) {
+    if (auto key = ai_key_secret(id)) {
         if (!engine.secrets) {
             return unexpected(api_error(codes::secret_store_error,
                                         "keychain error: no secret store is configured"));
         }
         api_key = VQ_TRY(engine.secrets->get(*key));
     }
-    auto provider = VQ_TRY(engine.ai_providers->make_provider(id, std::move(api_key)));
-    std::optional<std::string> model;
-    if (settings.ai_provider == id) model = settings.ai_model;
+    auto provider = VQ_TRY(engine.ai_providers->make_provider(
+        ai_provider_setup(id, settings, std::move(api_key), process_environment())));
     return std::shared_ptr<AiProvider>(std::make_shared<AiProviderHandle>(
-        std::move(provider), std::move(model), engine.ai_call_recorder));
+        std::move(provider), ai_handle_model(id, settings), engine.ai_call_recorder));
 }
 
 ApiResult<std::shared_ptr<AiProvider>> build_provider_chain(Engine& engine,

@@ -3,10 +3,13 @@
 #include <nlohmann/json.hpp>
 
 #include "vorlaquin/base/text.hpp"
+#include "vorlaquin/base/time.hpp"
 #include "vorlaquin/rules/markets.hpp"
 #include "vorlaquin/rules/scoring_tables.hpp"
 #include "vorlaquin/rules/text_fold.hpp"
+#include "vorlaquin/storage/popularity_accounts.hpp"
 #include "vorlaquin/storage/projects.hpp"
+#include "vorlaquin/storage/public_reviews.hpp"
 #include "vorlaquin/storage/settings.hpp"
 
 namespace vorlaquin::engine {
@@ -58,6 +61,20 @@ storage::Status write_setting_string(Connection& conn, std::string_view key, std
     return storage::save_setting(conn, key, json(std::string(text)), at);
 }
 
+StorageResult<std::optional<UtcTime>> read_setting_time(Connection& conn, std::string_view key) {
+    auto text = VQ_TRY(read_setting_string(conn, key));
+    if (!text) return std::optional<UtcTime>{};
+    auto time = parse_rfc3339(*text);
+    if (!time) {
+        return unexpected(StorageError::json("setting " + std::string(key) + " is not a time"));
+    }
+    return std::optional<UtcTime>{*time};
+}
+
+storage::Status write_setting_time(Connection& conn, std::string_view key, UtcTime time) {
+    return write_setting_string(conn, key, format_rfc3339_ms(time), time);
+}
+
 ApiResult<MarketCode> parse_market_code(Store store, std::string_view country) {
     const std::string_view trimmed = trim_unicode(country);
     const rules::MarketInfo* market = rules::find_market(store, trimmed);
@@ -86,6 +103,25 @@ ApiResult<std::shared_ptr<const rules::ScoringTables>> load_scoring_tuning(
 
 PopularityProviders list_popularity_providers(const Engine& engine) {
     return engine.popularity_providers();
+}
+
+ApiResult<bool> has_apple_ads_account(Engine& engine) {
+    auto account = VQ_TRY(with_db(engine, [](Connection& conn) {
+        return storage::read_popularity_account(conn, storage::PopularitySource::apple_ads);
+    }));
+    return account.has_value();
+}
+
+ApiResult<bool> rival_reviews_fetched(Engine& engine, Store store,
+                                      const std::vector<std::string>& rival_app_ids,
+                                      std::string_view market_key) {
+    return with_db(engine, [&](Connection& conn) -> StorageResult<bool> {
+        for (const auto& app_id : rival_app_ids) {
+            const storage::PublicReviewKey key{store, app_id, std::string(market_key)};
+            if (VQ_TRY(storage::read_public_review_fetch(conn, key))) return true;
+        }
+        return false;
+    });
 }
 
 ApiResult<std::optional<JobRow>> queue_search_terms_once(Engine& engine, std::int64_t project_id,

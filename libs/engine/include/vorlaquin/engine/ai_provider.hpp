@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -126,14 +127,32 @@ class ProviderChain final : public AiProvider {
     std::shared_ptr<ProviderLimits> limits_;
 };
 
+// What the provider layer builds one provider object from.
+struct AiProviderSetup {
+    AiProviderId id = AiProviderId::claude_code;
+    // From the settings only when they are for this provider: model, effort name, program path
+    // (the last for command-line agents only).
+    std::optional<std::string> model;
+    std::optional<std::string> effort;
+    std::optional<std::string> binary_path;
+    // Ollama and the two HTTP APIs.
+    std::optional<std::string> base_url;
+    std::optional<std::string> api_key;
+    std::uint32_t output_limit = 0;  // the HTTP APIs' max_tokens
+    // Ollama: where to look for its program.
+    std::optional<std::string> search_path;
+    std::optional<std::string> search_home;
+    // Gemini: its configuration folder. Grok: its home folder.
+    std::optional<std::filesystem::path> config_dir;
+};
+
 // What the engine asks of the AI layer. Thread-safe.
 class AiProviderServices {
   public:
     virtual ~AiProviderServices() = default;
-    // The back end of one provider; `api_key` only for the two pay-per-use providers (none when
-    // the owner stored no key: the provider then fails its calls as not installed).
-    virtual ApiResult<std::shared_ptr<AiProvider>> make_provider(
-        AiProviderId id, std::optional<std::string> api_key) = 0;
+    // The back end of one provider, built from its setup (an absent key of a pay-per-use provider
+    // makes a back end that fails its calls as not installed).
+    virtual ApiResult<std::shared_ptr<AiProvider>> make_provider(const AiProviderSetup& setup) = 0;
     // The user-facing sentence of an error, e.g. "Claude Code has reached its usage or rate limit
     // for now."
     virtual std::string ai_error_message(const AiError& error) const = 0;

@@ -21,6 +21,9 @@ struct StorageError;
 namespace vorlaquin::store_apple {
 struct AppStoreError;
 }
+namespace vorlaquin::store_google {
+struct PlayStoreError;
+}
 namespace vorlaquin::console_apple {
 struct AscError;
 }
@@ -82,6 +85,7 @@ ApiError cancelled_error();
 
 ApiError storage_error_to_api(storage::StorageError error);
 ApiError store_apple_error_to_api(store_apple::AppStoreError error);
+ApiError store_google_error_to_api(store_google::PlayStoreError error);
 ApiError asc_error_to_api(console_apple::AscError error);
 ApiError play_error_to_api(console_google::PlayError error);
 

@@ -37,6 +37,7 @@
 #include "vorlaquin/engine/host.hpp"
 #include "vorlaquin/engine/job_task.hpp"
 #include "vorlaquin/engine/secret_store.hpp"
+#include "vorlaquin/netkit/client.hpp"
 #include "vorlaquin/storage/db_handle.hpp"
 
 namespace vorlaquin::rules {
@@ -44,6 +45,16 @@ struct ScoringTables;
 }
 namespace vorlaquin::store_apple {
 class AppStoreClient;
+}
+namespace vorlaquin::store_google {
+class PlayStoreClient;
+struct PlayStoreConfig;
+}  // namespace vorlaquin::store_google
+namespace vorlaquin::console_apple {
+class AscClient;
+}
+namespace vorlaquin::console_google {
+class PlayClient;
 }
 
 namespace vorlaquin::engine {
@@ -120,16 +131,11 @@ struct ConsoleEndpoints {
     std::optional<std::string> ads_token_url;
 };
 
-// The developer-console clients: endpoints and the secret store they read credentials from. The
-// per-account client caches arrive with the console clients.
-struct ConsoleClients {
-    ConsoleEndpoints endpoints;
-    std::shared_ptr<SecretStore> secrets;
-};
-
-// The public store clients. The Google Play client takes its slot when it is built.
+// The public store clients, one of each per engine, shared by every caller so that all of them
+// draw on the same caches and wait in the same pacing queues (see stores/store_clients.hpp).
 struct StoreClients {
     std::shared_ptr<const store_apple::AppStoreClient> app_store;
+    std::shared_ptr<const store_google::PlayStoreClient> play_store;
 };
 
 // A value behind its own mutex.
@@ -151,6 +157,20 @@ class Locked {
     mutable std::mutex mutex_;
     T value_{};
 };
+
+// The developer-console clients: endpoints, the secret store they read credentials from, and the
+// per-account clients built so far, keyed by the account's keychain reference. Each cache has its
+// own lock, held only for a look-up, an insert or a removal.
+struct ConsoleClients {
+    ConsoleEndpoints endpoints;
+    std::shared_ptr<SecretStore> secrets;
+    Locked<std::map<std::string, std::shared_ptr<const console_apple::AscClient>>> asc_clients;
+    Locked<std::map<std::string, std::shared_ptr<const console_google::PlayClient>>> play_clients;
+};
+
+// Drops the clients cached for `keychain_ref`, App Store Connect first, then Google Play; run when
+// an account is connected (again) or removed.
+void forget_console_client(ConsoleClients& clients, std::string_view keychain_ref);
 
 // The job pump's wake-up: a signal that keeps one stored permit when nobody waits.
 class JobWake {
@@ -180,6 +200,13 @@ struct AiPauseEntry {
     std::optional<AiProviderId> choice;  // the provider picked with `job.resume`
 };
 
+// The outcome of the last connection test of one AI provider.
+struct AiConnectionTest {
+    bool ok = false;
+    std::string message;
+    UtcTime tested_at;
+};
+
 // A job body: synchronous code on the blocking pool that reports progress through its JobContext.
 using JobBody = std::function<ApiStatus(Engine&, JobContext&, JobTask)>;
 
@@ -197,9 +224,16 @@ struct EngineConfig {
     double throttle_pause_scale = 1.0;
     bool review_sync_enabled = true;
     std::optional<std::int32_t> utc_offset_override;  // seconds east of UTC
-    // Store client part: the App Store client and the HTTP kit's clock.
+    // Store client part: the shared HTTP client (else the App Store client's), the App Store
+    // client, the Google Play client's settings (defaults when absent) and the HTTP kit's clock.
+    // What is missing is built over a default HTTP client on the engine clock.
+    std::optional<netkit::HttpClient> http;
     std::shared_ptr<const store_apple::AppStoreClient> app_store;
+    std::shared_ptr<const store_google::PlayStoreConfig> play_store_settings;
     std::shared_ptr<Clock> http_clock;
+    // Rebuilds the popularity sources from the stored accounts (the popularity registry); absent
+    // until that subsystem is connected, and then only the extra providers are registered.
+    std::function<ApiStatus(Engine&)> popularity_loader;
     PopularityProviders extra_popularity_providers;
     storage::DbHandle db;
     std::shared_ptr<DataBundleSource> data_bundle;
@@ -249,6 +283,7 @@ class Engine {
     PopularityProviders popularity_providers() const;
     void replace_popularity_providers(PopularityProviders providers);
     const PopularityProviders extra_popularity_providers;
+    const std::function<ApiStatus(Engine&)> popularity_loader;
 
     AiPool ai_pool;
     const std::shared_ptr<AiProviderServices> ai_providers;
@@ -270,6 +305,10 @@ class Engine {
 
     std::shared_ptr<HostServices> host;
     AiCallRecorder ai_call_recorder;
+    // Per AI provider: the last connection test, and the last fetched model list or the error
+    // text of that fetch. Filled by the AI status commands; emptied by `reset_ai_provider_state`.
+    Locked<std::map<AiProviderId, AiConnectionTest>> provider_tests;
+    Locked<std::map<AiProviderId, Result<std::vector<std::string>, std::string>>> model_lists;
 
     // The root cancellation token; each job has a token of its own, not a child of this one.
     std::stop_token shutdown_token() const { return shutdown_.get_token(); }
@@ -293,6 +332,10 @@ class Engine {
 // Builds the engine: reads and applies the settings and loads the popularity providers. Blocks on
 // the database. Settings that cannot be read fail the construction.
 ApiResult<std::shared_ptr<Engine>> new_engine(EngineConfig config);
+
+// Rebuilds the registered popularity sources: the configuration's loader when one is connected,
+// else just the extra providers. Gives the loader's failure unchanged.
+ApiStatus load_popularity_providers(Engine& engine);
 
 // Asks the bundle source anew, installs its generic-word list and gives a copy of its audit tables.
 std::optional<AuditTables> current_audit_tables(DataBundleSource& source);

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "vorlaquin/engine/api_error.hpp"
 #include "vorlaquin/engine/engine.hpp"
@@ -26,6 +27,12 @@ storage::StorageResult<std::optional<std::string>> read_setting_string(storage::
 // Stores `text` as a JSON string under the trimmed key with `updated_at` = `at`.
 storage::Status write_setting_string(storage::Connection& conn, std::string_view key,
                                      std::string_view text, UtcTime at);
+// The value of `key` as a time stored as a JSON string in RFC 3339 form; none without a row; any
+// other value is a storage JSON error.
+storage::StorageResult<std::optional<UtcTime>> read_setting_time(storage::Connection& conn,
+                                                                 std::string_view key);
+// Stores `time` as an RFC 3339 JSON string with `updated_at` = `time`.
+storage::Status write_setting_time(storage::Connection& conn, std::string_view key, UtcTime time);
 
 struct MarketCode {
     std::string country;                  // trimmed, ASCII lower case
@@ -41,6 +48,14 @@ ApiResult<std::shared_ptr<const rules::ScoringTables>> load_scoring_tuning(
 
 // A copy of the registered popularity sources.
 PopularityProviders list_popularity_providers(const Engine& engine);
+
+// Whether an Apple Ads popularity account is connected.
+ApiResult<bool> has_apple_ads_account(Engine& engine);
+// Whether any of the rival apps (in order) has a stored public-review fetch for (store, its app id,
+// market key); the first read error ends the walk with that error.
+ApiResult<bool> rival_reviews_fetched(Engine& engine, Store store,
+                                      const std::vector<std::string>& rival_app_ids,
+                                      std::string_view market_key);
 
 // Queue-once variants; each gives the new row, or none when an active twin exists.
 // Twin: same project and the same payload as a whole.

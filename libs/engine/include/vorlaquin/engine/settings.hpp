@@ -39,4 +39,11 @@ storage::StorageResult<Settings> read_settings(storage::Connection& conn);
 // The same under the engine's database lock, mapped to ApiError.
 ApiResult<Settings> load_settings(Engine& engine);
 
+// Applies what the engine itself keeps of the settings; run at start-up and after every save:
+// the AI concurrency limit (1..4, 0 counts as 1), the AI call log's keep-full-text switch (off
+// also wipes the stored answers and error details; a failure of that is logged, "could not clear
+// AI call log text"), and the check speed, which goes to the request limiter and the Google Play
+// pacer shared with the public store clients. Reports nothing.
+void apply_settings(Engine& engine, const Settings& settings);
+
 }  // namespace vorlaquin::engine

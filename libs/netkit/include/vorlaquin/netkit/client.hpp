@@ -109,6 +109,8 @@ struct RequestSpec {
 
 // A copy of `spec` with (key, value) appended to its query.
 RequestSpec with_query_param(RequestSpec spec, std::string_view key, std::string_view value);
+// A copy of `spec` with the header (name, value) sent after the ones it has.
+RequestSpec with_header(RequestSpec spec, std::string_view name, std::string_view value);
 
 struct HttpResponse {
     std::string url;                      // the final URL, after redirects

@@ -53,6 +53,8 @@ class Limiter {
     void count_refusal(std::string_view host_key);
     // Expected time per request for estimates: (0.85 s when fast, else 1.2 s) times the multiplier.
     Duration request_time() const;
+    // The check speed: with `fast` set, keys are spaced by their fast intervals from now on.
+    void set_fast(bool fast);
 
     double multiplier() const;
     struct HostCounts {

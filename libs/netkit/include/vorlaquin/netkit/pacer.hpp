@@ -66,6 +66,10 @@ class Pacer {
     Duration interval() const;
     const PacerConfig& config() const { return config_; }
     const std::shared_ptr<Clock>& shared_clock() const { return clock_; }
+    // Switches the speed. A change restarts the pacing at the new mode's base interval (while
+    // widened after a refusal: the larger of that base and the current interval, capped at the
+    // base times the widening cap), restarts the count of successes and wakes the waiting tasks.
+    // The same speed again changes nothing.
     void set_fast(bool fast);
 
     struct Counts {

@@ -1,0 +1,43 @@
+#include "vorlaquin/netkit/url.hpp"
+
+#include <gtest/gtest.h>
+
+namespace vorlaquin::netkit {
+namespace {
+
+TEST(ParseUrl, GivesThePartsAsWritten) {
+    auto web = parse_url("https://Apps.Example.test/us/app/a%20b/id12?x=1&y=2#frag");
+    ASSERT_TRUE(web) << web.error();
+    EXPECT_EQ(web->scheme, "https");
+    EXPECT_EQ(web->host, "Apps.Example.test");
+    EXPECT_EQ(web->path, "/us/app/a%20b/id12");
+    EXPECT_EQ(web->query, "x=1&y=2");
+
+    auto market = parse_url("market://details?id=com.a.b");
+    ASSERT_TRUE(market) << market.error();
+    EXPECT_EQ(market->scheme, "market");
+    EXPECT_EQ(market->host, "details");
+    EXPECT_EQ(market->query, "id=com.a.b");
+
+    auto bare = parse_url("https://example.test");
+    ASSERT_TRUE(bare);
+    EXPECT_EQ(bare->query, "");
+}
+
+TEST(ParseUrl, RefusesTextThatIsNoAbsoluteUrl) {
+    for (const char* text : {"", "example.test/path", "no url at all"}) {
+        auto got = parse_url(text);
+        ASSERT_FALSE(got) << text;
+        EXPECT_FALSE(got.error().empty());
+    }
+}
+
+TEST(QueryPairs, KeepsEveryPairInOrderWithDecodedKeysAndValues) {
+    using Pairs = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ(query_pairs("&id&a+b=c%3Dd=e&&id=1"),
+              (Pairs{{"id", ""}, {"a b", "c=d=e"}, {"id", "1"}}));
+    EXPECT_TRUE(query_pairs("").empty());
+}
+
+}  // namespace
+}  // namespace vorlaquin::netkit
