@@ -34,9 +34,10 @@ std::optional<std::chrono::seconds> zone_utc_offset(std::string_view zone, UtcTi
     }
 }
 
-Day local_today(const Engine& engine) {
-    const UtcTime now = engine.clock().now();
-    return std::chrono::floor<std::chrono::days>(now + local_utc_offset(engine, now));
+Day local_day(const Engine& engine, UtcTime at) {
+    return std::chrono::floor<std::chrono::days>(at + local_utc_offset(engine, at));
 }
+
+Day local_today(const Engine& engine) { return local_day(engine, engine.clock().now()); }
 
 }  // namespace vorlaquin::engine

@@ -1,24 +1,11 @@
 #include "jobs/job_time.hpp"
 
 #include <cstdio>
-#include <ctime>
 
 #include "vorlaquin/engine/engine.hpp"
+#include "vorlaquin/engine/local_time.hpp"
 
 namespace vorlaquin::engine::detail {
-
-std::chrono::seconds local_utc_offset(const Engine& engine, UtcTime at) {
-    if (engine.utc_offset_override) return std::chrono::seconds(*engine.utc_offset_override);
-    const std::time_t t = std::chrono::system_clock::to_time_t(
-        std::chrono::time_point_cast<std::chrono::system_clock::duration>(at));
-    std::tm local{};
-    if (!localtime_r(&t, &local)) return std::chrono::seconds(0);
-    return std::chrono::seconds(local.tm_gmtoff);
-}
-
-Day local_day(const Engine& engine, UtcTime at) {
-    return std::chrono::floor<std::chrono::days>(at + local_utc_offset(engine, at));
-}
 
 std::string local_hour_minute(const Engine& engine, UtcTime at) {
     const auto local = at + local_utc_offset(engine, at);

@@ -1,5 +1,4 @@
-// Times as the job system uses them. Local time is the engine's configured UTC offset when it has
-// one (tests), else the system time zone's offset at that instant.
+// Times as the job system shows them; local time is the engine's (local_time.hpp).
 #pragma once
 
 #include <chrono>
@@ -13,9 +12,6 @@ class Engine;
 
 namespace detail {
 
-std::chrono::seconds local_utc_offset(const Engine& engine, UtcTime at);
-// The local calendar day of an instant.
-Day local_day(const Engine& engine, UtcTime at);
 // The local time of day as two-digit hours and minutes, "17:30".
 std::string local_hour_minute(const Engine& engine, UtcTime at);
 

@@ -153,7 +153,7 @@ std::string_view job_row_kind(std::size_t task_index) {
 ApiResult<std::uint32_t> count_due_checks(Engine& engine, std::int64_t project_id,
                                           const std::optional<std::vector<std::string>>& filter,
                                           bool forced) {
-    const Day today = detail::local_day(engine, engine.clock().now());
+    const Day today = local_today(engine);
     return with_db(engine, [&](Connection& conn) -> StorageResult<std::uint32_t> {
         const auto project = VQ_TRY(storage::read_project(conn, project_id));
         const auto pairs = VQ_TRY(detail::read_tracked_phrases(conn, project_id));

@@ -22,7 +22,8 @@ std::chrono::seconds local_utc_offset(const Engine& engine, UtcTime at);
 // name.
 std::optional<std::chrono::seconds> zone_utc_offset(std::string_view zone, UtcTime at);
 
-// The local calendar date of the engine clock's current time.
+// The local calendar date of an instant, and of the engine clock's current time.
+Day local_day(const Engine& engine, UtcTime at);
 Day local_today(const Engine& engine);
 
 }  // namespace vorlaquin::engine
