@@ -324,11 +324,15 @@ ApiResult<std::int64_t> requeue_interrupted_jobs(Engine& engine) {
 }
 
 ApiResult<std::int64_t> parse_id(std::string_view kind, std::string_view text) {
-    const std::string_view trimmed = trim_unicode(text);
+    std::string_view digits = trim_unicode(text);
+    // One leading sign is read as part of the number; only a positive value is an id.
+    const bool negative = !digits.empty() && digits.front() == '-';
+    if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) {
+        digits.remove_prefix(1);
+    }
     std::int64_t value = 0;
-    bool ok = !trimmed.empty() && trimmed.size() <= 19;
-    for (char c : trimmed) {
-        if (!ok) break;
+    bool ok = !digits.empty();
+    for (char c : digits) {
         if (c < '0' || c > '9') {
             ok = false;
             break;
@@ -340,7 +344,7 @@ ApiResult<std::int64_t> parse_id(std::string_view kind, std::string_view text) {
         }
         value = value * 10 + digit;
     }
-    if (!ok || value <= 0) {
+    if (!ok || negative || value <= 0) {
         return unexpected(api_error_invalid_input("invalid " + std::string(kind) + " id \"" +
                                                   std::string(text) + "\""));
     }
