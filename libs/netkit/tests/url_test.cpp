@@ -32,12 +32,5 @@ TEST(ParseUrl, RefusesTextThatIsNoAbsoluteUrl) {
     }
 }
 
-TEST(QueryPairs, KeepsEveryPairInOrderWithDecodedKeysAndValues) {
-    using Pairs = std::vector<std::pair<std::string, std::string>>;
-    EXPECT_EQ(query_pairs("&id&a+b=c%3Dd=e&&id=1"),
-              (Pairs{{"id", ""}, {"a b", "c=d=e"}, {"id", "1"}}));
-    EXPECT_TRUE(query_pairs("").empty());
-}
-
 }  // namespace
 }  // namespace vorlaquin::netkit

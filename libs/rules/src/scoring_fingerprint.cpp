@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "vorlaquin/base/text.hpp"
 #include "vorlaquin/rules/text_fold.hpp"
 
 namespace vorlaquin::rules {
@@ -46,13 +47,6 @@ void curve(Fnv1a& hash, std::string_view name, const std::optional<AutocompleteC
     hash.number(curve->weight);
 }
 
-int hex_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 }  // namespace
 
 std::uint64_t scoring_fingerprint(const ScoringTables& tables) {
@@ -81,7 +75,7 @@ std::optional<std::uint64_t> parse_scoring_fingerprint(std::string_view text) {
     if (text.front() == '+') text.remove_prefix(1);
     std::uint64_t value = 0;
     for (const char c : text) {
-        const int digit = hex_value(c);
+        const int digit = hex_digit_value(c);
         if (digit < 0) return std::nullopt;
         value = (value << 4) | static_cast<std::uint64_t>(digit);
     }

@@ -38,6 +38,13 @@ const MarketInfo* market_for_locale(Store store, std::string_view locale) {
     return nullptr;
 }
 
+std::optional<std::string_view> store_listing_locale(Store store, std::string_view locale) {
+    for (const auto& entry : detail::locale_countries(store)) {
+        if (iequals_ascii(entry.locale, locale)) return std::string_view(entry.locale);
+    }
+    return std::nullopt;
+}
+
 AdsAvailability apple_ads_storefront_status(std::string_view country) {
     const std::string code = ascii_lower(trim_unicode(country));
     if (code == "ru") return AdsAvailability::suspended;

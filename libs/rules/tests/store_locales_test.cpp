@@ -51,6 +51,29 @@ TEST(MarketForLocale, EveryTableRowLeadsToACatalogueMarket) {
     }
 }
 
+TEST(StoreListingLocale, GivesTheStoresSpellingOfAnExactLocale) {
+    struct Case {
+        Store store;
+        std::string_view locale;
+        std::optional<std::string_view> spelled;
+    };
+    const Case cases[] = {
+        {Store::apple, "en-gb", "en-GB"},
+        {Store::apple, "DE-de", "de-DE"},
+        {Store::apple, "zh-hans", "zh-Hans"},
+        {Store::google, "iw-il", "iw-IL"},
+        {Store::google, "fil", "fil"},
+        {Store::apple, "en_GB", std::nullopt},
+        {Store::apple, " en-GB", std::nullopt},
+        {Store::apple, "iw-IL", std::nullopt},
+        {Store::google, "zh-Hans", std::nullopt},
+        {Store::apple, "", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(store_listing_locale(c.store, c.locale), c.spelled) << c.locale;
+    }
+}
+
 TEST(AppleAdsStorefrontStatus, DecidesRussiaAndChinaFirst) {
     const std::pair<std::string_view, AdsAvailability> cases[] = {
         {"RU", AdsAvailability::suspended},         {"Ru", AdsAvailability::suspended},

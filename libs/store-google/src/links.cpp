@@ -1,6 +1,7 @@
 #include "vorlaquin/store-google/links.hpp"
 
 #include "vorlaquin/base/text.hpp"
+#include "vorlaquin/netkit/form.hpp"
 #include "vorlaquin/netkit/url.hpp"
 
 namespace vorlaquin::store_google {
@@ -44,7 +45,7 @@ bool looks_like_package_name(std::string_view text) {
 }
 
 std::optional<std::string> query_value(std::string_view query, std::string_view key) {
-    for (const auto& [name, value] : netkit::query_pairs(query)) {
+    for (const auto& [name, value] : netkit::form_decode_pairs(query)) {
         if (name != key) continue;
         const std::string_view trimmed = trim_unicode(value);
         if (!trimmed.empty()) return std::string(trimmed);

@@ -1,11 +1,85 @@
 #include "vorlaquin/engine/commands/checks.hpp"
 
+#include <array>
+
+#include "project_records.hpp"
+#include "vorlaquin/base/text.hpp"
+#include "vorlaquin/engine/engine.hpp"
+#include "vorlaquin/engine/jobs.hpp"
+
 namespace vorlaquin::engine {
 
-HandlerResult handle_check_command(Engine&, Action action) {
-    std::string message(action_wire_name(action));
-    message += " is not available yet";
-    return unexpected(api_error(codes::unsupported, message));
+namespace {
+
+// The report windows of the Apple Ads search-term report, in days.
+constexpr std::array<std::uint32_t, 3> kSearchTermWindows = {7, 30, 90};
+constexpr std::uint32_t kDefaultSearchTermWindow = 30;
+
+bool is_app_store_id(const std::optional<std::string>& app_id) {
+    if (!app_id) return false;
+    const std::string_view id = trim_unicode(*app_id);
+    return !id.empty() &&
+           std::all_of(id.begin(), id.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Why the project has no search-term report, or none when it may have one.
+std::optional<std::string_view> search_terms_refusal(const storage::ProjectRow& project) {
+    if (project.store == Store::google) {
+        return "Apple Ads search terms are only available for App Store apps.";
+    }
+    if (project.kind != storage::ProjectKind::mine) {
+        return "Search terms come from your own Apple Ads campaigns, so they are only shown for "
+               "your own apps.";
+    }
+    if (!is_app_store_id(project.store_app_id)) {
+        return "This app has no App Store id yet, so its Apple Ads campaigns can't be found.";
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+ApiResult<std::uint32_t> validate_search_terms_days(std::optional<std::uint32_t> days) {
+    const std::uint32_t window = days.value_or(kDefaultSearchTermWindow);
+    if (std::find(kSearchTermWindows.begin(), kSearchTermWindows.end(), window) ==
+        kSearchTermWindows.end()) {
+        return unexpected(api_error_invalid_input("Pick 7, 30 or 90 days."));
+    }
+    return window;
+}
+
+ApiResult<std::optional<JobRow>> enqueue_search_terms_once(Engine& engine, std::int64_t project_id,
+                                                           std::uint32_t days, bool manual) {
+    const JobTask task{tasks::SearchTerms{project_id, days}};
+    return enqueue_unless_twin(engine, task, manual, [&](const JobRow& active, const NewJobRow&) {
+        if (active.project_id != project_id || !active.payload) return false;
+        const auto queued = decode_job_task_text(*active.payload);
+        return queued && std::holds_alternative<tasks::SearchTerms>(queued->value);
+    });
+}
+
+HandlerResult handle_check_command(Engine& engine, Action action) {
+    if (const auto* c = std::get_if<CheckRun>(&action.value)) {
+        const auto project = VQ_TRY(resolve_project(engine, c->project_id));
+        VQ_TRY(enqueue_job(
+            engine, JobTask{tasks::Check{project.id, c->markets, c->force.value_or(false)}}));
+        return changed({project.id});
+    }
+    if (const auto* c = std::get_if<SearchTermsRefresh>(&action.value)) {
+        const auto project = VQ_TRY(resolve_project(engine, c->project_id));
+        if (auto refusal = search_terms_refusal(project)) {
+            return unexpected(api_error_invalid_input(std::string(*refusal)));
+        }
+        const std::uint32_t days = VQ_TRY(validate_search_terms_days(c->days));
+        VQ_TRY(enqueue_search_terms_once(engine, project.id, days, true));
+        return changed({project.id});
+    }
+    if (const auto* c = std::get_if<PopularityFetch>(&action.value)) {
+        const auto project = VQ_TRY(resolve_project(engine, c->project_id));
+        VQ_TRY(enqueue_job(engine, JobTask{tasks::Popularity{project.id, c->markets}}));
+        return changed({project.id});
+    }
+    return unexpected(wrong_handler_error(action));
 }
 
 }  // namespace vorlaquin::engine

@@ -1,5 +1,6 @@
 #include "vorlaquin/engine/commands/system.hpp"
 
+#include "ai_task.hpp"
 #include "vorlaquin/engine/engine.hpp"
 #include "vorlaquin/engine/job_control.hpp"
 #include "vorlaquin/engine/jobs.hpp"
@@ -18,9 +19,10 @@ HandlerResult dispatch_system_action(Engine& engine, Action action) {
             VQ_TRY(cancel_job(engine, std::get<JobStop>(action.value).job_id));
             return changed({});
         case ActionKind::job_resume: {
-            // Still to come: preparing the named provider first, so that one that is not set up
-            // fails with `ai_not_configured` before the job is touched.
+            // A named provider is prepared first: one that cannot run fails the command and the
+            // job keeps waiting.
             const auto& resume = std::get<JobResume>(action.value);
+            if (resume.provider) VQ_TRY(prepare_ai_task(engine, resume.provider));
             VQ_TRY(resume_ai_pause(engine, resume.job_id, resume.provider));
             return changed({});
         }

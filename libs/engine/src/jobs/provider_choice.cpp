@@ -43,27 +43,39 @@ ApiResult<std::shared_ptr<AiProvider>> make_ai_provider_handle(Engine& engine, A
         std::move(provider), ai_handle_model(id, settings), engine.ai_call_recorder));
 }
 
-ApiResult<std::shared_ptr<AiProvider>> build_provider_chain(Engine& engine,
-                                                            std::optional<AiProviderId> requested) {
-    const Settings settings = VQ_TRY(load_settings(engine));
+ApiStatus refuse_unselected_billed_provider(const Settings& settings,
+                                            std::optional<AiProviderId> requested) {
     if (requested && is_pay_per_use(*requested) && settings.ai_provider != requested) {
         return unexpected(api_error_invalid_input(std::string(provider_display_name(*requested)) +
                                                   " is billed per use. Select it in Settings "
                                                   "\u203A AI to use it."));
     }
-    if (engine.preset_ai_provider) {
-        return std::shared_ptr<AiProvider>(std::make_shared<AiProviderHandle>(
-            engine.preset_ai_provider, settings.ai_model, engine.ai_call_recorder));
-    }
+    return {};
+}
+
+ApiResult<AiProviderId> primary_ai_provider(const Settings& settings,
+                                            std::optional<AiProviderId> requested) {
     const std::optional<AiProviderId> primary = requested ? requested : settings.ai_provider;
     if (!primary) {
         return unexpected(api_error(kAiNotConfigured,
                                     "No AI provider is set up. Choose one in Settings \u203A AI."));
     }
-    std::vector<AiProviderId> candidates{*primary};
+    return *primary;
+}
+
+ApiResult<std::shared_ptr<AiProvider>> build_provider_chain(Engine& engine,
+                                                            std::optional<AiProviderId> requested) {
+    const Settings settings = VQ_TRY(load_settings(engine));
+    VQ_TRY(refuse_unselected_billed_provider(settings, requested));
+    if (engine.preset_ai_provider) {
+        return std::shared_ptr<AiProvider>(std::make_shared<AiProviderHandle>(
+            engine.preset_ai_provider, settings.ai_model, engine.ai_call_recorder));
+    }
+    const AiProviderId primary = VQ_TRY(primary_ai_provider(settings, requested));
+    std::vector<AiProviderId> candidates{primary};
     if (settings.ai_fallback) {
         for (AiProviderId id : kFallbacks) {
-            if (id != *primary) candidates.push_back(id);
+            if (id != primary) candidates.push_back(id);
         }
     }
     std::vector<std::shared_ptr<AiProvider>> kept;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "vorlaquin/base/text.hpp"
+#include "vorlaquin/netkit/form.hpp"
 #include "vorlaquin/netkit/url.hpp"
 #include "vorlaquin/store-google/links.hpp"
 
@@ -74,7 +75,7 @@ ApiResult<AppRef> apple_app_ref(std::string_view text) {
         }
     }
     if (!id) {
-        for (auto& [key, value] : netkit::query_pairs(url->query)) {
+        for (auto& [key, value] : netkit::form_decode_pairs(url->query)) {
             if (key == "id" && all_digits(value)) {
                 id = std::move(value);
                 break;

@@ -28,6 +28,8 @@ std::size_t char_count(std::string_view s);
 std::string_view truncate_chars(std::string_view s, std::size_t max_chars);
 
 std::string ascii_lower(std::string_view s);
+// The value of one hex digit (either case), or -1 for any other character.
+int hex_digit_value(char c);
 bool iequals_ascii(std::string_view a, std::string_view b);
 
 }  // namespace vorlaquin

@@ -80,7 +80,8 @@ ApiResult<Job> job_view(Engine& engine, const JobRow& row);
 // Start-up, before the pump: every row still `running` back to `queued`.
 ApiResult<std::int64_t> requeue_interrupted_jobs(Engine& engine);
 
-// A positive 64-bit id from text (trimmed); else `invalid_input` "invalid {kind} id \"{text}\"".
+// A positive 64-bit id from text (trimmed of Unicode white space, one optional leading sign, then
+// decimal digits only); else `invalid_input` "invalid {kind} id \"{text}\"" with the text as sent.
 ApiResult<std::int64_t> parse_id(std::string_view kind, std::string_view text);
 
 }  // namespace vorlaquin::engine

@@ -21,6 +21,15 @@ class Engine;
 
 inline constexpr std::string_view kAiNotConfigured = "ai_not_configured";
 
+// The checks every AI task passes before anything is built: a pay-per-use provider is refused
+// unless Settings select it ("{name} is billed per use. Select it in Settings › AI to use it.",
+// `invalid_input`), and the task's provider is the requested one, else Settings' one, else
+// `ai_not_configured`.
+ApiStatus refuse_unselected_billed_provider(const Settings& settings,
+                                            std::optional<AiProviderId> requested);
+ApiResult<AiProviderId> primary_ai_provider(const Settings& settings,
+                                            std::optional<AiProviderId> requested);
+
 // The provider for a task: the engine's preset provider when it has one, else a `ProviderChain`.
 // Errors: the settings error; `invalid_input` "{name} is billed per use. Select it in Settings ›
 // AI to use it." for a pay-per-use provider that Settings do not select; `ai_not_configured` when

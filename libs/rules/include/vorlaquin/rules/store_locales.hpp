@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "vorlaquin/base/store.hpp"
@@ -16,6 +17,11 @@ namespace vorlaquin::rules {
 // letters compare without regard to ASCII case; a bare language matches only where the store's
 // table lists it (App Store "ja" does, Google Play needs "ja-JP").
 const MarketInfo* market_for_locale(Store store, std::string_view locale);
+
+// The store's listing locale that `locale` names, spelled as the store writes it ("en-gb" gives
+// "en-GB"): same length, letters compared without regard to ASCII case, nothing trimmed or
+// rewritten. None for a locale the store does not accept as a listing language.
+std::optional<std::string_view> store_listing_locale(Store store, std::string_view locale);
 
 enum class AdsAvailability : std::uint8_t { available, approval_required, suspended, unsupported };
 

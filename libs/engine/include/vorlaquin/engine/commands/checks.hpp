@@ -1,11 +1,27 @@
-// The check, search-term and popularity commands (check.run, search_terms.refresh, popularity.fetch).
+// The check, search-term and popularity commands (check.run, search_terms.refresh,
+// popularity.fetch). Each checks what needs no network, queues one manual job and returns; the job
+// pump does the reading later. A refused command queues nothing.
 #pragma once
 
+#include <cstdint>
+#include <optional>
+
 #include "vorlaquin/engine/commands/handler.hpp"
+#include "vorlaquin/engine/jobs.hpp"
 
 namespace vorlaquin::engine {
 
 // Handles one command of this group; any other command is a wrong_handler_error.
 HandlerResult handle_check_command(Engine& engine, Action action);
+
+// The report window of an Apple Ads search-term report: none gives 30; 7, 30 and 90 pass; anything
+// else is `invalid_input` "Pick 7, 30 or 90 days.".
+ApiResult<std::uint32_t> validate_search_terms_days(std::optional<std::uint32_t> days);
+
+// Queues the project's search-term report unless a `search_terms` job of the project is already
+// queued or running, whatever its window (then none, nothing written). The check and the insert
+// share one transaction.
+ApiResult<std::optional<JobRow>> enqueue_search_terms_once(Engine& engine, std::int64_t project_id,
+                                                           std::uint32_t days, bool manual);
 
 }  // namespace vorlaquin::engine
