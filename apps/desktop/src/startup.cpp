@@ -11,6 +11,7 @@
 #include "vorlaquin/engine/commands/entry.hpp"
 #include "vorlaquin/engine/jobs.hpp"
 #include "vorlaquin/engine/runner.hpp"
+#include "vorlaquin/engine/scheduler/scheduler.hpp"
 #include "vorlaquin/engine/settings.hpp"
 #include "vorlaquin/storage/db.hpp"
 #include "vorlaquin/storage/jobs.hpp"
@@ -93,7 +94,7 @@ Result<std::shared_ptr<Backend>, StartupError> build_backend(const StartInputs& 
     if (!http) {
         return unexpected(StartupError::network_client(netkit::display_net_error(http.error())));
     }
-    // The public Google Play client takes its place beside this one once it exists.
+    // The engine builds the Google Play client over the same HTTP client (and so the same proxy).
     auto app_store = std::make_shared<const store_apple::AppStoreClient>(
         store_apple::new_store_apple_client(*http));
 
@@ -128,7 +129,9 @@ engine::ApiStatus start_engine(Backend& backend, engine::Runtime& runtime) {
     if (backend.started.exchange(true)) return {};
     VQ_TRY(engine::requeue_interrupted_jobs(*backend.engine));
     engine::start_job_pump(backend.engine, runtime);
-    // The periodic scheduler starts here, after the pump, once the engine offers it.
+    // The scheduler's alert delivery, analytics sweep and rival lists join as their subsystems
+    // arrive; until then those steps do nothing.
+    engine::run_scheduler(backend.engine, runtime, engine::SchedulerServices{});
     return {};
 }
 
