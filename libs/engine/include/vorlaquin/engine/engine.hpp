@@ -14,6 +14,7 @@
 // those run on a `Runtime` that the start-up owns.
 #pragma once
 
+#include <any>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -172,6 +173,52 @@ struct ConsoleClients {
 // an account is connected (again) or removed.
 void forget_console_client(ConsoleClients& clients, std::string_view keychain_ref);
 
+// A keyed cache of computed results: text key to a shared, read-only result. Each entry keeps its
+// own type; a look-up with another type finds nothing. Filled lazily by the views and workflows
+// that own the results; the engine creates the caches empty.
+class ResultCache {
+  public:
+    template <class T>
+    std::shared_ptr<const T> get(const std::string& key) const {
+        return entries_.with([&](const auto& entries) -> std::shared_ptr<const T> {
+            auto it = entries.find(key);
+            if (it == entries.end()) return nullptr;
+            const auto* held = std::any_cast<std::shared_ptr<const T>>(&it->second);
+            return held != nullptr ? *held : nullptr;
+        });
+    }
+    template <class T>
+    void put(std::string key, std::shared_ptr<const T> value) {
+        entries_.with([&](auto& entries) {
+            entries.insert_or_assign(std::move(key), std::any(std::move(value)));
+        });
+    }
+    void erase(const std::string& key) {
+        entries_.with([&](auto& entries) { entries.erase(key); });
+    }
+    void clear() {
+        entries_.with([](auto& entries) { entries.clear(); });
+    }
+
+  private:
+    Locked<std::map<std::string, std::any>> entries_;
+};
+
+// The Google Ads sign-in: none, one under way (with its local listener's stop signal), or a
+// finished one whose OAuth client and refresh token wait to be stored with the account. Held in
+// memory only.
+struct GoogleSignedIn {
+    std::string client_id;
+    std::string client_secret;
+    std::string refresh_token;
+};
+struct GoogleSignIn {
+    enum class State : std::uint8_t { none, under_way, signed_in };
+    State state = State::none;
+    std::optional<GoogleSignedIn> result;    // when signed in
+    std::optional<std::stop_source> listener;  // while the local listener runs
+};
+
 // The job pump's wake-up: a signal that keeps one stored permit when nobody waits.
 class JobWake {
   public:
@@ -309,6 +356,15 @@ class Engine {
     // text of that fetch. Filled by the AI status commands; emptied by `reset_ai_provider_state`.
     Locked<std::map<AiProviderId, AiConnectionTest>> provider_tests;
     Locked<std::map<AiProviderId, Result<std::vector<std::string>, std::string>>> model_lists;
+
+    // Computed results kept between requests; the views and workflows that fill them own their
+    // keys and types.
+    ResultCache overview_cache;      // the overview dashboard
+    ResultCache action_input_cache;  // the gathered inputs of the next actions
+    ResultCache view_results;        // other views and workflows, each under keys of its own
+
+    // The pending Google Ads sign-in; take it with `google_sign_in.with(...)`.
+    Locked<GoogleSignIn> google_sign_in;
 
     // The root cancellation token; each job has a token of its own, not a child of this one.
     std::stop_token shutdown_token() const { return shutdown_.get_token(); }
