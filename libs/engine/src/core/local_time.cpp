@@ -38,6 +38,8 @@ Day local_day(const Engine& engine, UtcTime at) {
     return std::chrono::floor<std::chrono::days>(at + local_utc_offset(engine, at));
 }
 
-Day local_today(const Engine& engine) { return local_day(engine, engine.clock().now()); }
+Day local_today(const Engine& engine) {
+    return local_day(engine, engine.clock().now());
+}
 
 }  // namespace vorlaquin::engine

@@ -215,7 +215,7 @@ struct GoogleSignedIn {
 struct GoogleSignIn {
     enum class State : std::uint8_t { none, under_way, signed_in };
     State state = State::none;
-    std::optional<GoogleSignedIn> result;    // when signed in
+    std::optional<GoogleSignedIn> result;      // when signed in
     std::optional<std::stop_source> listener;  // while the local listener runs
 };
 

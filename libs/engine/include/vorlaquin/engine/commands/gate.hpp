@@ -44,7 +44,6 @@ ApiStatus agent_gate(Engine& engine, const Action& action, CommandOrigin origin)
 // model/effort rule, which needs the saved settings).
 std::optional<std::string_view> app_only_reason(const Action& action);
 
-
 // The `aiProvider` of a settings patch: absent (not an object, or no such key), present but not a
 // provider (null, an unknown name ...), or the provider. A repeated key counts with its last value.
 struct NoPatchProvider {
