@@ -231,16 +231,7 @@ class DesktopSink final : public LogSink {
     }
 
     void write(const LogEvent& e) override {
-        std::string line = e.target;
-        line += ": ";
-        line += e.message;
-        for (const auto& [k, v] : e.fields) {
-            line += ' ';
-            line += k;
-            line += '=';
-            line += v;
-        }
-        logger_->log(to_spdlog(e.level), line);
+        logger_->log(to_spdlog(e.level), log_line_text(e));
     }
 
     const std::shared_ptr<spdlog::logger>& logger() const { return logger_; }

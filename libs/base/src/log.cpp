@@ -18,6 +18,19 @@ std::string_view log_level_name(LogLevel level) {
     return "info";
 }
 
+std::string log_line_text(const LogEvent& event) {
+    std::string line = event.target;
+    line += ": ";
+    line += event.message;
+    for (const auto& [key, value] : event.fields) {
+        line += ' ';
+        line += key;
+        line += '=';
+        line += value;
+    }
+    return line;
+}
+
 const std::string* LogEvent::field(std::string_view key) const {
     for (const auto& [k, v] : fields) {
         if (k == key) return &v;
@@ -47,16 +60,7 @@ public:
     }
     bool enabled(LogLevel level, std::string_view) const override { return level >= LogLevel::info; }
     void write(const LogEvent& e) override {
-        std::string line = e.target;
-        line += ": ";
-        line += e.message;
-        for (const auto& [k, v] : e.fields) {
-            line += ' ';
-            line += k;
-            line += '=';
-            line += v;
-        }
-        logger_->log(to_spdlog(e.level), line);
+        logger_->log(to_spdlog(e.level), log_line_text(e));
     }
 
 private:

@@ -1,6 +1,8 @@
 #include "vorlaquin/netkit/client.hpp"
 
+#include <algorithm>
 #include <cstdlib>
+#include <limits>
 
 #include "client_state.hpp"
 #include "vorlaquin/base/text.hpp"
@@ -199,6 +201,16 @@ Result<HttpClient, NetError> build_http_client(HttpClientConfig config,
                                                   config.recovery_successes, config.fast},
                                   state->clock);
     return HttpClient(std::move(state));
+}
+
+Duration retry_delay(const HttpClient& client, std::uint32_t attempt) {
+    using Rep = Duration::rep;
+    const Rep n = std::max<Rep>(attempt, 1);
+    const Rep base = client.retry_base_delay().count();
+    const Rep max = std::numeric_limits<Rep>::max();
+    Rep delay = max;
+    if (n <= max / n && base <= max / (n * n)) delay = base * n * n;
+    return std::min(Duration{delay}, client.retry_max_delay());
 }
 
 }  // namespace vorlaquin::netkit

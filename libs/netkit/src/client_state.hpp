@@ -1,6 +1,7 @@
 // The shared state behind an HttpClient handle. Private to the kit.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,5 +30,9 @@ namespace detail {
 bool is_header_name(std::string_view name);
 bool is_header_value(std::string_view value);
 }  // namespace detail
+
+// The wait before retry `attempt` (1 for the first): retry_base_delay * attempt^2, saturating,
+// at most retry_max_delay.
+Duration retry_delay(const HttpClient& client, std::uint32_t attempt);
 
 }  // namespace vorlaquin::netkit

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "client_state.hpp"
 #include "vorlaquin/base/log.hpp"
 
 namespace vorlaquin::netkit {
@@ -15,16 +16,6 @@ Duration saturating_times(Duration d, double factor) {
         return Duration::max();
     }
     return Duration{static_cast<Duration::rep>(value)};
-}
-
-Duration retry_delay(const HttpClient& client, std::uint32_t attempt) {
-    using Rep = Duration::rep;
-    const Rep n = std::max<Rep>(attempt, 1);
-    const Rep base = client.retry_base_delay().count();
-    const Rep max = std::numeric_limits<Rep>::max();
-    Rep delay = max;
-    if (n <= max / n && base <= max / (n * n)) delay = base * n * n;
-    return std::min(Duration{delay}, client.retry_max_delay());
 }
 
 bool worth_retrying(const NetError& e) {

@@ -142,16 +142,6 @@ Result<HttpResponse, NetError> perform(const HttpClient& client, const RequestSp
     return response;
 }
 
-Duration retry_delay(const HttpClient& client, std::uint32_t attempt) {
-    using Rep = Duration::rep;
-    const Rep n = std::max<Rep>(attempt, 1);
-    const Rep base = client.retry_base_delay().count();
-    const Rep max = std::numeric_limits<Rep>::max();
-    Rep delay = max;
-    if (n <= max / n && (n * n == 0 || base <= max / (n * n))) delay = base * n * n;
-    return std::min(Duration{delay}, client.retry_max_delay());
-}
-
 bool worth_retrying(const NetError& e) {
     return e.kind == NetError::Kind::Timeout || e.kind == NetError::Kind::Transport ||
            (e.kind == NetError::Kind::Status && e.status >= 500);

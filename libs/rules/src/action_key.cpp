@@ -1,19 +1,10 @@
 #include "vorlaquin/rules/action_key.hpp"
 
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
-
 #include "vorlaquin/base/text.hpp"
+#include "vorlaquin/rules/text_fold.hpp"
 
 namespace vorlaquin::rules {
 namespace {
-
-bool is_ascii(std::string_view text) {
-    for (const char c : text) {
-        if (static_cast<unsigned char>(c) >= 0x80) return false;
-    }
-    return true;
-}
 
 std::string collapse_spaces(std::string_view text) {
     std::string out;
@@ -37,13 +28,7 @@ std::string collapse_spaces(std::string_view text) {
 }  // namespace
 
 std::string normalize_key(std::string_view text) {
-    std::string collapsed = collapse_spaces(text);
-    if (is_ascii(collapsed)) return ascii_lower(collapsed);
-    icu::UnicodeString wide = icu::UnicodeString::fromUTF8(collapsed);
-    wide.toLower(icu::Locale::getRoot());
-    std::string out;
-    wide.toUTF8String(out);
-    return out;
+    return unicode_lower(collapse_spaces(text));
 }
 
 ActionKey action_key(std::string_view market, std::string_view subject) {

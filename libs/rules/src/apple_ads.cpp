@@ -6,12 +6,12 @@
 #include <cstdio>
 #include <set>
 
-#include <unicode/locid.h>
 #include <unicode/normalizer2.h>
 #include <unicode/unistr.h>
 
 #include "vorlaquin/base/text.hpp"
 #include "vorlaquin/rules/store_locales.hpp"
+#include "vorlaquin/rules/text_fold.hpp"
 
 namespace vorlaquin::rules {
 namespace {
@@ -67,15 +67,6 @@ std::string nfkc(const std::string& text) {
     if (U_FAILURE(status)) return text;
     std::string out;
     normalized.toUTF8String(out);
-    return out;
-}
-
-std::string lower_case(std::string_view text) {
-    icu::UnicodeString value = icu::UnicodeString::fromUTF8(
-        icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())));
-    value.toLower(icu::Locale::getRoot());
-    std::string out;
-    value.toUTF8String(out);
     return out;
 }
 
@@ -186,7 +177,7 @@ Result<ValidatedCampaign, std::vector<std::string>> validate_campaign_draft(
     for (const auto& raw : draft.keywords) {
         std::string keyword = nfkc(join(split_unicode_whitespace(raw), " "));
         if (keyword.empty()) continue;
-        if (!seen.insert(lower_case(keyword)).second) continue;
+        if (!seen.insert(unicode_lower(keyword)).second) continue;
         if (char_count(keyword) > kKeywordMaxChars) {
             problems.push_back("\"" + keyword + "\" is longer than " +
                                std::to_string(kKeywordMaxChars) + " characters.");
@@ -226,11 +217,11 @@ std::string suggest_campaign_name(std::string_view app_name, std::string_view co
     const std::string name(truncate_chars(join(parts, " - "), kSuggestedNameMaxChars));
 
     std::set<std::string> taken;
-    for (const auto& existing : existing_names) taken.insert(lower_case(existing));
-    if (!taken.contains(lower_case(name))) return name;
+    for (const auto& existing : existing_names) taken.insert(unicode_lower(existing));
+    if (!taken.contains(unicode_lower(name))) return name;
     for (std::size_t n = 2;; ++n) {
         std::string candidate = name + " (" + std::to_string(n) + ")";
-        if (!taken.contains(lower_case(candidate))) return candidate;
+        if (!taken.contains(unicode_lower(candidate))) return candidate;
     }
 }
 

@@ -5,9 +5,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include <unicode/locid.h>
 #include <unicode/uchar.h>
-#include <unicode/unistr.h>
 
 #include "vorlaquin/base/text.hpp"
 #include "vorlaquin/rules/text_fold.hpp"
@@ -30,19 +28,6 @@ bool is_word_char(char32_t c) {
            category == U_OTHER_NUMBER || category == U_NON_SPACING_MARK ||
            category == U_COMBINING_SPACING_MARK || category == U_ENCLOSING_MARK ||
            u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_ALPHABETIC);
-}
-
-// Full Unicode lower-case mapping; marks and accents stay.
-std::string lower_case(std::string_view text) {
-    if (std::ranges::all_of(text, [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-        return ascii_lower(text);
-    }
-    icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(
-        icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-    unicode.toLower(icu::Locale::getRoot());
-    std::string out;
-    unicode.toUTF8String(out);
-    return out;
 }
 
 bool only_digits(std::string_view word) {
@@ -70,7 +55,7 @@ std::vector<CopyWord> split_copy_words(std::string_view text) {
         const std::string_view segment = text.substr(segment_start, end - segment_start);
         auto folded = folded_words(segment);
         if (folded.size() == 1) {
-            words.push_back({lower_case(segment), std::move(folded.front())});
+            words.push_back({unicode_lower(segment), std::move(folded.front())});
         } else {
             for (auto& f : folded) words.push_back({f, f});
         }

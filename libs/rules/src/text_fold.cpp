@@ -5,6 +5,7 @@
 #include <mutex>
 #include <shared_mutex>
 
+#include <unicode/locid.h>
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
@@ -493,6 +494,18 @@ bool has_asian_script(std::string_view text) {
         if (is_asian_script_char(decode_utf8(text, pos))) return true;
     }
     return false;
+}
+
+std::string unicode_lower(std::string_view text) {
+    if (std::ranges::all_of(text, [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        return ascii_lower(text);
+    }
+    icu::UnicodeString wide = icu::UnicodeString::fromUTF8(
+        icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())));
+    wide.toLower(icu::Locale::getRoot());
+    std::string out;
+    wide.toUTF8String(out);
+    return out;
 }
 
 }  // namespace vorlaquin::rules

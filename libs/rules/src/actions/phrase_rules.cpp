@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "actions/each_phrase.hpp"
 #include "actions/texts.hpp"
 #include "vorlaquin/base/text.hpp"
 #include "vorlaquin/rules/action_rules.hpp"
@@ -237,15 +238,6 @@ std::optional<NextAction> dead_phrase(const RuleInputs& inputs, const PhraseRow&
     action.urgency = 0.5;
     action.confidence = checks < 5 ? 0.6 : 0.8;
     return action;
-}
-
-template <typename Body>
-std::vector<NextAction> each_phrase(const RuleInputs& inputs, Body body) {
-    std::vector<NextAction> actions;
-    for (const auto& row : inputs.phrases) {
-        if (auto action = body(inputs, row)) actions.push_back(std::move(*action));
-    }
-    return actions;
 }
 
 }  // namespace

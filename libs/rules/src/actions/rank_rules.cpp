@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "actions/each_phrase.hpp"
 #include "actions/texts.hpp"
 #include "vorlaquin/rules/action_rules.hpp"
 
@@ -238,15 +239,6 @@ std::optional<NextAction> volatile_hold(const RuleInputs& inputs, const PhraseRo
     action.urgency = 0.5;
     action.confidence = v / 100.0;
     return action;
-}
-
-template <typename Body>
-std::vector<NextAction> each_phrase(const RuleInputs& inputs, Body body) {
-    std::vector<NextAction> actions;
-    for (const auto& row : inputs.phrases) {
-        if (auto action = body(inputs, row)) actions.push_back(std::move(*action));
-    }
-    return actions;
 }
 
 }  // namespace

@@ -1,9 +1,7 @@
 #include "vorlaquin/storage/board_read.hpp"
 
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
-
 #include "repos/board_statements.hpp"
+#include "vorlaquin/rules/text_fold.hpp"
 
 namespace vorlaquin::storage {
 namespace {
@@ -46,19 +44,10 @@ const std::string& fingerprint_sql() {
     return sql;
 }
 
-std::string unicode_lower(std::string_view text) {
-    icu::UnicodeString value = icu::UnicodeString::fromUTF8(
-        icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())));
-    value.toLower(icu::Locale::getRoot());
-    std::string out;
-    value.toUTF8String(out);
-    return out;
-}
-
 }  // namespace
 
 BoardPhraseKey board_phrase_key(std::string_view country, std::string_view phrase) {
-    return {std::string(country), unicode_lower(phrase)};
+    return {std::string(country), rules::unicode_lower(phrase)};
 }
 
 StorageResult<BoardPopularity> read_board_popularity(Connection& conn, std::int64_t project_id) {

@@ -1,12 +1,10 @@
 #include "vorlaquin/storage/store_reviews.hpp"
 
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
-
 #include <algorithm>
 #include <limits>
 
 #include "history_common.hpp"
+#include "vorlaquin/rules/text_fold.hpp"
 #include "vorlaquin/storage/values.hpp"
 
 namespace vorlaquin::storage {
@@ -54,15 +52,6 @@ StorageResult<StoreReviewRow> review_row(const Row& row) {
     return store_review_from_row(row);
 }
 
-std::string unicode_lower(std::string_view text) {
-    auto wide = icu::UnicodeString::fromUTF8(
-        icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-    wide.toLower(icu::Locale::getRoot());
-    std::string out;
-    wide.toUTF8String(out);
-    return out;
-}
-
 std::optional<StoreReply> clean_reply(const std::optional<StoreReply>& reply) {
     if (!reply) return std::nullopt;
     return StoreReply{history_common::cut_optional(reply->id, short_limit),
@@ -78,7 +67,7 @@ StoreReviewInput clean_review(const StoreReviewInput& in) {
     out.body = history_common::cut_text(in.body, long_limit);
     out.author = history_common::cut_optional(in.author, short_limit);
     if (in.territory)
-        out.territory = history_common::cut_text(unicode_lower(*in.territory), short_limit);
+        out.territory = history_common::cut_text(rules::unicode_lower(*in.territory), short_limit);
     out.language = history_common::cut_optional(in.language, short_limit);
     out.app_version = history_common::cut_optional(in.app_version, short_limit);
     out.created_at = in.created_at;

@@ -33,6 +33,9 @@ struct LogEvent {
     const std::string* field(std::string_view key) const;
 };
 
+// The text of a log line after its time and level: "target: message key=value key=value".
+std::string log_line_text(const LogEvent& event);
+
 class LogSink {
 public:
     virtual ~LogSink() = default;

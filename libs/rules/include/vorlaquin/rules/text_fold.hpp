@@ -53,6 +53,11 @@ struct PhraseTerms {
 };
 
 std::string fold_text(std::string_view text);
+
+// Full Unicode lower-case mapping (root locale); unlike folding, accents, marks, punctuation and
+// spacing stay as they are.
+std::string unicode_lower(std::string_view text);
+
 // One piece per source character, in source order. Concatenating the pieces and collapsing runs
 // of spaces gives fold_text.
 std::vector<FoldedPiece> fold_text_with_offsets(std::string_view text);
