@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "command_args.hpp"
+#include "vorlaquin/base/file_io.hpp"
 #include "vorlaquin/base/text.hpp"
 
 namespace vorlaquin::desktop {
@@ -39,29 +40,14 @@ bool ascii_alnum(char c) {
 
 // The canonical absolute form, every link followed; none when it cannot be resolved.
 std::optional<fs::path> resolve(const fs::path& path) {
-    std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr),
-                                                         &std::free);
+    auto resolved = real_path(path);
     if (!resolved) return std::nullopt;
-    return fs::path(resolved.get());
+    return std::move(*resolved);
 }
 
 std::string os_reason(int err) {
     return std::generic_category().message(err);
 }
-
-class ScopedFd {
-  public:
-    explicit ScopedFd(int fd) : fd_(fd) {}
-    ~ScopedFd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    ScopedFd(const ScopedFd&) = delete;
-    ScopedFd& operator=(const ScopedFd&) = delete;
-    int get() const { return fd_; }
-
-  private:
-    int fd_;
-};
 
 }  // namespace
 
@@ -142,7 +128,7 @@ Result<AscKeyText, std::string> read_asc_key_file(const std::string& path,
 
     // The resolved path holds no links; O_NOFOLLOW refuses one swapped in since, and the checks
     // below read the very file that was opened. O_NONBLOCK keeps a FIFO from stalling the open.
-    ScopedFd fd(::open(resolved->c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    UniqueFd fd(::open(resolved->c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
     if (fd.get() < 0) {
         const int err = errno;
         if (err == ENOENT || err == ELOOP || err == ENOTDIR) return not_allowed();
@@ -153,18 +139,10 @@ Result<AscKeyText, std::string> read_asc_key_file(const std::string& path,
     if (static_cast<std::uintmax_t>(st.st_size) > asc_key_max_bytes) {
         return unexpected(std::string(asc_key_too_large));
     }
-    // Reads at most one byte past the limit, so a file that grew after fstat is still refused.
-    std::string text;
-    char buf[4096];
-    while (text.size() <= asc_key_max_bytes) {
-        const ssize_t n = ::read(fd.get(), buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return unreadable(os_reason(errno));
-        }
-        if (n == 0) break;
-        text.append(buf, static_cast<std::size_t>(n));
-    }
+    // Stops one read past the limit, so a file that grew after fstat is still refused.
+    auto read = read_at_most(fd.get(), asc_key_max_bytes);
+    if (!read) return unreadable(os_reason(read.error()));
+    std::string text = std::move(*read);
     if (text.size() > asc_key_max_bytes) return unexpected(std::string(asc_key_too_large));
     if (!is_valid_utf8(text)) return unreadable("stream did not contain valid UTF-8");
     if (text.find(private_key_marker) == std::string::npos) {

@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "data_folder.hpp"
+#include "vorlaquin/base/file_io.hpp"
 #include "vorlaquin/base/log.hpp"
 
 namespace vorlaquin::desktop {
@@ -33,29 +34,6 @@ std::string os_reason(int err) {
     return std::generic_category().message(err);
 }
 
-class Fd {
-  public:
-    Fd() = default;
-    explicit Fd(int fd) : fd_(fd) {}
-    Fd(Fd&& o) noexcept : fd_(std::exchange(o.fd_, -1)) {}
-    Fd& operator=(Fd&& o) noexcept {
-        if (this != &o) {
-            reset();
-            fd_ = std::exchange(o.fd_, -1);
-        }
-        return *this;
-    }
-    ~Fd() { reset(); }
-    int get() const { return fd_; }
-    explicit operator bool() const { return fd_ >= 0; }
-    void reset() {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = -1;
-    }
-
-  private:
-    int fd_ = -1;
-};
 
 Result<sockaddr_un, std::string> socket_address(const fs::path& path) {
     sockaddr_un addr{};
@@ -136,7 +114,7 @@ Result<void, std::string> hand_over(const fs::path& socket_path, const SecondLau
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     std::string last_error = "no answer";
     while (std::chrono::steady_clock::now() < deadline) {
-        Fd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
         if (!fd) return unexpected(os_reason(errno));
         if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&*addr), sizeof *addr) != 0) {
             last_error = os_reason(errno);
@@ -163,9 +141,9 @@ bool same_user(int fd) {
 
 struct SingleInstance::State {
     fs::path socket_path;
-    Fd lock_fd;
-    Fd listen_fd;
-    Fd stop_fd;
+    UniqueFd lock_fd;
+    UniqueFd listen_fd;
+    UniqueFd stop_fd;
     std::thread server;
 
     ~State() {
@@ -190,7 +168,7 @@ struct SingleInstance::State {
             }
             if ((fds[1].revents & POLLIN) != 0) return;
             if ((fds[0].revents & POLLIN) == 0) continue;
-            Fd peer(::accept4(listen_fd.get(), nullptr, nullptr, SOCK_CLOEXEC));
+            UniqueFd peer(::accept4(listen_fd.get(), nullptr, nullptr, SOCK_CLOEXEC));
             if (!peer) continue;
             if (!same_user(peer.get())) {
                 log_event(LogLevel::warn, instance_target, "hand-over refused: another user");
@@ -216,7 +194,7 @@ Result<SingleInstance::Outcome, StartupError> SingleInstance::acquire(
     std::chrono::milliseconds answer_timeout) {
     VQ_TRY(prepare_data_dir(data_dir));
     const fs::path lock_path = data_dir / instance_lock_name;
-    Fd lock_fd(::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+    UniqueFd lock_fd(::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
     if (!lock_fd) {
         return unexpected(StartupError::already_running(
             data_dir.string(), "cannot open " + lock_path.string() + ": " + os_reason(errno)));
@@ -250,7 +228,7 @@ void SingleInstance::serve(Callback on_second_launch) {
     // A socket file left by an instance that did not end cleanly; we hold the lock, so no live
     // instance owns it.
     ::unlink(s.socket_path.c_str());
-    Fd listen_fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    UniqueFd listen_fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (!listen_fd) return fail("socket", os_reason(errno));
     if (::bind(listen_fd.get(), reinterpret_cast<const sockaddr*>(&*addr), sizeof *addr) != 0) {
         return fail("bind", os_reason(errno));
@@ -260,7 +238,7 @@ void SingleInstance::serve(Callback on_second_launch) {
         ::unlink(s.socket_path.c_str());
         return fail("listen", os_reason(errno));
     }
-    Fd stop_fd(::eventfd(0, EFD_CLOEXEC));
+    UniqueFd stop_fd(::eventfd(0, EFD_CLOEXEC));
     if (!stop_fd) {
         ::unlink(s.socket_path.c_str());
         return fail("eventfd", os_reason(errno));

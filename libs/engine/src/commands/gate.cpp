@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "vorlaquin/base/file_io.hpp"
 #include "vorlaquin/base/text.hpp"
 #include "vorlaquin/engine/engine.hpp"
 #include "vorlaquin/engine/settings.hpp"
@@ -127,14 +128,6 @@ ApiError cannot_access(std::string_view path, int error) {
     return path_not_allowed(std::move(message));
 }
 
-// realpath(3): every link, "." and ".." resolved; the file must exist.
-Result<fs::path, int> resolve(const std::string& path) {
-    std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr),
-                                                         &std::free);
-    if (!resolved) return unexpected(errno);
-    return fs::path(resolved.get());
-}
-
 // Compared component by component: "Downloads" does not hold "DownloadsOld/x.csv".
 bool lies_inside(const fs::path& file, const fs::path& folder) {
     auto [folder_end, file_end] =
@@ -173,20 +166,6 @@ ApiError too_large(std::string_view path, std::uint64_t size, std::uint64_t max)
     return api_error_invalid_input(std::move(message));
 }
 
-class Descriptor {
-  public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    int get() const { return fd_; }
-
-  private:
-    int fd_;
-};
-
 // Where an open descriptor really is, from the kernel's own record of it.
 Result<fs::path, int> descriptor_path(int fd) {
     const std::string link = "/proc/self/fd/" + std::to_string(fd);
@@ -197,21 +176,6 @@ Result<fs::path, int> descriptor_path(int fd) {
 }
 
 // Reads at most `limit` bytes; more than that means the file grew past it after the check.
-Result<std::string, int> read_at_most(int fd, std::uint64_t limit) {
-    std::string bytes;
-    std::array<char, 64 * 1024> chunk{};
-    while (bytes.size() <= limit) {
-        const ssize_t got = ::read(fd, chunk.data(), chunk.size());
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            return unexpected(errno);
-        }
-        if (got == 0) break;
-        bytes.append(chunk.data(), static_cast<std::size_t>(got));
-    }
-    return bytes;
-}
-
 }  // namespace
 
 // ---- the gate
@@ -330,12 +294,12 @@ ApiResult<AgentFile> check_agent_file(const std::optional<std::string>& home, st
         return unexpected(path_not_allowed("pass an absolute file path"));
     }
     const std::string text(path);
-    auto canonical = resolve(text);
+    auto canonical = real_path(text);
     if (!canonical) return unexpected(cannot_access(path, canonical.error()));
 
     std::vector<fs::path> folders;
     for (std::string_view name : kAllowedFolders) {
-        if (auto folder = resolve((fs::path(*home) / name).string())) folders.push_back(*folder);
+        if (auto folder = real_path(fs::path(*home) / name)) folders.push_back(*folder);
     }
     if (!lies_inside_any(*canonical, folders)) {
         return unexpected(path_not_allowed(std::string(kOutsideFoldersMessage)));
@@ -348,7 +312,7 @@ ApiResult<AgentFile> check_agent_file(const std::optional<std::string>& home, st
 
     // From here on everything is judged on one descriptor: a final link is refused outright, and
     // the kernel says where the opened file really lies.
-    Descriptor file(
+    UniqueFd file(
         ::open(canonical->c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (file.get() < 0) return unexpected(cannot_access(path, errno));
     auto opened = descriptor_path(file.get());
