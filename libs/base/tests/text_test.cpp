@@ -30,3 +30,15 @@ TEST(Text, AsciiCase) {
     EXPECT_TRUE(iequals_ascii("WAL", "wal"));
     EXPECT_FALSE(iequals_ascii("wal", "wall"));
 }
+
+TEST(Text, UnicodeLowerMapsEveryScriptButKeepsMarksAndSpacing) {
+    struct Case {
+        const char* in;
+        const char* out;
+    };
+    for (const Case& c : {Case{"Photo  EDITOR", "photo  editor"}, Case{"ÄPFEL Café", "äpfel café"},
+                          Case{"ΣΟΦΊΑ", "σοφία"}, Case{"İstanbul", "i̇stanbul"},
+                          Case{"Ｆｕｌｌ", "ｆｕｌｌ"}}) {
+        EXPECT_EQ(unicode_lower(c.in), c.out) << c.in;
+    }
+}

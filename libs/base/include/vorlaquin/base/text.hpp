@@ -1,5 +1,6 @@
-// Small UTF-8 helpers that several libraries share: Unicode white-space trimming, character counts
-// and cuts by character. Heavier text work (case folding, normalisation, matching) lives in rules.
+// Small UTF-8 helpers that several libraries share: Unicode white-space trimming, character counts,
+// cuts by character and full lower-casing. Heavier text work (folding, normalisation, matching)
+// lives in rules.
 #pragma once
 
 #include <cstddef>
@@ -28,6 +29,9 @@ std::size_t char_count(std::string_view s);
 std::string_view truncate_chars(std::string_view s, std::size_t max_chars);
 
 std::string ascii_lower(std::string_view s);
+// Full Unicode lower-case mapping (root locale, ICU); unlike folding, accents, marks, punctuation
+// and spacing stay as they are. Pure ASCII takes a fast path.
+std::string unicode_lower(std::string_view text);
 // The value of one hex digit (either case), or -1 for any other character.
 int hex_digit_value(char c);
 bool iequals_ascii(std::string_view a, std::string_view b);

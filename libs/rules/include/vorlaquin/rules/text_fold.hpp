@@ -21,6 +21,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "vorlaquin/base/text.hpp"
+
 namespace vorlaquin::rules {
 
 // The folded output of one source character with that character's byte range in the source.
@@ -54,9 +56,8 @@ struct PhraseTerms {
 
 std::string fold_text(std::string_view text);
 
-// Full Unicode lower-case mapping (root locale); unlike folding, accents, marks, punctuation and
-// spacing stay as they are.
-std::string unicode_lower(std::string_view text);
+// Full Unicode lower-casing lives in base so the console and popularity clients share it.
+using vorlaquin::unicode_lower;
 
 // One piece per source character, in source order. Concatenating the pieces and collapsing runs
 // of spaces gives fold_text.
