@@ -7,7 +7,7 @@ deps:
 
 build-release: deps
 	cmake --preset release
-	cmake --build --preset release
+	cmake --build --preset release --target vorlaquin-desktop
 
 build-asan: deps
 	cmake --preset asan

@@ -38,12 +38,12 @@ std::shared_ptr<Engine> engine_with_queue(std::size_t jobs) {
 void BM_ClaimNextJob(benchmark::State& state) {
     auto engine = engine_with_queue(200);
     for (auto _ : state) {
-        auto picked = pick_next_job(*engine);
-        benchmark::DoNotOptimize(picked);
+        auto claimed = claim_next_job(*engine);
+        benchmark::DoNotOptimize(claimed);
         state.PauseTiming();
         // Put the claimed job back so every iteration claims from 200 queued rows.
-        if (picked && *picked) {
-            const auto id = (*picked)->row.id;
+        if (claimed && *claimed) {
+            const auto id = (*claimed)->row.id;
             (void)with_db(*engine,
                           [&](storage::Connection& c) { return storage::requeue_job(c, id); });
             set_job_token(*engine, id, std::nullopt);

@@ -1,22 +1,15 @@
 // Decoding and re-encoding a whole screenshot design, the largest payload that commands carry.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
 #include "vorlaquin/engine/wire/screenshot_design.hpp"
+#include "vorlaquin/testkit/paths.hpp"
 
 namespace {
 
 using namespace vorlaquin::engine;
 
 std::string golden_text() {
-    const auto root = std::filesystem::path(__FILE__).parent_path().parent_path();
-    std::ifstream in(root / "libs/engine/tests/data/wire/golden_design.json", std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
+    return vorlaquin::testkit::read_source_file("libs/engine/tests/data/wire/golden_design.json");
 }
 
 void BM_DesignRoundTrip1000(benchmark::State& state) {
@@ -42,18 +35,35 @@ namespace {
 
 void BM_DesignParse(benchmark::State& state) {
     const std::string text = golden_text();
+    if (text.empty()) {
+        state.SkipWithError("golden design not found");
+        return;
+    }
     for (auto _ : state) benchmark::DoNotOptimize(wire::parse_value(text));
 }
 BENCHMARK(BM_DesignParse);
 
 void BM_DesignDecode(benchmark::State& state) {
     const auto value = wire::parse_value(golden_text());
+    if (!value) {
+        state.SkipWithError("golden design not readable");
+        return;
+    }
     for (auto _ : state) benchmark::DoNotOptimize(wire::decode<ScreenshotDesign>(*value));
 }
 BENCHMARK(BM_DesignDecode);
 
 void BM_DesignEncode(benchmark::State& state) {
-    const auto design = wire::decode<ScreenshotDesign>(*wire::parse_value(golden_text()));
+    const auto value = wire::parse_value(golden_text());
+    if (!value) {
+        state.SkipWithError("golden design not readable");
+        return;
+    }
+    const auto design = wire::decode<ScreenshotDesign>(*value);
+    if (!design) {
+        state.SkipWithError("golden design not readable");
+        return;
+    }
     for (auto _ : state) benchmark::DoNotOptimize(wire::to_text(write(*design)));
 }
 BENCHMARK(BM_DesignEncode);

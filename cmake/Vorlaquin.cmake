@@ -13,14 +13,19 @@ if(VQ_CCACHE)
     set(CMAKE_CXX_COMPILER_LAUNCHER ${VQ_LAUNCHER})
 endif()
 
+# How many test files one unity unit of a test executable takes.
+set(VQ_TEST_UNITY_BATCH 6 CACHE STRING "Test files compiled together in one unit")
+
 set(VQ_COMMON_PCH <string> <string_view> <vector> <optional> <memory> <chrono> <functional> <map>
     <unordered_map> <mutex> <tl/expected.hpp>)
 
-# vq_library(<folder> [DEPS <targets>...] [PCH <headers>...])
+# vq_library(<folder> [UNITY_TESTS] [DEPS <targets>...] [PCH <headers>...])
 # Makes target vorlaquin_<folder> (alias vorlaquin::<folder>) from libs/<folder>/src/**.cpp; tests in
 # libs/<folder>/tests/*_test.cpp become one executable <folder>_tests added at the end of configure.
+# UNITY_TESTS compiles the test files in batches (see vq_test_executable); the library's test files
+# must then keep their file-local names distinct (shared helpers go into a support header).
 function(vq_library folder)
-    cmake_parse_arguments(ARG "" "" "DEPS;PCH" ${ARGN})
+    cmake_parse_arguments(ARG "UNITY_TESTS" "" "DEPS;PCH" ${ARGN})
     string(REPLACE "-" "_" name "vorlaquin_${folder}")
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp)
     if(NOT sources)
@@ -38,13 +43,28 @@ function(vq_library folder)
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
     target_precompile_headers(${name} PRIVATE ${VQ_COMMON_PCH} ${ARG_PCH})
     if(VQ_TESTS AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/tests)
-        set_property(GLOBAL APPEND PROPERTY VQ_PENDING_TESTS "${folder}|${CMAKE_CURRENT_SOURCE_DIR}")
+        set_property(GLOBAL APPEND PROPERTY VQ_PENDING_TESTS
+                     "${folder}|${CMAKE_CURRENT_SOURCE_DIR}|${ARG_UNITY_TESTS}")
     endif()
 endfunction()
 
 # vq_test_deps(<folder> <targets>...): extra libraries a library's tests link.
 function(vq_test_deps folder)
     set_property(GLOBAL APPEND PROPERTY VQ_TEST_DEPS_${folder} ${ARGN})
+endfunction()
+
+# vq_test_executable(<target> <label> [<unity>]): the build settings every test executable shares.
+# With <unity> true its test files are compiled in batches (a unity build): they share the same
+# heavy headers and template instantiations, and test code is most of what a cold build compiles.
+# No compiler definition carries a folder of this machine (tests ask testkit's paths.hpp), so a
+# clone elsewhere reuses the compiler cache.
+function(vq_test_executable exe label)
+    target_precompile_headers(${exe} PRIVATE ${VQ_COMMON_PCH} <gtest/gtest.h> <gmock/gmock.h>)
+    if(ARGN)
+        set_target_properties(${exe} PROPERTIES UNITY_BUILD ON
+                              UNITY_BUILD_BATCH_SIZE ${VQ_TEST_UNITY_BATCH})
+    endif()
+    gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS ${label})
 endfunction()
 
 function(vq_add_pending_tests)
@@ -56,6 +76,7 @@ function(vq_add_pending_tests)
         string(REPLACE "|" ";" parts "${entry}")
         list(GET parts 0 folder)
         list(GET parts 1 dir)
+        list(GET parts 2 unity)
         file(GLOB tests CONFIGURE_DEPENDS ${dir}/tests/*_test.cpp)
         if(NOT tests)
             continue()
@@ -67,9 +88,6 @@ function(vq_add_pending_tests)
         target_link_libraries(${exe} PRIVATE ${lib} ${extra} vorlaquin::testkit
                               GTest::gmock GTest::gtest_main)
         target_include_directories(${exe} PRIVATE ${dir}/src ${dir}/tests)
-        target_compile_definitions(${exe} PRIVATE VQ_TEST_DATA_DIR="${dir}/tests/data"
-                                   VQ_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-        target_precompile_headers(${exe} PRIVATE ${VQ_COMMON_PCH} <gtest/gtest.h> <gmock/gmock.h>)
-        gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS ${folder})
+        vq_test_executable(${exe} ${folder} ${unity})
     endforeach()
 endfunction()

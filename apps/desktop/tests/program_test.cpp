@@ -16,6 +16,7 @@
 
 #include "vorlaquin/storage/db.hpp"
 #include "vorlaquin/storage/jobs.hpp"
+#include "vorlaquin/testkit/paths.hpp"
 #include "vorlaquin/testkit/temp_dir.hpp"
 
 namespace vorlaquin::desktop {
@@ -57,7 +58,7 @@ class Program {
         std::vector<char*> envp;
         for (auto& e : env) envp.push_back(e.data());
         envp.push_back(nullptr);
-        std::string binary = VQ_DESKTOP_BINARY;
+        std::string binary = testkit::build_path("apps/desktop/vorlaquin-desktop").string();
         char* argv[] = {binary.data(), nullptr};
         // The test runner may block signals; the child starts with none blocked.
         posix_spawnattr_t attr;

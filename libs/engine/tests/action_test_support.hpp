@@ -1,5 +1,5 @@
-// Shared helpers of the Action wire tests: parse JSON text, read it as an Action, and report either
-// the command read or the reader's exact message.
+// Shared helpers of the wire tests: parse JSON text, read it as an Action or as any payload type,
+// and report either what was read or the reader's exact message.
 #pragma once
 
 #include <string>
@@ -18,6 +18,28 @@ inline wire::Value parse(std::string_view text) {
     return v ? *v : wire::Value();
 }
 
+// A reading failure and the message it must give.
+struct ErrorCase {
+    std::string_view text;
+    std::string expected;
+};
+
+// The message of reading `text` as a T, or "<decoded>" when it reads.
+template <class T>
+std::string error_of(std::string_view text) {
+    auto got = wire::decode<T>(parse(text));
+    return got ? "<decoded>" : got.error().message;
+}
+
+// `text` read as a T; a failure is reported and gives T{}.
+template <class T>
+T decoded(std::string_view text) {
+    auto got = wire::decode<T>(parse(text));
+    EXPECT_TRUE(got.has_value()) << text << ": " << (got ? "" : got.error().message);
+    return got ? *got : T{};
+}
+
+// The message of reading `text` as an Action, or "<read NAME>" when it reads.
 inline std::string error_of(std::string_view text) {
     auto got = read_action(parse(text));
     return got ? "<read " + std::string(action_wire_name(*got)) + ">" : got.error().message;

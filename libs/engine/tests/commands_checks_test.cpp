@@ -7,13 +7,16 @@ namespace vorlaquin::engine {
 namespace {
 
 using storage::ProjectKind;
+using tasks::Check;
+using tasks::Popularity;
+using tasks::SearchTerms;
 using testing::fails_with;
-using namespace tasks;
 
 class CheckCommandsTest : public testing::CommandsFixture {
   protected:
-    HandlerResult run(ActionPayload payload) {
-        return handle_check_command(*engine_, Action{std::move(payload)});
+    template <class Command>
+    HandlerResult run(const Command& command) {
+        return run_command(*engine_, command);
     }
     static ChangedProjects only(std::int64_t id) { return std::vector<std::int64_t>{id}; }
 };
@@ -33,14 +36,15 @@ TEST_F(CheckCommandsTest, CheckRunQueuesOneManualCheckAsAsked) {
 }
 
 TEST_F(CheckCommandsTest, EveryCommandNeedsAProject) {
-    for (ActionPayload command : {ActionPayload{CheckRun{"abc", std::nullopt, std::nullopt}},
-                                  ActionPayload{SearchTermsRefresh{"abc", std::nullopt}},
-                                  ActionPayload{PopularityFetch{"abc", std::nullopt}}}) {
+    using CheckCommand = std::variant<CheckRun, SearchTermsRefresh, PopularityFetch>;
+    for (const CheckCommand& command : {CheckCommand{CheckRun{"abc", std::nullopt, std::nullopt}},
+                                        CheckCommand{SearchTermsRefresh{"abc", std::nullopt}},
+                                        CheckCommand{PopularityFetch{"abc", std::nullopt}}}) {
         EXPECT_TRUE(fails_with(run(command), {"invalid_input", "invalid project id \"abc\""}));
     }
-    for (ActionPayload command : {ActionPayload{CheckRun{"9", std::nullopt, std::nullopt}},
-                                  ActionPayload{SearchTermsRefresh{"9", 7u}},
-                                  ActionPayload{PopularityFetch{"9", std::nullopt}}}) {
+    for (const CheckCommand& command : {CheckCommand{CheckRun{"9", std::nullopt, std::nullopt}},
+                                        CheckCommand{SearchTermsRefresh{"9", 7u}},
+                                        CheckCommand{PopularityFetch{"9", std::nullopt}}}) {
         EXPECT_TRUE(fails_with(run(command), {"not_found", "project 9 not found"}));
     }
     EXPECT_TRUE(queued_tasks().empty());
@@ -108,11 +112,6 @@ TEST_F(CheckCommandsTest, PopularityFetchIsQueuedForAnyKindOfProject) {
     EXPECT_EQ(*run(PopularityFetch{std::to_string(idea), markets}), only(idea));
     ASSERT_TRUE(run(PopularityFetch{std::to_string(idea), markets}).has_value());
     expect_queued({JobTask{Popularity{idea, markets}}, JobTask{Popularity{idea, markets}}});
-}
-
-TEST_F(CheckCommandsTest, CommandsOfAnotherGroupReachTheWrongHandler) {
-    EXPECT_TRUE(fails_with(run(KeywordRemove{"1"}),
-                           {"internal", "keyword.remove reached the wrong dispatch handler"}));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "engine_fixture.hpp"
@@ -12,6 +13,16 @@
 #include "vorlaquin/storage/jobs.hpp"
 #include "vorlaquin/storage/keywords.hpp"
 #include "vorlaquin/storage/settings.hpp"
+
+namespace vorlaquin::engine {
+
+// Runs one command of a test's own small set of payload types through the handler of its type.
+template <class... Payloads>
+HandlerResult run_command(Engine& engine, const std::variant<Payloads...>& command) {
+    return std::visit([&](const auto& payload) { return run_command(engine, payload); }, command);
+}
+
+}  // namespace vorlaquin::engine
 
 namespace vorlaquin::engine::testing {
 

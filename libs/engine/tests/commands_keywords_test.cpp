@@ -9,8 +9,10 @@ namespace vorlaquin::engine {
 namespace {
 
 using storage::ProjectKind;
+using tasks::Check;
+using tasks::Localize;
+using tasks::Suggest;
 using testing::fails_with;
-using namespace tasks;
 using Changes = std::vector<std::optional<std::vector<std::int64_t>>>;
 
 class KeywordCommandsTest : public testing::CommandsFixture {
@@ -20,8 +22,9 @@ class KeywordCommandsTest : public testing::CommandsFixture {
         project_ = add_project_of(ProjectKind::mine, Store::apple, "1", "Notes", {"us", "de"});
         pid_ = std::to_string(project_);
     }
-    HandlerResult run(ActionPayload payload) {
-        return handle_keyword_command(*engine_, Action{std::move(payload)});
+    template <class Command>
+    HandlerResult run(const Command& command) {
+        return run_command(*engine_, command);
     }
     KeywordAdd add(std::string label, std::optional<std::string> market = std::nullopt) {
         return KeywordAdd{pid_, std::move(label), true, KeywordSection::listing, std::move(market)};
@@ -224,11 +227,6 @@ TEST_F(KeywordCommandsTest, TermSetWritesTheOwnersPhraseOrHandsTheMarketBackToLo
         {JobTask{Localize{project_, std::vector{id}, std::vector<std::string>{"de"}, true}}});
     EXPECT_TRUE(fails_with(run(TermSet{kid, "Atlantis", "x"}),
                            {"invalid_input", "unknown market \"atlantis\""}));
-}
-
-TEST_F(KeywordCommandsTest, CommandsOfAnotherGroupReachTheWrongHandler) {
-    EXPECT_TRUE(fails_with(run(FolderCreate{"x"}),
-                           {"internal", "folder.create reached the wrong dispatch handler"}));
 }
 
 }  // namespace

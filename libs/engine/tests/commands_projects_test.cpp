@@ -13,13 +13,18 @@ namespace vorlaquin::engine {
 namespace {
 
 using storage::ProjectKind;
+using tasks::AddAll;
+using tasks::Brainstorm;
+using tasks::Localize;
+using tasks::RefreshListing;
+using tasks::SetupProject;
 using testing::fails_with;
-using namespace tasks;
 
 class ProjectCommandsTest : public testing::CommandsFixture {
   protected:
-    HandlerResult run(ActionPayload payload) {
-        return handle_project_command(*engine_, Action{std::move(payload)});
+    template <class Command>
+    HandlerResult run(const Command& command) {
+        return run_command(*engine_, command);
     }
     ProjectAdd app(std::string app_id_or_url, Store store = Store::apple) {
         ProjectAdd add;
@@ -327,7 +332,7 @@ TEST_F(ProjectCommandsTest, FoldersAreCreatedLastRenamedAndRemoved) {
 
 TEST_F(ProjectCommandsTest, FolderRefusals) {
     struct Case {
-        ActionPayload command;
+        std::variant<FolderCreate, FolderRename, FolderRemove> command;
         testing::ExpectedError error;
     };
     const Case cases[] = {
@@ -339,7 +344,7 @@ TEST_F(ProjectCommandsTest, FolderRefusals) {
         {FolderRemove{"0"}, {"invalid_input", "invalid folder id \"0\""}},
     };
     for (const auto& c : cases) {
-        EXPECT_TRUE(fails_with(run(c.command), c.error)) << action_wire_name(Action{c.command});
+        EXPECT_TRUE(fails_with(run(c.command), c.error)) << c.error.message;
     }
     EXPECT_TRUE(folders().empty());
 }
@@ -452,11 +457,6 @@ TEST_F(ProjectCommandsTest, MoveRemoveResyncAndPairs) {
     EXPECT_TRUE(fails_with(run(ProjectRemove{std::to_string(c)}),
                            {"not_found", "project " + std::to_string(c) + " not found"}));
     EXPECT_EQ(logs.with_message("project removed").size(), 1u);
-}
-
-TEST_F(ProjectCommandsTest, CommandsOfAnotherGroupReachTheWrongHandler) {
-    EXPECT_TRUE(fails_with(run(CheckRun{"1", std::nullopt, std::nullopt}),
-                           {"internal", "check.run reached the wrong dispatch handler"}));
 }
 
 }  // namespace

@@ -7,7 +7,30 @@
 namespace vorlaquin::engine {
 namespace {
 
-using namespace tasks;
+using tasks::AddAll;
+using tasks::AnalyticsSync;
+using tasks::Assistant;
+using tasks::Audit;
+using tasks::Brainstorm;
+using tasks::Check;
+using tasks::Creative;
+using tasks::Import;
+using tasks::Localize;
+using tasks::NameUpload;
+using tasks::OptimizerCopy;
+using tasks::Popularity;
+using tasks::PublicReviews;
+using tasks::Publish;
+using tasks::RefreshListing;
+using tasks::ReviewDraft;
+using tasks::ReviewSync;
+using tasks::RivalReviews;
+using tasks::ScreenshotHeadings;
+using tasks::ScreenshotTranslate;
+using tasks::ScreenshotUpload;
+using tasks::SearchTerms;
+using tasks::SetupProject;
+using tasks::Suggest;
 
 std::vector<JobTask> one_of_each() {
     PricingPlan plan;
@@ -32,29 +55,30 @@ std::vector<JobTask> one_of_each() {
         {Brainstorm{2}},
         {AddAll{Store::google}},
         {Suggest{3, 20, "fitness"}},
-        {Localize{4, Ids{1, 2}, Texts{}, true}},
+        {Localize{4, tasks::Ids{1, 2}, tasks::Texts{}, true}},
         {Check{5, std::nullopt, true}},
-        {Popularity{6, Texts{"us"}}},
+        {Popularity{6, tasks::Texts{"us"}}},
         {SearchTerms{7, 30}},
-        {OptimizerStart{8, "en-US", "short", AiProviderId::gemini}},
-        {OptimizerMore{9, 3, std::nullopt}},
-        {OptimizerLocalize{10, Texts{"de-DE"}, "formal", true, LocalizeScope::all, true}},
-        {OptimizerReview{11, {ReviewPart::names, ReviewPart::copy}}},
+        {tasks::OptimizerStart{8, "en-US", "short", AiProviderId::gemini}},
+        {tasks::OptimizerMore{9, 3, std::nullopt}},
+        {tasks::OptimizerLocalize{10, tasks::Texts{"de-DE"}, "formal", true, LocalizeScope::all,
+                                  true}},
+        {tasks::OptimizerReview{11, {ReviewPart::names, ReviewPart::copy}}},
         {OptimizerCopy{12, std::vector<CopyField>{CopyField::promotional_text}, std::nullopt,
                        AiProviderId::grok}},
-        {Publish{13, "2.0", Texts{"en-US"}, Texts{"title"}}},
+        {Publish{13, "2.0", tasks::Texts{"en-US"}, tasks::Texts{"title"}}},
         {Creative{14, 5u, true, "bright", AiProviderId::cursor}},
         {ScreenshotHeadings{15, "slide-1", true, std::nullopt, std::nullopt}},
-        {ScreenshotTranslate{16, Texts{"fr-FR"}, AiProviderId::antigravity}},
+        {ScreenshotTranslate{16, tasks::Texts{"fr-FR"}, AiProviderId::antigravity}},
         {ScreenshotUpload{17, true, "abc", std::nullopt}},
         {Audit{18, options}},
         {NameUpload{19, "en-US", "Notes Pro"}},
-        {PricingPublish{20, Texts{"pro"}, plan, {{"pro", {{"us", 499}}}}}},
-        {ProductPagesPublish{21, Texts{"p1", "p2"}, true, "fingerprint"}},
+        {tasks::PricingPublish{20, tasks::Texts{"pro"}, plan, {{"pro", {{"us", 499}}}}}},
+        {tasks::ProductPagesPublish{21, tasks::Texts{"p1", "p2"}, true, "fingerprint"}},
         {Assistant{22, "what next?", AssistantScope::optimizer, AiProviderId::anthropic_api}},
         {ReviewSync{23}},
         {RivalReviews{24, "us"}},
-        {PublicReviews{Store::apple, "gb", Texts{"1", "2"}, 25}},
+        {PublicReviews{Store::apple, "gb", tasks::Texts{"1", "2"}, 25}},
         {AnalyticsSync{26}},
         {ReviewDraft{27, "r-1", "kind", AiProviderId::openrouter}},
         {Import{"/tmp/k.csv", ImportFormat::csv, 28, Store::google}},
@@ -129,20 +153,20 @@ TEST(JobTaskTest, ReaderRulesAndMessages) {
 TEST(JobTaskTest, AbsentDefaultedFieldsTakeTheirDefaults) {
     auto loc = decode_job_task_text(R"({"task":"optimizer_localize","project_id":4})");
     ASSERT_TRUE(loc);
-    EXPECT_EQ(std::get<OptimizerLocalize>(loc->value), (OptimizerLocalize{4}));
+    EXPECT_EQ(std::get<tasks::OptimizerLocalize>(loc->value), (tasks::OptimizerLocalize{4}));
     auto audit = decode_job_task_text(R"({"task":"audit","project_id":4})");
     ASSERT_TRUE(audit);
     EXPECT_TRUE(std::get<Audit>(audit->value).options.use_ai);
     auto pricing = decode_job_task_text(R"({"task":"pricing_publish","project_id":4})");
     ASSERT_TRUE(pricing);
-    const auto& p = std::get<PricingPublish>(pricing->value);
+    const auto& p = std::get<tasks::PricingPublish>(pricing->value);
     EXPECT_TRUE(p.expected.empty());
     EXPECT_FALSE(p.plan);
     EXPECT_FALSE(p.product_ids);
     auto check =
         decode_job_task_text(R"({"task":"check","project_id":1,"markets":[],"force":true})");
     ASSERT_TRUE(check);
-    EXPECT_EQ(std::get<Check>(check->value).markets, std::optional<Texts>(Texts{}));
+    EXPECT_EQ(std::get<Check>(check->value).markets, std::optional<tasks::Texts>(tasks::Texts{}));
 }
 
 TEST(JobTaskTest, PlanSharesTravelAsPercentToOneDecimal) {

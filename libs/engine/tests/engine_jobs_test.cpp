@@ -17,7 +17,14 @@
 namespace vorlaquin::engine {
 namespace {
 
-using namespace tasks;
+using tasks::AddAll;
+using tasks::Audit;
+using tasks::Check;
+using tasks::Popularity;
+using tasks::RefreshListing;
+using tasks::ReviewDraft;
+using tasks::ReviewSync;
+using tasks::SearchTerms;
 using testing::kPatience;
 
 // Bodies that block until the test lets their project go, and report who started.
@@ -234,9 +241,9 @@ TEST_F(JobsTest, QueueOnceRefusesActiveTwinsOfKindAndProject) {
     ASSERT_TRUE(first && *first);
     EXPECT_FALSE(*enqueue_job_once(*engine_, {Check{p7, std::nullopt, true}}, true));
     EXPECT_TRUE(*enqueue_job_once(*engine_, {Check{p8, std::nullopt, false}}, true));
-    auto opt1 = enqueue_job_once(*engine_, {OptimizerStart{p7, "en-US"}}, true);
+    auto opt1 = enqueue_job_once(*engine_, {tasks::OptimizerStart{p7, "en-US"}}, true);
     EXPECT_TRUE(*opt1);
-    EXPECT_FALSE(*enqueue_job_once(*engine_, {OptimizerReview{p7}}, true));
+    EXPECT_FALSE(*enqueue_job_once(*engine_, {tasks::OptimizerReview{p7}}, true));
     db([&](storage::Connection& conn) {
         return storage::finish_job(conn, (*first)->id, JobState::done, std::nullopt, clock_->now());
     });
@@ -294,15 +301,15 @@ TEST_F(JobsTest, NewJobRowEstimatesAndKinds) {
     const std::vector<Case> cases = {
         {{Check{p, std::nullopt, false}}, "check", 2},
         {{Check{p, std::nullopt, true}}, "check", 3},
-        {{Check{p, Texts{}, true}}, "check", 1},
-        {{Check{p, Texts{"US"}, true}}, "check", 1},
-        {{Check{p, Texts{"us"}, true}}, "check", 2},
-        {{Popularity{p, Texts{"us"}}}, "popularity", 3},
+        {{Check{p, tasks::Texts{}, true}}, "check", 1},
+        {{Check{p, tasks::Texts{"US"}, true}}, "check", 1},
+        {{Check{p, tasks::Texts{"us"}, true}}, "check", 2},
+        {{Popularity{p, tasks::Texts{"us"}}}, "popularity", 3},
         {{Audit{p, {}}}, "audit", 2 + 2 + 2},
         {{Audit{p, AuditRunOptions{std::vector<std::string>{" US ", "us"}}}}, "audit", 2 + 1 + 2},
         {{Audit{p, AuditRunOptions{std::vector<std::string>{}}}}, "audit", 2},
         {{SearchTerms{p, 7}}, "popularity", 1},
-        {{PricingPublish{p}}, "publish", 1},
+        {{tasks::PricingPublish{p}}, "publish", 1},
         {{ReviewSync{p}}, "reviews", 1},
     };
     for (const Case& c : cases) {

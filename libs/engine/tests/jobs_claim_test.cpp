@@ -7,7 +7,9 @@
 namespace vorlaquin::engine {
 namespace {
 
-using namespace tasks;
+using tasks::AddAll;
+using tasks::Check;
+using tasks::ReviewSync;
 using testing::make_engine;
 using testing::memory_db;
 
@@ -75,7 +77,7 @@ TEST_F(ClaimTest, OneProjectBoundJobPerProjectWhileReviewsRunBeside) {
     const auto a = add_project("Alpha", "1");
     const auto b = add_project("Beta", "2");
     const auto a_check = queue(*engine_, {Check{a, std::nullopt, false}}, true);
-    const auto a_optimizer = queue(*engine_, {OptimizerStart{a, "en-US"}}, true);
+    const auto a_optimizer = queue(*engine_, {tasks::OptimizerStart{a, "en-US"}}, true);
     const auto a_reviews = queue(*engine_, {ReviewSync{a}}, false);
     const auto b_check = queue(*engine_, {Check{b, std::nullopt, false}}, false);
     const auto no_project = queue(*engine_, {AddAll{Store::apple}}, false);

@@ -13,7 +13,7 @@
 namespace vorlaquin::engine {
 namespace {
 
-using namespace tasks;
+using tasks::AddAll;
 using testing::kPatience;
 
 class JobControlTest : public testing::EngineFixture {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <future>
 #include <mutex>
 
 #include "engine_fixture.hpp"
@@ -86,17 +87,23 @@ TEST_F(SchedulerTest, RunsOnTheEngineClockUntilShutdown) {
     std::mutex mutex;
     std::vector<UtcTime> sweeps;
     std::vector<std::size_t> jobs_at_sweep;
+    std::promise<void> second_sweep;
     SchedulerServices services;
     services.analytics_sweep = [&](Engine& engine) -> ApiStatus {
         std::lock_guard lock(mutex);
         sweeps.push_back(engine.clock().now());
-        if (sweeps.size() == 2) engine.request_shutdown();
+        if (sweeps.size() == 2) {
+            engine.request_shutdown();
+            second_sweep.set_value();
+        }
         return {};
     };
     {
         Runtime runtime(2);
         run_scheduler(engine_, runtime, services);
-        // The runtime joins the scheduler's task when it ends; shutdown comes from the sweep.
+        // Shutdown comes from the sweep. The runtime's end joins a task that has started but drops
+        // one still waiting for a thread, so wait until the scheduler has got that far.
+        second_sweep.get_future().wait_for(std::chrono::seconds(60));
     }
     ASSERT_EQ(sweeps.size(), 2u);
     EXPECT_EQ(sweeps[0], start + 180s);

@@ -7,6 +7,7 @@
 
 #include "action_test_support.hpp"
 #include "vorlaquin/engine/wire/action.hpp"
+#include "vorlaquin/testkit/paths.hpp"
 
 namespace vorlaquin::engine {
 namespace {
@@ -14,21 +15,14 @@ namespace {
 using wire::Value;
 
 using testing::error_of;
+using testing::ErrorCase;
 using testing::parse;
 using testing::payload_of;
 using testing::read_ok;
 
 std::string golden_design() {
-    std::ifstream in(VQ_TEST_DATA_DIR "/wire/golden_design.json", std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
+    return testkit::read_source_file("libs/engine/tests/data/wire/golden_design.json");
 }
-
-struct ErrorCase {
-    std::string_view text;
-    std::string expected;
-};
 
 TEST(WireActionCreative, ScreenshotDesignAndJobs) {
     const std::string design = golden_design();

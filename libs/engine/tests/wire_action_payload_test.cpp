@@ -12,6 +12,7 @@
 namespace vorlaquin::engine {
 namespace {
 
+using testing::ErrorCase;
 using wire::Value;
 
 using testing::error_of;
@@ -35,11 +36,6 @@ Value as_array(const Value& encoded) {
     for (const auto& m : encoded.members()) out.push(m.value);
     return out;
 }
-
-struct ErrorCase {
-    std::string_view text;
-    std::string expected;
-};
 
 const std::string kProviders =
     "expected one of `claude_code`, `codex`, `opencode`, `ollama`, `gemini`, `cursor`, `grok`, "

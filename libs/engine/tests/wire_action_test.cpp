@@ -15,7 +15,7 @@ using testing::parse;
 using testing::payload_of;
 using testing::read_ok;
 
-const Value* member(const Value& object, std::string_view key) {
+const Value* find_member(const Value& object, std::string_view key) {
     for (const auto& m : object.members()) {
         if (m.key == key) return &m.value;
     }
@@ -406,7 +406,7 @@ TEST(WireAction, EncoderWritesNoneAsNull) {
               R"({"type":"keywords.suggest","projectId":"1","count":null,"hint":null})");
     EXPECT_EQ(to_text(encode_action(Action{McpHttpRotate{}})), R"({"type":"mcp.http.rotate"})");
     const Value add = encode_action(Action{OptimizerOptionAdd{"1", {.locale = "en-US"}, {}}});
-    EXPECT_EQ(to_text(*member(add, "listing")),
+    EXPECT_EQ(to_text(*find_member(add, "listing")),
               R"({"locale":"en-US","title":null,"subtitle":null,"keywords":null,)"
               R"("shortDescription":null,"description":null,"promotionalText":null})");
     EXPECT_EQ(action_wire_name(Action{TermSet{}}), "term.set");

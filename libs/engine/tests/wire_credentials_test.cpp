@@ -1,31 +1,16 @@
 #include <gtest/gtest.h>
 
+#include "action_test_support.hpp"
 #include "vorlaquin/engine/wire/credentials.hpp"
 
 namespace vorlaquin::engine {
 namespace {
 
+using testing::decoded;
+using testing::error_of;
+using testing::parse;
 using wire::decode;
 using wire::Value;
-
-Value parse(std::string_view text) {
-    auto v = wire::parse_value(text);
-    EXPECT_TRUE(v.has_value()) << text;
-    return v ? *v : Value();
-}
-
-template <class T>
-std::string error_of(std::string_view text) {
-    auto got = decode<T>(parse(text));
-    return got ? "<decoded>" : got.error().message;
-}
-
-template <class T>
-T decoded(std::string_view text) {
-    auto got = decode<T>(parse(text));
-    EXPECT_TRUE(got.has_value()) << text << ": " << (got ? "" : got.error().message);
-    return got ? *got : T{};
-}
 
 constexpr std::string_view kAppleAds =
     R"({"source":"apple_ads","clientId":"c","teamId":"t","keyId":"k","privateKeyPem":"PEM"})";

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "action_test_support.hpp"
 #include "vorlaquin/engine/wire/command_words.hpp"
 #include "vorlaquin/engine/wire/listing.hpp"
 #include "vorlaquin/engine/wire/payload_records.hpp"
@@ -8,33 +9,12 @@
 namespace vorlaquin::engine {
 namespace {
 
+using testing::decoded;
+using testing::error_of;
+using testing::ErrorCase;
 using wire::decode;
 using wire::to_text;
 using wire::Value;
-
-Value parse(std::string_view text) {
-    auto v = wire::parse_value(text);
-    EXPECT_TRUE(v.has_value()) << text;
-    return v ? *v : Value();
-}
-
-template <class T>
-std::string error_of(std::string_view text) {
-    auto got = decode<T>(parse(text));
-    return got ? "<decoded>" : got.error().message;
-}
-
-template <class T>
-T decoded(std::string_view text) {
-    auto got = decode<T>(parse(text));
-    EXPECT_TRUE(got.has_value()) << text << ": " << (got ? "" : got.error().message);
-    return got ? *got : T{};
-}
-
-struct ErrorCase {
-    std::string_view text;
-    std::string expected;
-};
 
 TEST(WireCommandWords, UnknownWordsListEveryName) {
     EXPECT_EQ(error_of<AiProviderId>("\"gpt\""),

@@ -3,47 +3,22 @@
 #include <fstream>
 #include <sstream>
 
+#include "action_test_support.hpp"
 #include "vorlaquin/engine/wire/record.hpp"
 #include "vorlaquin/engine/wire/screenshot_design.hpp"
+#include "vorlaquin/testkit/paths.hpp"
 
 namespace vorlaquin::engine {
 namespace {
 
+using testing::decoded;
+using testing::error_of;
+using testing::ErrorCase;
+using testing::parse;
 using wire::decode;
 using wire::parse_value;
 using wire::to_text;
 using wire::Value;
-
-Value parse(std::string_view text) {
-    auto v = parse_value(text);
-    EXPECT_TRUE(v.has_value()) << text;
-    return v ? *v : Value();
-}
-
-template <class T>
-std::string error_of(std::string_view text) {
-    auto got = decode<T>(parse(text));
-    return got ? "<decoded>" : got.error().message;
-}
-
-template <class T>
-T decoded(std::string_view text) {
-    auto got = decode<T>(parse(text));
-    EXPECT_TRUE(got.has_value()) << text << ": " << (got ? "" : got.error().message);
-    return got ? *got : T{};
-}
-
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-struct ErrorCase {
-    std::string_view text;
-    std::string expected;
-};
 
 constexpr std::string_view kAllLayouts =
     "`centered`, `bleed`, `zoomed`, `duo`, `tilted`, `large`, `screen_only`, `heading_below`, "
@@ -358,7 +333,8 @@ TEST(WireScreenshotDesign, ErrorTexts) {
 }
 
 TEST(WireScreenshotDesign, GoldenDesignIsWrittenBackByteForByte) {
-    const std::string golden = read_file(VQ_TEST_DATA_DIR "/wire/golden_design.json");
+    const std::string golden =
+        testkit::read_source_file("libs/engine/tests/data/wire/golden_design.json");
     ASSERT_FALSE(golden.empty());
     auto design = decoded<ScreenshotDesign>(golden);
     EXPECT_EQ(design.slides.size(), 3u);

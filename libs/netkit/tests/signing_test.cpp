@@ -10,14 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include "vorlaquin/testkit/paths.hpp"
+
 namespace vorlaquin::netkit {
 namespace {
 
 std::string fixture(const std::string& name) {
-    std::ifstream in(std::string(VQ_TEST_DATA_DIR) + "/" + name);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return testkit::read_source_file("libs/netkit/tests/data/" + name);
 }
 
 std::string base64url_decode(std::string_view text) {

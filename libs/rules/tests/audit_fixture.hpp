@@ -10,14 +10,12 @@
 
 #include "vorlaquin/base/app_summary.hpp"
 #include "vorlaquin/rules/scoring_tables.hpp"
+#include "vorlaquin/testkit/paths.hpp"
 
 namespace vorlaquin::rules::testing {
 
 inline std::string read_test_file(const std::string& name) {
-    std::ifstream in(std::string(VQ_TEST_DATA_DIR) + "/" + name);
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    return buffer.str();
+    return testkit::read_source_file("libs/rules/tests/data/" + name);
 }
 
 // The minimal scoring tables with `audit_v2` (JSON text) as their audit tuning.

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "vorlaquin/rules/text_fold.hpp"
+#include "vorlaquin/testkit/paths.hpp"
 
 namespace vorlaquin::rules {
 namespace {
@@ -15,10 +16,7 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
 std::string read_test_file(const std::string& name) {
-    std::ifstream in(std::string(VQ_TEST_DATA_DIR) + "/" + name);
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    return buffer.str();
+    return testkit::read_source_file("libs/rules/tests/data/" + name);
 }
 
 ScoringTables valid_tables() {

@@ -58,28 +58,27 @@ ApiResult<std::optional<JobRow>> enqueue_search_terms_once(Engine& engine, std::
     });
 }
 
-HandlerResult handle_check_command(Engine& engine, Action action) {
-    if (const auto* c = std::get_if<CheckRun>(&action.value)) {
-        const auto project = VQ_TRY(resolve_project(engine, c->project_id));
-        VQ_TRY(enqueue_job(
-            engine, JobTask{tasks::Check{project.id, c->markets, c->force.value_or(false)}}));
-        return changed({project.id});
+HandlerResult run_command(Engine& engine, const CheckRun& command) {
+    const auto project = VQ_TRY(resolve_project(engine, command.project_id));
+    VQ_TRY(enqueue_job(
+        engine, JobTask{tasks::Check{project.id, command.markets, command.force.value_or(false)}}));
+    return changed({project.id});
+}
+
+HandlerResult run_command(Engine& engine, const SearchTermsRefresh& command) {
+    const auto project = VQ_TRY(resolve_project(engine, command.project_id));
+    if (auto refusal = search_terms_refusal(project)) {
+        return unexpected(api_error_invalid_input(std::string(*refusal)));
     }
-    if (const auto* c = std::get_if<SearchTermsRefresh>(&action.value)) {
-        const auto project = VQ_TRY(resolve_project(engine, c->project_id));
-        if (auto refusal = search_terms_refusal(project)) {
-            return unexpected(api_error_invalid_input(std::string(*refusal)));
-        }
-        const std::uint32_t days = VQ_TRY(validate_search_terms_days(c->days));
-        VQ_TRY(enqueue_search_terms_once(engine, project.id, days, true));
-        return changed({project.id});
-    }
-    if (const auto* c = std::get_if<PopularityFetch>(&action.value)) {
-        const auto project = VQ_TRY(resolve_project(engine, c->project_id));
-        VQ_TRY(enqueue_job(engine, JobTask{tasks::Popularity{project.id, c->markets}}));
-        return changed({project.id});
-    }
-    return unexpected(wrong_handler_error(action));
+    const std::uint32_t days = VQ_TRY(validate_search_terms_days(command.days));
+    VQ_TRY(enqueue_search_terms_once(engine, project.id, days, true));
+    return changed({project.id});
+}
+
+HandlerResult run_command(Engine& engine, const PopularityFetch& command) {
+    const auto project = VQ_TRY(resolve_project(engine, command.project_id));
+    VQ_TRY(enqueue_job(engine, JobTask{tasks::Popularity{project.id, command.markets}}));
+    return changed({project.id});
 }
 
 }  // namespace vorlaquin::engine

@@ -14,71 +14,90 @@ namespace {
 
 // Asks the window to render the project's screenshots. The project row is not read: the id of a
 // project that no longer exists is accepted.
-HandlerResult request_screenshots_render(Engine& engine, const ScreenshotsRender& command) {
+HandlerResult run_command(Engine& engine, const ScreenshotsRender& command) {
     const std::int64_t project_id = VQ_TRY(parse_id("project", command.project_id));
     engine.send_event(ScreenshotsRenderRequest{project_id});
     return changed({project_id});
 }
 
-// The routing table: each group of cases is one handler group.
-HandlerResult route(Engine& engine, Action action) {
+ApiError misrouted(ActionKind kind) {
+    std::string message(action_wire_name(kind));
+    message += " reached the wrong dispatch handler";
+    return internal_error(std::move(message));
+}
+
+// The routing table: every command reaches the `run_command` overload of its own payload type.
+HandlerResult route(Engine& engine, const Action& action) {
+    const ActionPayload& p = action.value;
     using enum ActionKind;
     switch (action.kind()) {
         case project_add:
+            return run_command(engine, std::get<ProjectAdd>(p));
         case project_link:
+            return run_command(engine, std::get<ProjectLink>(p));
         case project_add_all:
+            return run_command(engine, std::get<ProjectAddAll>(p));
         case project_brainstorm:
+            return run_command(engine, std::get<ProjectBrainstorm>(p));
         case project_update:
+            return run_command(engine, std::get<ProjectUpdate>(p));
         case project_markets:
+            return run_command(engine, std::get<ProjectMarkets>(p));
         case project_move:
+            return run_command(engine, std::get<ProjectMove>(p));
         case project_remove:
+            return run_command(engine, std::get<ProjectRemove>(p));
         case project_resync:
+            return run_command(engine, std::get<ProjectResync>(p));
         case project_pair:
+            return run_command(engine, std::get<ProjectPair>(p));
         case project_unpair:
+            return run_command(engine, std::get<ProjectUnpair>(p));
         case project_pair_dismiss:
+            return run_command(engine, std::get<ProjectPairDismiss>(p));
         case folder_create:
+            return run_command(engine, std::get<FolderCreate>(p));
         case folder_rename:
+            return run_command(engine, std::get<FolderRename>(p));
         case folder_remove:
-            return handle_project_command(engine, std::move(action));
+            return run_command(engine, std::get<FolderRemove>(p));
         case keyword_add:
+            return run_command(engine, std::get<KeywordAdd>(p));
         case keyword_update:
+            return run_command(engine, std::get<KeywordUpdate>(p));
         case keyword_hide:
+            return run_command(engine, std::get<KeywordHide>(p));
         case keyword_remove:
+            return run_command(engine, std::get<KeywordRemove>(p));
         case keyword_avoid:
+            return run_command(engine, std::get<KeywordAvoid>(p));
         case keyword_localize:
+            return run_command(engine, std::get<KeywordLocalize>(p));
         case keywords_suggest:
+            return run_command(engine, std::get<KeywordsSuggest>(p));
         case term_set:
-            return handle_keyword_command(engine, std::move(action));
+            return run_command(engine, std::get<TermSet>(p));
         case check_run:
+            return run_command(engine, std::get<CheckRun>(p));
         case search_terms_refresh:
+            return run_command(engine, std::get<SearchTermsRefresh>(p));
         case popularity_fetch:
-            return handle_check_command(engine, std::move(action));
+            return run_command(engine, std::get<PopularityFetch>(p));
         case job_stop:
+            return run_command(engine, std::get<JobStop>(p));
         case job_resume:
+            return run_command(engine, std::get<JobResume>(p));
         case jobs_clear:
-        case settings_save:
-        case ai_select:
-        case ai_test:
-        case ai_key_set:
-        case ai_key_clear:
-        case ai_calls_clear:
-        case alerts_read:
-        case listing_changes_read:
-        case alerts_clear:
-        case alert_channels_save:
-        case alert_channels_test:
-        case mcp_install:
-        case mcp_uninstall:
-            return dispatch_system_action(engine, std::move(action));
+            return run_command(engine, std::get<JobsClear>(p));
+        case screenshots_render:
+            return run_command(engine, std::get<ScreenshotsRender>(p));
         case mcp_http_set:
         case mcp_http_rotate:
         case updates_check:
         case updates_install:
         case feedback_send:
-            VQ_TRY(dispatch_system(engine, std::move(action)));
+            VQ_TRY(dispatch_system(engine, action));
             return unchanged();
-        case screenshots_render:
-            return request_screenshots_render(engine, std::get<ScreenshotsRender>(action.value));
 
         // Handler groups still to come.
         // The live-change sequences.
@@ -129,6 +148,20 @@ HandlerResult route(Engine& engine, Action action) {
         case popularity_disconnect:
         case analytics_refresh:
         case analytics_connect:
+        // Settings, AI, alerts and MCP clients.
+        case settings_save:
+        case ai_select:
+        case ai_test:
+        case ai_key_set:
+        case ai_key_clear:
+        case ai_calls_clear:
+        case alerts_read:
+        case listing_changes_read:
+        case alerts_clear:
+        case alert_channels_save:
+        case alert_channels_test:
+        case mcp_install:
+        case mcp_uninstall:
         // Import and export, change events, action states.
         case import_file:
         case export_board:
@@ -161,18 +194,33 @@ HandlerResult route(Engine& engine, Action action) {
         // Apple Ads.
         case ads_account_select:
         case ads_campaign_create:
-            return unexpected(not_available_yet(action));
+            return unexpected(not_available_yet(action.kind()));
     }
-    return unexpected(wrong_handler_error(action));
+    return unexpected(misrouted(action.kind()));
 }
 
 }  // namespace
 
-ApiStatus dispatch_action(Engine& engine, Action action, CommandOrigin origin) {
+ApiStatus dispatch_action(Engine& engine, const Action& action, CommandOrigin origin) {
     VQ_TRY(agent_gate(engine, action, origin));
-    const ChangedProjects changed_projects = VQ_TRY(route(engine, std::move(action)));
+    const ChangedProjects changed_projects = VQ_TRY(route(engine, action));
     if (changed_projects) publish_state_changed(engine, *changed_projects);
     return {};
+}
+
+ApiStatus dispatch_system(Engine& engine, const Action& action) {
+    switch (action.kind()) {
+        case ActionKind::updates_check:
+            return run_host_command(engine, std::get<UpdatesCheck>(action.value));
+        case ActionKind::updates_install:
+            return run_host_command(engine, std::get<UpdatesInstall>(action.value));
+        case ActionKind::mcp_http_set:
+        case ActionKind::mcp_http_rotate:
+        case ActionKind::feedback_send:
+            return unexpected(not_available_yet(action.kind()));
+        default:
+            return unexpected(misrouted(action.kind()));
+    }
 }
 
 }  // namespace vorlaquin::engine

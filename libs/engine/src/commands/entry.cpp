@@ -27,12 +27,12 @@ ApiResult<Action> read_from(const wire::Value& value, const ActionEntry& entry) 
 
 }  // namespace
 
-ApiStatus run_action(Engine& engine, Action action, CommandOrigin origin) {
+ApiStatus run_action(Engine& engine, const Action& action, CommandOrigin origin) {
     VQ_TRY(agent_gate(engine, action, origin));
-    if (is_host_system_command(action.kind())) return dispatch_system(engine, std::move(action));
+    if (is_host_system_command(action.kind())) return dispatch_system(engine, action);
     // The text rules of the command read the generic words of the current bundle.
     VQ_TRY(load_scoring_tuning(*engine.data_bundle));
-    return dispatch_action(engine, std::move(action), origin);
+    return dispatch_action(engine, action, origin);
 }
 
 ApiResult<Action> read_window_action(const nlohmann::json& action) {

@@ -62,7 +62,9 @@ storage::Section stored_section(KeywordSection section) {
     return section == KeywordSection::idea ? storage::Section::idea : storage::Section::listing;
 }
 
-HandlerResult add_keyword(Engine& engine, const KeywordAdd& command) {
+}  // namespace
+
+HandlerResult run_command(Engine& engine, const KeywordAdd& command) {
     const std::int64_t project_id = VQ_TRY(parse_id("project", command.project_id));
     const std::string label = normalize_phrase(command.label);
     if (label.empty()) return unexpected(empty_label_error());
@@ -94,6 +96,8 @@ HandlerResult add_keyword(Engine& engine, const KeywordAdd& command) {
     return changed({project_id});
 }
 
+namespace {
+
 // The keyword of an id text and its project.
 struct KeywordRef {
     std::int64_t id = 0;
@@ -105,7 +109,9 @@ ApiResult<KeywordRef> keyword_ref(Engine& engine, std::string_view id_text) {
     return KeywordRef{id, VQ_TRY(keyword_project_id(engine, id))};
 }
 
-HandlerResult rename_keyword(Engine& engine, const KeywordUpdate& command) {
+}  // namespace
+
+HandlerResult run_command(Engine& engine, const KeywordUpdate& command) {
     const KeywordRef keyword = VQ_TRY(keyword_ref(engine, command.id));
     const UtcTime now = engine.clock().now();
     const std::string label = normalize_phrase(command.label);
@@ -116,7 +122,7 @@ HandlerResult rename_keyword(Engine& engine, const KeywordUpdate& command) {
     return changed({keyword.project_id});
 }
 
-HandlerResult hide_keyword(Engine& engine, const KeywordHide& command) {
+HandlerResult run_command(Engine& engine, const KeywordHide& command) {
     const KeywordRef keyword = VQ_TRY(keyword_ref(engine, command.id));
     const UtcTime now = engine.clock().now();
     VQ_TRY(with_db(engine, [&](Connection& conn) {
@@ -125,14 +131,14 @@ HandlerResult hide_keyword(Engine& engine, const KeywordHide& command) {
     return changed({keyword.project_id});
 }
 
-HandlerResult remove_keyword(Engine& engine, const KeywordRemove& command) {
+HandlerResult run_command(Engine& engine, const KeywordRemove& command) {
     const KeywordRef keyword = VQ_TRY(keyword_ref(engine, command.id));
     VQ_TRY(with_db(engine,
                    [&](Connection& conn) { return storage::delete_keyword(conn, keyword.id); }));
     return changed({keyword.project_id});
 }
 
-HandlerResult avoid_phrase(Engine& engine, const KeywordAvoid& command) {
+HandlerResult run_command(Engine& engine, const KeywordAvoid& command) {
     const std::int64_t project_id = VQ_TRY(parse_id("project", command.project_id));
     const std::string phrase = normalize_phrase(command.phrase);
     if (phrase.empty()) return unexpected(api_error_invalid_input("the phrase is empty"));
@@ -155,7 +161,7 @@ HandlerResult avoid_phrase(Engine& engine, const KeywordAvoid& command) {
     return changed({project_id});
 }
 
-HandlerResult localize_keyword(Engine& engine, const KeywordLocalize& command) {
+HandlerResult run_command(Engine& engine, const KeywordLocalize& command) {
     const KeywordRef keyword = VQ_TRY(keyword_ref(engine, command.id));
     if (!command.markets) VQ_TRY(set_keyword_english_only(engine, keyword.id, false));
     const auto project = VQ_TRY(resolve_project(engine, std::to_string(keyword.project_id)));
@@ -164,14 +170,14 @@ HandlerResult localize_keyword(Engine& engine, const KeywordLocalize& command) {
     return changed({project.id});
 }
 
-HandlerResult suggest_keywords(Engine& engine, const KeywordsSuggest& command) {
+HandlerResult run_command(Engine& engine, const KeywordsSuggest& command) {
     VQ_TRY(prepare_ai_task(engine, std::nullopt));
     const auto project = VQ_TRY(resolve_project(engine, command.project_id));
     VQ_TRY(enqueue_job(engine, JobTask{tasks::Suggest{project.id, command.count, command.hint}}));
     return changed({project.id});
 }
 
-HandlerResult set_term(Engine& engine, const TermSet& command) {
+HandlerResult run_command(Engine& engine, const TermSet& command) {
     const KeywordRef keyword = VQ_TRY(keyword_ref(engine, command.keyword_id));
     const auto project = VQ_TRY(with_db(
         engine, [&](Connection& conn) { return storage::read_project(conn, keyword.project_id); }));
@@ -194,21 +200,6 @@ HandlerResult set_term(Engine& engine, const TermSet& command) {
             queue_keyword_localize(engine, std::to_string(keyword.project_id), keyword.id, market));
     }
     return changed({keyword.project_id});
-}
-
-}  // namespace
-
-HandlerResult handle_keyword_command(Engine& engine, Action action) {
-    auto& value = action.value;
-    if (auto* c = std::get_if<KeywordAdd>(&value)) return add_keyword(engine, *c);
-    if (auto* c = std::get_if<KeywordUpdate>(&value)) return rename_keyword(engine, *c);
-    if (auto* c = std::get_if<KeywordHide>(&value)) return hide_keyword(engine, *c);
-    if (auto* c = std::get_if<KeywordRemove>(&value)) return remove_keyword(engine, *c);
-    if (auto* c = std::get_if<KeywordAvoid>(&value)) return avoid_phrase(engine, *c);
-    if (auto* c = std::get_if<KeywordLocalize>(&value)) return localize_keyword(engine, *c);
-    if (auto* c = std::get_if<KeywordsSuggest>(&value)) return suggest_keywords(engine, *c);
-    if (auto* c = std::get_if<TermSet>(&value)) return set_term(engine, *c);
-    return unexpected(wrong_handler_error(action));
 }
 
 }  // namespace vorlaquin::engine

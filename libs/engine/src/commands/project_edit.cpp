@@ -64,7 +64,9 @@ ApiStatus change_project_kind(Engine& engine, std::int64_t id, AppKind wanted) {
     return {};
 }
 
-HandlerResult update_project(Engine& engine, const ProjectUpdate& command) {
+}  // namespace
+
+HandlerResult run_command(Engine& engine, const ProjectUpdate& command) {
     const std::int64_t id = VQ_TRY(parse_id("project", command.id));
     storage::ProjectPatch patch;
     if (command.name) patch.name = std::string(trim_unicode(*command.name));
@@ -82,7 +84,7 @@ HandlerResult update_project(Engine& engine, const ProjectUpdate& command) {
     return changed({id});
 }
 
-HandlerResult replace_markets(Engine& engine, const ProjectMarkets& command) {
+HandlerResult run_command(Engine& engine, const ProjectMarkets& command) {
     const std::int64_t id = VQ_TRY(parse_id("project", command.id));
     const auto project = VQ_TRY(read_project(engine, id));
     const auto next = VQ_TRY(normalize_market_codes(project.store, command.markets));
@@ -99,7 +101,7 @@ HandlerResult replace_markets(Engine& engine, const ProjectMarkets& command) {
     return changed({id});
 }
 
-HandlerResult move_project(Engine& engine, const ProjectMove& command) {
+HandlerResult run_command(Engine& engine, const ProjectMove& command) {
     const std::int64_t id = VQ_TRY(parse_id("project", command.id));
     const auto folder = VQ_TRY(parse_optional_id("folder", command.folder_id));
     const auto before = VQ_TRY(parse_optional_id("project", command.before_id));
@@ -110,7 +112,7 @@ HandlerResult move_project(Engine& engine, const ProjectMove& command) {
     return changed({id});
 }
 
-HandlerResult remove_project(Engine& engine, const ProjectRemove& command) {
+HandlerResult run_command(Engine& engine, const ProjectRemove& command) {
     const std::int64_t id = VQ_TRY(parse_id("project", command.id));
     // Only a project that is there is worth a line in the log; a failed read does not stop the
     // removal, whose delete reports a missing project itself.
@@ -133,13 +135,17 @@ HandlerResult remove_project(Engine& engine, const ProjectRemove& command) {
     return changed({id});
 }
 
+namespace {
+
 // The two projects of a pairing command, parsed in command order.
 ApiResult<std::vector<std::int64_t>> pair_ids(const std::string& id, const std::string& other) {
     return std::vector<std::int64_t>{VQ_TRY(parse_id("project", id)),
                                      VQ_TRY(parse_id("project", other))};
 }
 
-HandlerResult pair_projects(Engine& engine, const ProjectPair& command) {
+}  // namespace
+
+HandlerResult run_command(Engine& engine, const ProjectPair& command) {
     auto ids = VQ_TRY(pair_ids(command.id, command.other_id));
     const UtcTime now = engine.clock().now();
     VQ_TRY(with_db_transaction(engine, [&](Connection& conn) {
@@ -148,7 +154,7 @@ HandlerResult pair_projects(Engine& engine, const ProjectPair& command) {
     return changed(std::move(ids));
 }
 
-HandlerResult unpair_project(Engine& engine, const ProjectUnpair& command) {
+HandlerResult run_command(Engine& engine, const ProjectUnpair& command) {
     const std::int64_t id = VQ_TRY(parse_id("project", command.id));
     const auto partner = VQ_TRY(with_db_transaction(
         engine, [&](Connection& conn) -> StorageResult<std::optional<std::int64_t>> {
@@ -161,7 +167,7 @@ HandlerResult unpair_project(Engine& engine, const ProjectUnpair& command) {
     return changed(std::move(ids));
 }
 
-HandlerResult dismiss_pair(Engine& engine, const ProjectPairDismiss& command) {
+HandlerResult run_command(Engine& engine, const ProjectPairDismiss& command) {
     auto ids = VQ_TRY(pair_ids(command.id, command.other_id));
     VQ_TRY(with_db(engine, [&](Connection& conn) {
         return storage::dismiss_project_pair(conn, ids[0], ids[1], engine.clock().now());
@@ -169,14 +175,14 @@ HandlerResult dismiss_pair(Engine& engine, const ProjectPairDismiss& command) {
     return changed(std::move(ids));
 }
 
-HandlerResult create_folder(Engine& engine, const FolderCreate& command) {
+HandlerResult run_command(Engine& engine, const FolderCreate& command) {
     const UtcTime now = engine.clock().now();
     VQ_TRY(with_db(
         engine, [&](Connection& conn) { return storage::insert_folder(conn, command.name, now); }));
     return changed({});
 }
 
-HandlerResult rename_folder(Engine& engine, const FolderRename& command) {
+HandlerResult run_command(Engine& engine, const FolderRename& command) {
     const std::int64_t id = VQ_TRY(parse_id("folder", command.id));
     const UtcTime now = engine.clock().now();
     VQ_TRY(with_db(engine, [&](Connection& conn) {
@@ -185,13 +191,11 @@ HandlerResult rename_folder(Engine& engine, const FolderRename& command) {
     return changed({});
 }
 
-HandlerResult remove_folder(Engine& engine, const FolderRemove& command) {
+HandlerResult run_command(Engine& engine, const FolderRemove& command) {
     const std::int64_t id = VQ_TRY(parse_id("folder", command.id));
     VQ_TRY(with_db(engine, [&](Connection& conn) { return storage::delete_folder(conn, id); }));
     return changed({});
 }
-
-}  // namespace
 
 std::vector<std::string> markets_added(const std::vector<std::string>& next,
                                        const std::vector<std::string>& current) {
@@ -214,22 +218,8 @@ ApiResult<std::int64_t> queue_project_resync(Engine& engine, std::string_view pr
     return project.id;
 }
 
-HandlerResult handle_project_edit_command(Engine& engine, Action action) {
-    auto& value = action.value;
-    if (auto* c = std::get_if<ProjectUpdate>(&value)) return update_project(engine, *c);
-    if (auto* c = std::get_if<ProjectMarkets>(&value)) return replace_markets(engine, *c);
-    if (auto* c = std::get_if<ProjectMove>(&value)) return move_project(engine, *c);
-    if (auto* c = std::get_if<ProjectRemove>(&value)) return remove_project(engine, *c);
-    if (auto* c = std::get_if<ProjectResync>(&value)) {
-        return changed({VQ_TRY(queue_project_resync(engine, c->id))});
-    }
-    if (auto* c = std::get_if<ProjectPair>(&value)) return pair_projects(engine, *c);
-    if (auto* c = std::get_if<ProjectUnpair>(&value)) return unpair_project(engine, *c);
-    if (auto* c = std::get_if<ProjectPairDismiss>(&value)) return dismiss_pair(engine, *c);
-    if (auto* c = std::get_if<FolderCreate>(&value)) return create_folder(engine, *c);
-    if (auto* c = std::get_if<FolderRename>(&value)) return rename_folder(engine, *c);
-    if (auto* c = std::get_if<FolderRemove>(&value)) return remove_folder(engine, *c);
-    return unexpected(wrong_handler_error(action));
+HandlerResult run_command(Engine& engine, const ProjectResync& command) {
+    return changed({VQ_TRY(queue_project_resync(engine, command.id))});
 }
 
 }  // namespace vorlaquin::engine

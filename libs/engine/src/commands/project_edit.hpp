@@ -1,7 +1,7 @@
-// The project and folder commands that change what is already stored: `project.update`,
-// `project.markets`, `project.move`, `project.remove`, `project.resync`, the three pairing commands
-// and the three folder commands. Each database step takes the engine's database lock for itself
-// only, so other commands and jobs may run between the steps of one command.
+// Services of the project and folder commands that change what is already stored
+// (`project.update` ... `folder.remove`, whose handlers projects.hpp declares). Each database step
+// takes the engine's database lock for itself only, so other commands and jobs may run between the
+// steps of one command.
 #pragma once
 
 #include <cstdint>
@@ -9,12 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "vorlaquin/engine/commands/handler.hpp"
+#include "vorlaquin/engine/commands/projects.hpp"
 
 namespace vorlaquin::engine {
-
-// Performs one of the eleven commands above; any other command is a wrong_handler_error.
-HandlerResult handle_project_edit_command(Engine& engine, Action action);
 
 // Queues a re-import of the project's app: `refresh_listing` when it has keywords, else its
 // `setup_project`. Gives the project id.

@@ -19,7 +19,18 @@ using storage::StorageResult;
 // What a new app idea is called until its brainstorm job names it.
 constexpr std::string_view kNewIdeaName = "New idea";
 
-HandlerResult link_idea(Engine& engine, const ProjectLink& command) {
+}  // namespace
+
+HandlerResult run_command(Engine& engine, const ProjectAdd& command) {
+    return changed({VQ_TRY(add_project(engine, command))});
+}
+
+HandlerResult run_command(Engine& engine, const ProjectAddAll& command) {
+    VQ_TRY(enqueue_job(engine, JobTask{tasks::AddAll{command.store}}));
+    return changed({});
+}
+
+HandlerResult run_command(Engine& engine, const ProjectLink& command) {
     const std::int64_t id = VQ_TRY(parse_id("project", command.id));
     const auto project =
         VQ_TRY(with_db(engine, [&](Connection& conn) { return storage::read_project(conn, id); }));
@@ -43,7 +54,7 @@ HandlerResult link_idea(Engine& engine, const ProjectLink& command) {
     return changed({id});
 }
 
-HandlerResult brainstorm_idea(Engine& engine, const ProjectBrainstorm& command) {
+HandlerResult run_command(Engine& engine, const ProjectBrainstorm& command) {
     VQ_TRY(prepare_ai_task(engine, std::nullopt));
     const std::string_view brief = trim_unicode(command.brief);
     if (brief.empty()) return unexpected(api_error_invalid_input("describe the app idea first"));
@@ -58,25 +69,6 @@ HandlerResult brainstorm_idea(Engine& engine, const ProjectBrainstorm& command) 
     VQ_TRY(enqueue_job(engine, JobTask{tasks::Brainstorm{project.id}}));
     publish_state_changed(engine, {});
     return changed({project.id});
-}
-
-}  // namespace
-
-HandlerResult handle_project_command(Engine& engine, Action action) {
-    switch (action.kind()) {
-        case ActionKind::project_add:
-            return changed({VQ_TRY(add_project(engine, std::get<ProjectAdd>(action.value)))});
-        case ActionKind::project_link:
-            return link_idea(engine, std::get<ProjectLink>(action.value));
-        case ActionKind::project_add_all:
-            VQ_TRY(enqueue_job(
-                engine, JobTask{tasks::AddAll{std::get<ProjectAddAll>(action.value).store}}));
-            return changed({});
-        case ActionKind::project_brainstorm:
-            return brainstorm_idea(engine, std::get<ProjectBrainstorm>(action.value));
-        default:
-            return handle_project_edit_command(engine, std::move(action));
-    }
 }
 
 }  // namespace vorlaquin::engine

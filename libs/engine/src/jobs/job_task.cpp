@@ -204,6 +204,16 @@ void sort_members(wire::Value& v) {
 
 }  // namespace
 
+JobTask::JobTask() = default;
+JobTask::JobTask(const JobTask&) = default;
+JobTask::JobTask(JobTask&&) noexcept = default;
+JobTask& JobTask::operator=(const JobTask&) = default;
+JobTask& JobTask::operator=(JobTask&&) noexcept = default;
+JobTask::~JobTask() = default;
+bool operator==(const JobTask& a, const JobTask& b) {
+    return a.value == b.value;
+}
+
 std::span<const std::string_view> job_task_tags() {
     return kTags;
 }

@@ -17,6 +17,8 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -224,7 +226,15 @@ struct Import {
 
 }  // namespace tasks
 
+template <class T, class Variant>
+inline constexpr bool kIsJobTaskAlternative = false;
+template <class T, class... Alternatives>
+inline constexpr bool kIsJobTaskAlternative<T, std::variant<Alternatives...>> =
+    (std::is_same_v<T, Alternatives> || ...);
+
 // The variant index is the task's number: the dispatcher and the kind table are indexed by it.
+// Copying, moving, destroying and comparing are defined once, in job_task.cpp, so the units that
+// only pass a task along do not each generate them for all thirty alternatives.
 struct JobTask {
     using Value =
         std::variant<tasks::SetupProject, tasks::RefreshListing, tasks::Brainstorm, tasks::AddAll,
@@ -238,8 +248,19 @@ struct JobTask {
                      tasks::AnalyticsSync, tasks::ReviewDraft, tasks::Import>;
     Value value;
 
+    JobTask();
+    template <class Task>
+    requires kIsJobTaskAlternative<Task, Value> JobTask(
+        Task task)  // NOLINT(google-explicit-constructor): a task is a job task
+        : value(std::in_place_type<Task>, std::move(task)) {}
+    JobTask(const JobTask&);
+    JobTask(JobTask&&) noexcept;
+    JobTask& operator=(const JobTask&);
+    JobTask& operator=(JobTask&&) noexcept;
+    ~JobTask();
+
     std::size_t index() const { return value.index(); }
-    friend bool operator==(const JobTask&, const JobTask&) = default;
+    friend bool operator==(const JobTask&, const JobTask&);
 };
 
 inline constexpr std::size_t kJobTaskCount = std::variant_size_v<JobTask::Value>;

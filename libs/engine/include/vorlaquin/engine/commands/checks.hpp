@@ -8,11 +8,13 @@
 
 #include "vorlaquin/engine/commands/handler.hpp"
 #include "vorlaquin/engine/jobs.hpp"
+#include "vorlaquin/engine/wire/project_commands.hpp"
 
 namespace vorlaquin::engine {
 
-// Handles one command of this group; any other command is a wrong_handler_error.
-HandlerResult handle_check_command(Engine& engine, Action action);
+HandlerResult run_command(Engine& engine, const CheckRun& command);
+HandlerResult run_command(Engine& engine, const SearchTermsRefresh& command);
+HandlerResult run_command(Engine& engine, const PopularityFetch& command);
 
 // The report window of an Apple Ads search-term report: none gives 30; 7, 30 and 90 pass; anything
 // else is `invalid_input` "Pick 7, 30 or 90 days.".

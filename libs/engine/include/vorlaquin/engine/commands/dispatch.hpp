@@ -11,9 +11,15 @@
 #pragma once
 
 #include "vorlaquin/engine/commands/handler.hpp"
+#include "vorlaquin/engine/wire/action.hpp"
 
 namespace vorlaquin::engine {
 
-ApiStatus dispatch_action(Engine& engine, Action action, CommandOrigin origin);
+ApiStatus dispatch_action(Engine& engine, const Action& action, CommandOrigin origin);
+
+// The five commands whose work lies with the host or the MCP-over-HTTP settings (see
+// `is_host_system_command`), routed without the gate and without an announcement. Any other
+// command is an `internal` error.
+ApiStatus dispatch_system(Engine& engine, const Action& action);
 
 }  // namespace vorlaquin::engine

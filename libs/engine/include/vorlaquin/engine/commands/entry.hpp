@@ -20,10 +20,11 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "vorlaquin/engine/commands/handler.hpp"
+#include "vorlaquin/engine/wire/action.hpp"
 
 namespace vorlaquin::engine {
 
-ApiStatus run_action(Engine& engine, Action action, CommandOrigin origin);
+ApiStatus run_action(Engine& engine, const Action& action, CommandOrigin origin);
 
 // The window's `dispatch`: `action` is its argument, JSON null when absent ("\"action\" is
 // required"). The reader alone is there for the desktop, which carries out `mcp.install` and

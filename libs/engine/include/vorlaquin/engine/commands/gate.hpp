@@ -26,6 +26,7 @@
 
 #include "vorlaquin/engine/commands/handler.hpp"
 #include "vorlaquin/engine/host.hpp"
+#include "vorlaquin/engine/wire/action.hpp"
 
 namespace vorlaquin::engine {
 

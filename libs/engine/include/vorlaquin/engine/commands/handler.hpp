@@ -1,8 +1,11 @@
 // The contract between the command dispatcher and its handler groups.
 //
-// A handler takes the engine and the whole command of its group and gives either an ApiError or
-// success with an optional list of the project ids it changed: a present list (even an empty one)
-// is announced as one `state://changed`, an absent list announces nothing. Handlers are plain
+// A handler is one `run_command(Engine&, const Payload&)` overload per command, declared in its
+// group's header (projects.hpp, keywords.hpp ...). It takes its own payload type, never the whole
+// `Action`: only the dispatcher routes by alternative, so the 119-way variant is visited in one
+// place. A handler gives either an ApiError or success with an optional list of the project ids
+// it changed: a present list (even an empty one) is announced as one `state://changed`, an absent
+// list announces nothing. Handlers are plain
 // synchronous code; callers run commands on the blocking pool, so a handler may wait (for the
 // owner's confirmation, a console request) as long as it honours its stop token where it waits.
 #pragma once
@@ -12,7 +15,6 @@
 #include <vector>
 
 #include "vorlaquin/engine/api_error.hpp"
-#include "vorlaquin/engine/wire/action.hpp"
 
 namespace vorlaquin::engine {
 
@@ -29,14 +31,8 @@ inline HandlerResult changed(std::vector<std::int64_t> project_ids) {
     return ChangedProjects(std::move(project_ids));
 }
 // Success that announces nothing.
-inline HandlerResult unchanged() { return ChangedProjects(); }
-
-// The answer of a handler group handed a command of another group: `internal`
-// "<wire name> reached the wrong dispatch handler".
-inline ApiError wrong_handler_error(const Action& action) {
-    std::string message(action_wire_name(action));
-    message += " reached the wrong dispatch handler";
-    return internal_error(std::move(message));
+inline HandlerResult unchanged() {
+    return ChangedProjects();
 }
 
 }  // namespace vorlaquin::engine

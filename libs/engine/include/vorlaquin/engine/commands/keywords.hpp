@@ -1,11 +1,18 @@
-// The keyword and term commands (keyword.add ... term.set).
+// The keyword and term commands (keyword.add ... term.set), one handler per command.
 #pragma once
 
 #include "vorlaquin/engine/commands/handler.hpp"
+#include "vorlaquin/engine/wire/project_commands.hpp"
 
 namespace vorlaquin::engine {
 
-// Handles one command of this group; any other command is a wrong_handler_error.
-HandlerResult handle_keyword_command(Engine& engine, Action action);
+HandlerResult run_command(Engine& engine, const KeywordAdd& command);
+HandlerResult run_command(Engine& engine, const KeywordUpdate& command);
+HandlerResult run_command(Engine& engine, const KeywordHide& command);
+HandlerResult run_command(Engine& engine, const KeywordRemove& command);
+HandlerResult run_command(Engine& engine, const KeywordAvoid& command);
+HandlerResult run_command(Engine& engine, const KeywordLocalize& command);
+HandlerResult run_command(Engine& engine, const KeywordsSuggest& command);
+HandlerResult run_command(Engine& engine, const TermSet& command);
 
 }  // namespace vorlaquin::engine
