@@ -118,8 +118,11 @@ bool drops_mark(char32_t mark, char32_t last_base) {
            (last_base >= 0x1E00 && last_base <= 0x1EFF);
 }
 
-// Step 4 of folding: one decomposed code point, filtered against the last base.
+// Step 4 of folding: one decomposed code point, filtered against the last base. An apostrophe
+// that a decomposition yields (U+0149 gives U+02BC n, U+FF07 gives ') is removed like a written
+// one: kept as a letter it would be removed on refolding, and folding must be idempotent.
 void filter_code_point(char32_t c, char32_t& last_base, CodePoints& out) {
+    if (is_apostrophe(c)) return;
     const int8_t category = u_charType(static_cast<UChar32>(c));
     if (is_mark(category)) {
         if (!drops_mark(c, last_base)) out.push(c);
