@@ -185,6 +185,13 @@ void decompose_and_filter(char32_t c, char32_t& last_base, CodePoints& out) {
 // Steps 1 to 4 for one non-ASCII source character.
 void fold_code_point(char32_t c, char32_t& last_base, CodePoints& out) {
     if (is_apostrophe(c)) return;
+    // A precomposed Hangul syllable has no case and its jamo recompose to itself (step 5): skip
+    // the round trip, which would cost a normalisation per syllable.
+    if (c >= kHangulFirst && c <= kHangulLast) {
+        last_base = c;
+        out.push(c);
+        return;
+    }
     if (!u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_CHANGES_WHEN_LOWERCASED)) {
         decompose_and_filter(c, last_base, out);
         return;
