@@ -54,6 +54,16 @@ std::string repeated(std::string_view piece, std::size_t bytes) {
     return out;
 }
 
+// A listing with `text` in every App Store field.
+Listing every_field(std::string locale, const std::string& text) {
+    return {.locale = std::move(locale),
+            .title = text,
+            .subtitle = text,
+            .keywords = text,
+            .description = text,
+            .promotional_text = text};
+}
+
 void BM_CheckListingCopyHangulPhraseAndBrand1MB(benchmark::State& state) {
     load_tables();
     const Listing listing{.locale = "ko",
@@ -73,12 +83,7 @@ BENCHMARK(BM_CheckListingCopyHangulPhraseAndBrand1MB)->Unit(benchmark::kMillisec
 void BM_CheckListingCopyHangulEverything1MB(benchmark::State& state) {
     load_tables();
     const std::string text = hangul_words(kMegabyte, 0xAC00);
-    const Listing listing{.locale = "ko",
-                          .title = text,
-                          .subtitle = text,
-                          .keywords = text,
-                          .description = text,
-                          .promotional_text = text};
+    const Listing listing = every_field("ko", text);
     const CopyContext context{.tracked_phrases = {text},
                               .competitor_brands = {hangul_words(kMegabyte, 0xB000)},
                               .own_names = {text},
@@ -94,12 +99,7 @@ void BM_CheckListingCopyLatinEverything1MB(benchmark::State& state) {
         repeated("best iPhone app by Apple for iPad, free photo editor. ", kMegabyte);
     std::vector<std::string> phrases;
     for (std::size_t i = 0; i < 20000; ++i) phrases.push_back("photo " + std::to_string(i));
-    const Listing listing{.locale = "en-US",
-                          .title = text,
-                          .subtitle = text,
-                          .keywords = text,
-                          .description = text,
-                          .promotional_text = text};
+    const Listing listing = every_field("en-US", text);
     const CopyContext context{.tracked_phrases = phrases,
                               .competitor_brands = {text, "Snapseed Photo Editor"},
                               .own_names = {text},
