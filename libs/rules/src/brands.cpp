@@ -1,6 +1,7 @@
 #include "vorlaquin/rules/brands.hpp"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "vorlaquin/base/text.hpp"
 #include "vorlaquin/rules/text_fold.hpp"
@@ -15,33 +16,32 @@ std::string concatenation(const std::vector<std::string>& words) {
     return joined;
 }
 
-std::u32string code_points(std::string_view s) {
-    std::u32string out;
-    std::size_t pos = 0;
-    while (pos < s.size()) out.push_back(decode_utf8(s, pos));
-    return out;
-}
-
-// Levenshtein distance of at most one, over characters.
-bool within_one_edit(const std::u32string& a, const std::u32string& b) {
-    const std::size_t m = a.size();
-    const std::size_t n = b.size();
-    if ((m > n ? m - n : n - m) > 1) return false;
-    std::size_t i = 0;
-    while (i < m && i < n && a[i] == b[i]) ++i;
-    // After the first difference the rest must agree under one substitution, insertion or
-    // deletion.
-    if (m == n)
-        return std::equal(a.begin() + std::min(i + 1, m), a.end(), b.begin() + std::min(i + 1, n));
-    if (m > n) return std::equal(a.begin() + i + 1, a.end(), b.begin() + i);
-    return std::equal(a.begin() + i, a.end(), b.begin() + i + 1);
-}
-
+// Levenshtein distance of at most one over characters, for two words of at least 5 characters.
+// Cheap tests first: a character takes one to four bytes, so byte lengths far apart settle it
+// before any character is counted, and nothing is copied.
 bool fuzzy_matches(std::string_view word, std::string_view term) {
     if (word == term) return true;
-    const auto w = code_points(word);
-    const auto t = code_points(term);
-    return w.size() >= 5 && t.size() >= 5 && within_one_edit(w, t);
+    const std::size_t shorter = std::min(word.size(), term.size());
+    const std::size_t longer = std::max(word.size(), term.size());
+    if ((longer + 3) / 4 > shorter + 1) return false;
+    const std::size_t m = char_count(word);
+    const std::size_t n = char_count(term);
+    if (m < 5 || n < 5 || (m > n ? m - n : n - m) > 1) return false;
+    // The first character that differs; the bytes before it agree, so it starts at the same
+    // offset in both words.
+    std::size_t at = 0;
+    while (at < word.size() && at < term.size() && word[at] == term[at]) ++at;
+    if (at == word.size() || at == term.size()) return true;  // one extra character at the end
+    const auto continues = [](char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; };
+    while (at > 0 && (continues(word[at]) || continues(term[at]))) --at;
+    std::size_t word_next = at;
+    std::size_t term_next = at;
+    decode_utf8(word, word_next);
+    decode_utf8(term, term_next);
+    // After it the rest must agree under one substitution, deletion or insertion.
+    if (m == n) return word.substr(word_next) == term.substr(term_next);
+    if (m > n) return word.substr(word_next) == term.substr(at);
+    return word.substr(at) == term.substr(term_next);
 }
 
 bool contains_run(const std::vector<std::string>& words, const std::vector<std::string>& run) {
@@ -72,7 +72,8 @@ std::vector<AcceptedBrand> accept_brands(const CopyContext& context,
     std::vector<AcceptedBrand> accepted;
     for (const auto& brand : context.competitor_brands) {
         std::vector<std::string> words = phrase_tokens(brand);
-        if (words.empty()) continue;
+        // Longer than any search phrase: not a brand that copy could be refused for.
+        if (words.empty() || exceeds_phrase_limit(words)) continue;
         std::string joined = concatenation(words);
         const bool distinct = std::ranges::any_of(words, [&](const std::string& w) {
             if (generic && generic->contains_token(w)) return false;
@@ -103,13 +104,16 @@ std::vector<AcceptedBrand> accept_brands(const CopyContext& context,
 
 std::vector<std::string> tracked_terms(std::span<const std::string> phrases) {
     std::vector<std::string> terms;
+    std::unordered_set<std::string> seen;
     const auto add = [&](std::string term) {
-        if (std::ranges::find(terms, term) == terms.end()) terms.push_back(std::move(term));
+        if (seen.insert(term).second) terms.push_back(std::move(term));
     };
+    const auto generic = generic_set();
     for (const auto& phrase : phrases) {
-        for (auto& term : phrase_terms(phrase)) add(std::move(term));
+        auto phrase_words = phrase_terms(phrase);
+        if (exceeds_phrase_limit(phrase_words)) continue;  // matches nothing
+        for (auto& term : phrase_words) add(std::move(term));
         if (!has_asian_script(phrase)) continue;
-        const auto generic = generic_set();
         for (auto& token : phrase_tokens(phrase)) {
             if (char_count(token) < 2 || (generic && generic->contains_token(token))) continue;
             add(std::move(token));
@@ -122,9 +126,10 @@ bool contains_any_term(std::string_view text, std::span<const std::string> terms
     const auto words = phrase_tokens(text);
     if (words.empty()) return false;
     const std::string joined = concatenation(words);
+    const std::unordered_set<std::string_view> word_set(words.begin(), words.end());
     return std::ranges::any_of(terms, [&](const std::string& term) {
         if (has_asian_script(term)) return joined.find(term) != std::string::npos;
-        return std::ranges::find(words, term) != words.end();
+        return word_set.contains(term);
     });
 }
 
@@ -139,7 +144,8 @@ std::vector<CopyFinding> find_competitor_brands(const CopyContext& context,
         if (!text) continue;
         const std::string_view trimmed = trim_unicode(*text);
         if (trimmed.empty()) continue;
-        const auto words = phrase_tokens(trimmed);
+        auto words = phrase_tokens(trimmed);
+        if (words.size() > kMaxFieldTokens) words.resize(kMaxFieldTokens);  // searched part
         const std::string joined = concatenation(words);
         CopyFinding finding{.field = field,
                             .level = ListingCheckLevel::warning,

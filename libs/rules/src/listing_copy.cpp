@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <unordered_set>
 
 #include <nlohmann/json.hpp>
 
@@ -198,10 +199,10 @@ void add_wasted_words(const Listing& listing, const CopyContext& context,
     if (!f.words.empty()) out.push_back(std::move(f));
 }
 
-bool holds_term(const std::vector<std::string>& tokens, const std::string& joined,
+bool holds_term(const std::unordered_set<std::string_view>& tokens, const std::string& joined,
                 const std::string& term) {
     if (has_asian_script(term)) return joined.find(term) != std::string::npos;
-    return std::ranges::find(tokens, term) != tokens.end();
+    return tokens.contains(term);
 }
 
 void add_untracked_fields(const Listing& listing, Store store,
@@ -219,8 +220,9 @@ void add_untracked_fields(const Listing& listing, Store store,
             const auto tokens = phrase_tokens(earlier);
             std::string joined;
             for (const auto& t : tokens) joined += t;
+            const std::unordered_set<std::string_view> token_set(tokens.begin(), tokens.end());
             for (const auto& term : terms) {
-                if (!holds_term(tokens, joined, term)) candidates.push_back(term);
+                if (!holds_term(token_set, joined, term)) candidates.push_back(term);
             }
         }
         if (!candidates.empty() && !contains_any_term(*text, candidates)) {

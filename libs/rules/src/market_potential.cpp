@@ -7,8 +7,10 @@ namespace vorlaquin::rules {
 namespace {
 
 double market_size(const MarketInfo& market) {
-    const double users =
-        market.smartphoneUsersM.value_or(0.0) * market.platformSharePct.value_or(0.0);
+    // No open source counts smartphone users for most markets; their population is the reach
+    // then. A known figure, even 0, is used as it stands.
+    const double people = market.smartphoneUsersM.value_or(market.populationM.value_or(0.0));
+    const double users = people * market.platformSharePct.value_or(0.0);
     const double wealth = market.gdpPppPerCapita.value_or(0.0) / 1000.0;
     return std::sqrt(std::max(users, 0.0)) * std::pow(std::max(wealth, 0.0), 1.5) *
            std::clamp(market.accessPct, 0.0, 1.0);

@@ -130,11 +130,14 @@ std::vector<PlatformMention> find_platform_mentions(Store store, ListingField fi
     std::ranges::stable_sort(occurrences, [](const Occurrence& a, const Occurrence& b) {
         return a.start != b.start ? a.start < b.start : a.end > b.end;
     });
+    // In this order every kept occurrence starts at or before the next one, so the next one lies
+    // inside a kept one exactly when it ends no later than the furthest kept end.
     std::vector<Occurrence> kept;
+    std::size_t kept_end = 0;
     for (const auto& o : occurrences) {
-        const bool contained = std::ranges::any_of(
-            kept, [&](const Occurrence& k) { return k.start <= o.start && o.end <= k.end; });
-        if (!contained) kept.push_back(o);
+        if (!kept.empty() && o.end <= kept_end) continue;
+        kept.push_back(o);
+        kept_end = std::max(kept_end, o.end);
     }
 
     const auto add = [&](PlatformMentionKind kind, std::string mention) {

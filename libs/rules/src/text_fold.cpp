@@ -118,8 +118,11 @@ bool drops_mark(char32_t mark, char32_t last_base) {
            (last_base >= 0x1E00 && last_base <= 0x1EFF);
 }
 
-// Step 4 of folding: one decomposed code point, filtered against the last base.
+// Step 4 of folding: one decomposed code point, filtered against the last base. An apostrophe
+// that a decomposition yields (U+0149 gives U+02BC n, U+FF07 gives ') is removed like a written
+// one: kept as a letter it would be removed on refolding, and folding must be idempotent.
 void filter_code_point(char32_t c, char32_t& last_base, CodePoints& out) {
+    if (is_apostrophe(c)) return;
     const int8_t category = u_charType(static_cast<UChar32>(c));
     if (is_mark(category)) {
         if (!drops_mark(c, last_base)) out.push(c);
@@ -182,6 +185,13 @@ void decompose_and_filter(char32_t c, char32_t& last_base, CodePoints& out) {
 // Steps 1 to 4 for one non-ASCII source character.
 void fold_code_point(char32_t c, char32_t& last_base, CodePoints& out) {
     if (is_apostrophe(c)) return;
+    // A precomposed Hangul syllable has no case and its jamo recompose to itself (step 5): skip
+    // the round trip, which would cost a normalisation per syllable.
+    if (c >= kHangulFirst && c <= kHangulLast) {
+        last_base = c;
+        out.push(c);
+        return;
+    }
     if (!u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_CHANGES_WHEN_LOWERCASED)) {
         decompose_and_filter(c, last_base, out);
         return;

@@ -1,6 +1,8 @@
 #include "vorlaquin/rules/text_match.hpp"
 
+#include <algorithm>
 #include <array>
+#include <span>
 
 #include <unicode/uchar.h>
 
@@ -48,6 +50,11 @@ WordShape word_shape(std::string_view word) {
     return shape;
 }
 
+// The words of a name or field that matching searches.
+std::span<const std::string> searched_tokens(const TextIndex& index) {
+    return std::span(index.tokens).first(std::min(index.tokens.size(), kMaxFieldTokens));
+}
+
 bool contains_token(const std::vector<std::string>& tokens, std::string_view token) {
     for (const auto& t : tokens) {
         if (t == token) return true;
@@ -72,7 +79,7 @@ bool holds_exact(const TextIndex& index, std::string_view token) {
 
 bool holds_matching(const TextIndex& index, std::string_view token) {
     if (has_asian_script(token)) return index.joined.find(token) != std::string::npos;
-    for (const auto& t : index.tokens) {
+    for (const auto& t : searched_tokens(index)) {
         if (token_matches(t, token)) return true;
     }
     return false;
@@ -141,6 +148,9 @@ bool variants_match(const std::vector<std::string>& phrase_variants, std::string
 
 bool token_matches(std::string_view candidate, std::string_view phrase_token) {
     if (candidate == phrase_token) return true;
+    // Every way to match leaves the candidate at least as long as the phrase token less its
+    // longest stripped ending (two ASCII bytes): decided before either word is scanned.
+    if (candidate.size() + 2 < phrase_token.size()) return false;
     const WordShape candidate_shape = word_shape(candidate);
     if (!candidate_shape.letters) return false;
     const WordShape phrase_shape = word_shape(phrase_token);
@@ -159,21 +169,34 @@ bool token_matches(std::string_view candidate, std::string_view phrase_token) {
     return false;
 }
 
+bool exceeds_phrase_limit(std::span<const std::string> words) {
+    // One to four bytes a character: the byte count decides unless it lies in between.
+    std::size_t bytes = 0;
+    for (const auto& w : words) bytes += w.size();
+    if (bytes <= kMaxPhraseChars) return false;
+    if (bytes > 4 * kMaxPhraseChars) return true;
+    std::size_t chars = 0;
+    for (const auto& w : words) chars += char_count(w);
+    return chars > kMaxPhraseChars;
+}
+
 bool phrase_in_field(const TextIndex& field, const PhraseTerms& phrase) {
-    if (phrase.tokens.empty() || field.tokens.empty()) return false;
+    if (phrase.tokens.empty() || field.tokens.empty() || exceeds_phrase_limit(phrase.tokens))
+        return false;
     if (has_asian_script(phrase.joined)) {
         return field.joined.find(phrase.joined) != std::string::npos;
     }
+    const auto words = searched_tokens(field);
     if (phrase.tokens.size() > 1) {
-        for (const auto& token : field.tokens) {
+        for (const auto& token : words) {
             if (token_matches(token, phrase.joined)) return true;
         }
     }
     const std::size_t n = phrase.tokens.size();
-    for (std::size_t start = 0; start + n <= field.tokens.size(); ++start) {
+    for (std::size_t start = 0; start + n <= words.size(); ++start) {
         bool run = true;
         for (std::size_t i = 0; i < n && run; ++i) {
-            run = token_matches(field.tokens[start + i], phrase.tokens[i]);
+            run = token_matches(words[start + i], phrase.tokens[i]);
         }
         if (run) return true;
     }
@@ -182,7 +205,7 @@ bool phrase_in_field(const TextIndex& field, const PhraseTerms& phrase) {
 
 float name_match_strength(const PhraseTerms& phrase, const TextIndex& name_index,
                           const TextIndex& subtitle_index) {
-    if (phrase.tokens.empty()) return 0.0F;
+    if (phrase.tokens.empty() || exceeds_phrase_limit(phrase.tokens)) return 0.0F;
     if (phrase_in_field(name_index, phrase) || phrase_in_field(subtitle_index, phrase)) {
         return 1.0F;
     }
@@ -199,11 +222,12 @@ float name_match_strength(const PhraseTerms& phrase, const TextIndex& name_index
             from = at + token.size();
         }
     } else {
+        const auto name_words = searched_tokens(name_index);
         std::size_t next = 0;
         for (const auto& token : phrase.tokens) {
             bool found = false;
-            while (next < name_index.tokens.size() && !found) {
-                found = token_matches(name_index.tokens[next], token);
+            while (next < name_words.size() && !found) {
+                found = token_matches(name_words[next], token);
                 ++next;
             }
             if (!found) {
@@ -216,11 +240,16 @@ float name_match_strength(const PhraseTerms& phrase, const TextIndex& name_index
 
     // Name and subtitle indexed together: a space separates them, so the combined index is the
     // two indexes one after the other.
+    std::string combined_joined;  // built for the first token in a script without spaces
     for (const auto& token : phrase.tokens) {
-        const bool present =
-            has_asian_script(token)
-                ? (name_index.joined + subtitle_index.joined).find(token) != std::string::npos
-                : holds_matching(name_index, token) || holds_matching(subtitle_index, token);
+        bool present = false;
+        if (has_asian_script(token)) {
+            if (combined_joined.empty())
+                combined_joined = name_index.joined + subtitle_index.joined;
+            present = combined_joined.find(token) != std::string::npos;
+        } else {
+            present = holds_matching(name_index, token) || holds_matching(subtitle_index, token);
+        }
         if (!present) return 0.0F;
     }
     for (const auto& token : phrase.non_generic) {
@@ -254,7 +283,7 @@ std::vector<std::string> phrase_terms(std::string_view phrase) {
 
 bool contains_phrase_terms(const TextIndex& text, std::string_view phrase) {
     const auto terms = phrase_terms(phrase);
-    if (terms.empty()) return false;
+    if (terms.empty() || exceeds_phrase_limit(terms)) return false;
     for (const auto& term : terms) {
         if (!holds_exact(text, term)) return false;
     }

@@ -98,7 +98,24 @@ INSTANTIATE_TEST_SUITE_P(
         BrandCase{"AsianOwnName",
                   {.competitor_brands = {"写真"}, .own_names = {"写真館"}},
                   {.title = "写真"},
-                  {}}),
+                  {}},
+        // One edit apart over characters of two bytes each: a tracked word, not a brand.
+        BrandCase{"FuzzyTrackedCyrillicInsertion",
+                  {.tracked_phrases = {"редактор"}, .competitor_brands = {"Редакторр"}},
+                  {.title = "Редакторр"},
+                  {}},
+        BrandCase{"FuzzyTrackedCyrillicSubstitution",
+                  {.tracked_phrases = {"фоторедактор"}, .competitor_brands = {"Фотаредактор"}},
+                  {.title = "Фотаредактор"},
+                  {}},
+        BrandCase{"TwoEditsApartIsABrand",
+                  {.tracked_phrases = {"фоторедактор"}, .competitor_brands = {"Фотаредактар"}},
+                  {.title = "Фотаредактар"},
+                  {{F::title, {"Фотаредактар"}}}},
+        BrandCase{"LongerThanAnyPhraseIsNoBrand",
+                  {.competitor_brands = {std::string(201, 'z'), std::string(200, 'y')}},
+                  {.title = std::string(201, 'z') + " " + std::string(200, 'y')},
+                  {{F::title, {std::string(200, 'y')}}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

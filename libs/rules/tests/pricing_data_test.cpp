@@ -121,15 +121,22 @@ TEST(ValidatePricingData, RefusesARecordWithoutTiersOrSources) {
 TEST(PricingData, TheShippedRecordLoadsWithoutProblems) {
     auto d = load_bundled_pricing_data();
     ASSERT_TRUE(d) << ::testing::PrintToString(d.error());
-    EXPECT_FALSE(d->sources.empty());
     EXPECT_TRUE(d->countries.contains(d->reference));
-    // Every listed country has an income group, and every group has countries.
+    // Every listed country carries a figure, and every income group has countries.
     std::set<std::uint8_t> used;
     for (const auto& [code, c] : d->countries) {
-        ASSERT_TRUE(c.tier) << code;
-        used.insert(*c.tier);
+        EXPECT_TRUE(c.tier || c.ppp || c.atlas || c.big_mac_usd) << code;
+        if (c.tier) used.insert(*c.tier);
     }
     EXPECT_EQ(used.size(), d->tiers.size());
+    // Every figure set names where and when it was taken; the code lists are not figure sets.
+    ASSERT_FALSE(d->sources.empty());
+    for (const DataSource& s : d->sources) {
+        if (s.id.starts_with("iso-")) continue;
+        EXPECT_TRUE(s.retrieved.has_value()) << s.id;
+        EXPECT_TRUE(s.last_updated.has_value()) << s.id;
+        EXPECT_TRUE(s.attribution.has_value()) << s.id;
+    }
 }
 
 TEST(PricingData, WritesJsonThatReadsBackTheSame) {

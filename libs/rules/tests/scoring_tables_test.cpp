@@ -1,11 +1,13 @@
 #include "vorlaquin/rules/scoring_tables.hpp"
 
 #include <fstream>
+#include <iostream>
 #include <sstream>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "fresh_process.hpp"
 #include "vorlaquin/rules/text_fold.hpp"
 #include "vorlaquin/testkit/paths.hpp"
 
@@ -26,15 +28,26 @@ ScoringTables valid_tables() {
 }
 
 TEST(ScoringTablesTest, GenericWordsCountOnlyAfterTheBundleIsLoaded) {
-    // ctest runs each test in a fresh process, where no set is installed yet.
-    if (generic_set() != nullptr) GTEST_SKIP() << "another test in this process installed a set";
-    EXPECT_FALSE(is_generic_word("apps"));
+    testing::expect_in_fresh_process([] {
+        if (generic_set() != nullptr || is_generic_word("apps")) {
+            std::cerr << "a word counted as generic before the tables were loaded\n";
+            return false;
+        }
+        auto loaded = load_bundled_scoring_tables();
+        if (!loaded) {
+            std::cerr << ::testing::PrintToString(loaded.error()) << "\n";
+            return false;
+        }
+        const bool installed =
+            is_generic_word("apps") && generic_set()->source() == (*loaded)->generic_words;
+        if (!installed) std::cerr << "loading did not install the generic words\n";
+        return installed;
+    });
     auto loaded = load_bundled_scoring_tables();
     ASSERT_TRUE(loaded.has_value()) << ::testing::PrintToString(loaded.error());
     EXPECT_THAT(validate_scoring_tables(**loaded), IsEmpty());
-    EXPECT_TRUE(is_generic_word("apps"));
-    EXPECT_EQ(generic_set()->source(), (*loaded)->generic_words);
     EXPECT_TRUE((*loaded)->winnability.has_value());
+    EXPECT_TRUE((*loaded)->audit_v2.has_value());
 }
 
 TEST(ScoringTablesTest, AbsentOptionalRecordsTakeTheirDefaults) {

@@ -1,8 +1,13 @@
 #include "vorlaquin/rules/text_fold.hpp"
 
+#include <cstdint>
+#include <iostream>
+#include <string>
 #include <thread>
 
 #include <gtest/gtest.h>
+
+#include "fresh_process.hpp"
 
 namespace vorlaquin::rules {
 namespace {
@@ -47,6 +52,32 @@ TEST(FoldTextTest, FoldingIsStable) {
         const std::string once = fold_text(text);
         EXPECT_EQ(fold_text(once), once) << text;
     }
+}
+
+// An apostrophe reached by decomposition is removed like a written one, so both spellings of
+// U+0149 (and of the full-width apostrophe) fold alike.
+TEST(FoldTextTest, DecomposedApostrophesAreRemoved) {
+    EXPECT_EQ(fold_text("\u0149"), "n");
+    EXPECT_EQ(fold_text("\u0149"), fold_text("\u02BCn"));
+    EXPECT_EQ(fold_text("don\uFF07t"), fold_text("don't"));
+}
+
+// Folding a folded text changes nothing, for every code point.
+TEST(FoldTextTest, FoldingTwiceEqualsFoldingOnceForEveryCodePoint) {
+    std::string source;
+    std::size_t failures = 0;
+    for (char32_t c = 0; c <= 0x10FFFF; ++c) {
+        if (c >= 0xD800 && c <= 0xDFFF) continue;  // surrogates are not characters
+        source.clear();
+        append_utf8(source, c);
+        const std::string once = fold_text(source);
+        const std::string twice = fold_text(once);
+        if (twice != once && ++failures <= 10) {
+            ADD_FAILURE() << "U+" << std::hex << static_cast<std::uint32_t>(c) << " folds to \""
+                          << once << "\" and then to \"" << twice << "\"";
+        }
+    }
+    EXPECT_EQ(failures, 0u);
 }
 
 TEST(FoldTextWithOffsetsTest, PiecesCarrySourceRangesAndRebuildTheFold) {
@@ -146,12 +177,14 @@ TEST(AsianScriptTest, DetectsScriptsWithoutSpaces) {
 // The generic-word set is process-wide; this suite runs its checks in one test so the states
 // follow one another in a known order.
 TEST(GenericWordsTest, NothingIsGenericUntilASetIsInstalledThenInstallsOnlyOnChange) {
-    // Callers must install the set (by loading the scoring tables) before relying on it. ctest
-    // runs each test in its own process, so the set starts uninstalled there.
-    if (generic_set() != nullptr) GTEST_SKIP() << "another test in this process installed a set";
-    EXPECT_FALSE(is_generic_word("app"));
-    EXPECT_EQ(non_generic_tokens("best app").non_generic,
-              (std::vector<std::string>{"best", "app"}));
+    // Callers must install the set (by loading the scoring tables) before relying on it.
+    testing::expect_in_fresh_process([] {
+        const bool none =
+            generic_set() == nullptr && !is_generic_word("app") &&
+            non_generic_tokens("best app").non_generic == std::vector<std::string>{"best", "app"};
+        if (!none) std::cerr << "a word counted as generic before any set was installed\n";
+        return none;
+    });
 
     const std::vector<std::string> words{"Apps", "best", "!!!", "Free Games"};
     set_generic_words(words);

@@ -1,5 +1,7 @@
 #include "vorlaquin/rules/text_match.hpp"
 
+#include <string>
+
 #include <gtest/gtest.h>
 
 namespace vorlaquin::rules {
@@ -68,6 +70,44 @@ TEST(PhraseInFieldTest, RunsCompoundsAndScripts) {
     EXPECT_TRUE(
         phrase_in_field(index_text("最高の写真加工アプリ"), non_generic_tokens("写真 加工")));
     EXPECT_FALSE(phrase_in_field(index_text("写真 アプリ 加工"), non_generic_tokens("写真 加工")));
+}
+
+// Words "w0001", "w0002", ... of five characters each, joined with spaces.
+std::string numbered_words(std::size_t from, std::size_t count) {
+    std::string out;
+    for (std::size_t i = from; i < from + count; ++i) {
+        const std::string n = std::to_string(i);
+        out += (out.empty() ? "w" : " w") + std::string(4 - n.size(), '0') + n;
+    }
+    return out;
+}
+
+TEST(PhraseInFieldTest, PhrasesOverTheLimitMatchNothing) {
+    // 40 words of 5 characters: 200 characters, the longest phrase that still matches.
+    const std::string longest = numbered_words(1, 40);
+    const std::string over = numbered_words(1, 41);
+    const TextIndex field = index_text("intro " + over + " outro");
+    EXPECT_TRUE(phrase_in_field(field, non_generic_tokens(longest)));
+    EXPECT_FALSE(phrase_in_field(field, non_generic_tokens(over)));
+    EXPECT_EQ(name_match_strength(non_generic_tokens(longest), over, std::nullopt), 1.0F);
+    EXPECT_EQ(name_match_strength(non_generic_tokens(over), over, std::nullopt), 0.0F);
+    EXPECT_TRUE(contains_phrase_terms(field, longest));
+    EXPECT_FALSE(contains_phrase_terms(field, over));
+    // The limit counts characters, not bytes: 150 two-byte letters are within it, 201 one-byte
+    // letters are not.
+    std::string letters;
+    for (int i = 0; i < 150; ++i) letters += "\u0436";
+    EXPECT_TRUE(phrase_in_field(index_text(letters), non_generic_tokens(letters)));
+    const std::string ascii(201, 'x');
+    EXPECT_FALSE(phrase_in_field(index_text(ascii), non_generic_tokens(ascii)));
+}
+
+TEST(PhraseInFieldTest, OnlyTheFirstWordsOfAFieldAreSearched) {
+    const auto phrase = non_generic_tokens("photo editor");
+    const std::string filler = numbered_words(1, kMaxFieldTokens - 2);
+    EXPECT_TRUE(phrase_in_field(index_text(filler + " photo editor"), phrase));
+    EXPECT_FALSE(phrase_in_field(index_text(filler + " more photo editor"), phrase));
+    EXPECT_EQ(name_match_strength(phrase, filler + " more photo editor", std::nullopt), 0.0F);
 }
 
 TEST(NameMatchStrengthTest, FullHalfAndNone) {

@@ -9,10 +9,18 @@
 //
 // All functions are pure apart from the generic-word test, and callable from any thread. Compile a
 // phrase once (non_generic_tokens) and index a text once (index_text) to test many pairs.
+//
+// Phrases, names and fields come from agents and stores, so matching bounds what it reads and no
+// text can make one test cost more than a few milliseconds: a phrase whose folded words hold more
+// than kMaxPhraseChars characters matches nothing (no tracked phrase is that long), and of a name
+// or field only the first kMaxFieldTokens words are searched (a description within its 4,000
+// characters has fewer).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +28,13 @@
 #include "vorlaquin/rules/text_fold.hpp"
 
 namespace vorlaquin::rules {
+
+inline constexpr std::size_t kMaxPhraseChars = 200;
+inline constexpr std::size_t kMaxFieldTokens = 2000;
+
+// True when the words (folded tokens or terms of one phrase) hold more than kMaxPhraseChars
+// characters together.
+bool exceeds_phrase_limit(std::span<const std::string> words);
 
 // The token first, then its stems without common European plural and verb endings.
 std::vector<std::string> word_variants(std::string_view token);
@@ -30,7 +45,8 @@ bool variants_match(const std::vector<std::string>& phrase_variants, std::string
 // candidate may be the longer compound.
 bool token_matches(std::string_view candidate, std::string_view phrase_token);
 
-// Does the phrase occur in one field: as a run of matching words, or as one compound word.
+// Does the phrase occur in one field (its first kMaxFieldTokens words): as a run of matching
+// words, or as one compound word.
 bool phrase_in_field(const TextIndex& field, const PhraseTerms& phrase);
 // How well a search result's name (and subtitle) carries the phrase: 1.0 when the name or the
 // subtitle carries it or the name carries its words in order; 0.5 when name and subtitle together
@@ -46,7 +62,8 @@ float name_match_strength(const PhraseTerms& phrase, const TextIndex& name,
 // The terms that containment looks for: the joined tokens for a phrase in a script without
 // spaces, else the distinct non-generic tokens in order.
 std::vector<std::string> phrase_terms(std::string_view phrase);
-// True when every term of the phrase is in the text; a phrase without terms is in no text.
+// True when every term of the phrase is in the text; a phrase without terms, or whose terms hold
+// more than kMaxPhraseChars characters, is in no text.
 bool contains_phrase_terms(const TextIndex& text, std::string_view phrase);
 
 // True when `shorter` occurs in `longer` as whole words and is shorter in bytes. Both folded.
