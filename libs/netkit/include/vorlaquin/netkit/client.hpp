@@ -49,7 +49,7 @@ struct ProxySetting {
 
 struct HttpClientConfig {
     std::string user_agent{kBuiltInUserAgent};  // empty: no User-Agent header
-    HeaderList default_headers;  // later pairs replace earlier ones of the same name
+    HeaderList default_headers;                 // later pairs replace earlier ones of the same name
     ProxySetting proxy;
     Duration request_timeout{20'000};  // connect time-out and whole-request time-out
     std::uint32_t max_redirects = 10;  // 0: a redirect is answered as it is, never followed
