@@ -48,8 +48,9 @@ struct ProxySetting {
 };
 
 struct HttpClientConfig {
-    std::string user_agent{kBuiltInUserAgent};  // empty: no User-Agent header
-    HeaderList default_headers;                 // later pairs replace earlier ones of the same name
+    // Empty: no User-Agent header is sent.
+    std::string user_agent{kBuiltInUserAgent};
+    HeaderList default_headers;  // later pairs replace earlier ones of the same name
     ProxySetting proxy;
     Duration request_timeout{20'000};  // connect time-out and whole-request time-out
     std::uint32_t max_redirects = 10;  // 0: a redirect is answered as it is, never followed
