@@ -1,5 +1,6 @@
 #include "vorlaquin/console-apple/client.hpp"
 
+#include <algorithm>
 #include <chrono>
 
 #include "vorlaquin/base/json.hpp"
@@ -84,12 +85,13 @@ Result<std::string, AscError> choose_base_url(const std::optional<std::string>& 
         !netkit::is_credential_host(*override_url, options.api_host)) {
         return unexpected(AscError::of(AscError::Kind::RefusedHost, host));
     }
+    // The path must end with a slash so that API paths are appended to it; it goes before any
+    // query or fragment (an empty path becomes "/").
     std::string url = *override_url;
-    if (!parts->path.ends_with('/')) {
-        // The slash goes after the path, before any query or fragment.
-        const auto cut = url.find_first_of("?#", url.find("://") + 3);
-        url.insert(cut == std::string::npos ? url.size() : cut, "/");
-    }
+    const auto authority = url.find("://") == std::string::npos ? 0 : url.find("://") + 3;
+    const auto path_end = std::min(url.find_first_of("?#", authority), url.size());
+    const auto path_start = std::min(url.find('/', authority), path_end);
+    if (path_start == path_end || url[path_end - 1] != '/') url.insert(path_end, "/");
     return url;
 }
 
