@@ -86,9 +86,7 @@ Result<AscAppInfoLocalization, AscError> save_app_info_localization(
 
 const AscAppInfoLocalization* find_app_info_localization(
     const std::vector<AscAppInfoLocalization>& localizations, std::string_view locale) {
-    auto it = std::find_if(localizations.begin(), localizations.end(),
-                           [&](const auto& l) { return iequals_ascii(l.locale, locale); });
-    return it == localizations.end() ? nullptr : &*it;
+    return find_by_locale(localizations, locale);
 }
 
 std::vector<rules::Listing> merge_asc_localizations(

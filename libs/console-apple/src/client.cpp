@@ -97,7 +97,9 @@ Result<std::string, AscError> choose_base_url(const std::optional<std::string>& 
 
 }  // namespace
 
-AscClient::AscClient(Parts parts)
+struct AscClient::Private {};
+
+AscClient::AscClient(Parts parts, Private)
     : base_url_(std::move(parts.base_url)),
       issuer_id_(std::move(parts.issuer_id)),
       key_id_(std::move(parts.key_id)),
@@ -150,7 +152,8 @@ Result<std::shared_ptr<const AscClient>, AscError> build_asc_client(
                       : std::shared_ptr<Clock>(std::shared_ptr<Clock>{}, &system_clock());
     return std::make_shared<const AscClient>(
         AscClient::Parts{std::move(base_url), issuer, key, std::move(signing_key), std::move(clock),
-                         std::move(api), std::move(download), std::move(upload)});
+                         std::move(api), std::move(download), std::move(upload)},
+        AscClient::Private{});
 }
 
 Result<std::string, AscError> asc_token(const AscClient& client) {

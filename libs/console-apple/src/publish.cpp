@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "resources.hpp"
 #include "vorlaquin/base/text.hpp"
 
 namespace vorlaquin::console_apple {
@@ -9,14 +10,6 @@ namespace vorlaquin::console_apple {
 namespace {
 
 using rules::ListingField;
-
-template <class Localization>
-const Localization* find_locale(const std::vector<Localization>& localizations,
-                                std::string_view locale) {
-    auto it = std::find_if(localizations.begin(), localizations.end(),
-                           [&](const auto& l) { return iequals_ascii(l.locale, locale); });
-    return it == localizations.end() ? nullptr : &*it;
-}
 
 template <class T>
 std::optional<std::string> member_of(const T* record, std::optional<std::string> T::*member) {
@@ -58,7 +51,7 @@ struct Publish {
 
     void write_version_localization() {
         const std::string& locale = outcome.locale;
-        const auto* existing = find_locale(context.version_localizations, locale);
+        const auto* existing = find_by_locale(context.version_localizations, locale);
         std::vector<FieldChange> changes;
         add_change(changes, field_change(ListingField::keywords,
                                          member_of(existing, &AscVersionLocalization::keywords),
@@ -68,7 +61,7 @@ struct Publish {
                                          listing.description));
         if (!existing && !listing.description && context.primary_locale) {
             const auto* primary =
-                find_locale(context.version_localizations, *context.primary_locale);
+                find_by_locale(context.version_localizations, *context.primary_locale);
             if (primary && primary->description) {
                 changes.push_back({ListingField::description, std::nullopt, *primary->description});
                 outcome.notes.push_back("description copied from primary locale " +
@@ -110,7 +103,7 @@ struct Publish {
 
     void write_app_info_localization() {
         const std::string& locale = outcome.locale;
-        const auto* existing = find_locale(context.app_info_localizations, locale);
+        const auto* existing = find_by_locale(context.app_info_localizations, locale);
         std::vector<FieldChange> changes;
         add_change(changes,
                    field_change(ListingField::title,

@@ -1,7 +1,9 @@
 #include "vorlaquin/console-apple/request.hpp"
 
+#include <algorithm>
 #include <functional>
 
+#include "resources.hpp"
 #include "vorlaquin/base/json.hpp"
 #include "vorlaquin/base/text.hpp"
 #include "vorlaquin/netkit/url_join.hpp"
@@ -10,13 +12,19 @@ namespace vorlaquin::console_apple {
 
 namespace {
 
-// The error texts of an answer's `errors` array: each object's `detail`, else its `title`, when
-// that member is a string; joined with "; ". Empty when there are none.
+// The answer's `errors` array, or nullptr.
+const Json* error_items(const Json& document) {
+    if (!document.is_object()) return nullptr;
+    auto errors = document.find("errors");
+    return errors != document.end() && errors->is_array() ? &*errors : nullptr;
+}
+
+// The error texts of an answer: each object's `detail`, else its `title`, when that member is a
+// string; joined with "; ". Empty when there are none.
 std::string error_details(const Json& document) {
     std::string joined;
-    if (!document.is_object()) return joined;
-    auto errors = document.find("errors");
-    if (errors == document.end() || !errors->is_array()) return joined;
+    const Json* errors = error_items(document);
+    if (errors == nullptr) return joined;
     for (const auto& item : *errors) {
         if (!item.is_object()) continue;
         auto member = item.find("detail");
@@ -28,36 +36,24 @@ std::string error_details(const Json& document) {
     return joined;
 }
 
-std::string string_at(const Json& item, const char* pointer) {
-    const Json::json_pointer at(pointer);
-    if (!item.contains(at)) return {};
-    const Json& value = item.at(at);
-    return value.is_string() ? value.get<std::string>() : std::string{};
-}
-
 // Whether an error item says another app already uses the name: a DUPLICATE code on the name
 // attribute, or a detail saying so.
 bool names_taken_name(const Json& item) {
     if (!item.is_object()) return false;
-    const std::string code = string_at(item, "/code");
-    const std::string pointer = string_at(item, "/source/pointer");
+    const std::string code = string_at(item, "/code").value_or("");
+    const std::string pointer = string_at(item, "/source/pointer").value_or("");
     if (code.find("DUPLICATE") != std::string::npos && pointer.size() >= 5 &&
         pointer.ends_with("/name")) {
         return true;
     }
-    const std::string detail = unicode_lower(string_at(item, "/detail"));
+    const std::string detail = unicode_lower(string_at(item, "/detail").value_or(""));
     return detail.find("name") != std::string::npos &&
            detail.find("already being used") != std::string::npos;
 }
 
 bool reports_taken_name(const Json& document) {
-    if (!document.is_object()) return false;
-    auto errors = document.find("errors");
-    if (errors == document.end() || !errors->is_array()) return false;
-    for (const auto& item : *errors) {
-        if (names_taken_name(item)) return true;
-    }
-    return false;
+    const Json* errors = error_items(document);
+    return errors != nullptr && std::any_of(errors->begin(), errors->end(), names_taken_name);
 }
 
 }  // namespace

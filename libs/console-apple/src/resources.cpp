@@ -11,6 +11,12 @@ Result<std::string, AscError> required_attribute(const Json& resource, std::stri
         AscError::unexpected_response("missing attribute '" + std::string(name) + "'"));
 }
 
+std::optional<std::string> string_at(const Json& value, const char* pointer) {
+    const Json::json_pointer at(pointer);
+    if (!value.contains(at) || !value.at(at).is_string()) return std::nullopt;
+    return value.at(at).get<std::string>();
+}
+
 void put_present(Json& object, const char* name, const std::optional<std::string>& value) {
     if (value) object[name] = *value;
 }

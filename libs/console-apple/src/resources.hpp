@@ -1,6 +1,7 @@
 // Private readers and writers shared by the resource operations of the client.
 #pragma once
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -8,6 +9,7 @@
 
 #include "vorlaquin/base/json.hpp"
 #include "vorlaquin/base/result.hpp"
+#include "vorlaquin/base/text.hpp"
 #include "vorlaquin/console-apple/client.hpp"
 #include "vorlaquin/console-apple/error.hpp"
 
@@ -22,6 +24,18 @@ auto parse_each(const std::vector<Json>& items, Parse parse)
     for (const auto& item : items) out.push_back(VQ_TRY(parse(item)));
     return out;
 }
+
+// The first localization whose locale equals `locale` ignoring ASCII case, or nullptr.
+template <class Localization>
+const Localization* find_by_locale(const std::vector<Localization>& localizations,
+                                   std::string_view locale) {
+    auto it = std::find_if(localizations.begin(), localizations.end(),
+                           [&](const auto& l) { return iequals_ascii(l.locale, locale); });
+    return it == localizations.end() ? nullptr : &*it;
+}
+
+// The string at a JSON pointer ("/source/pointer"); none when missing or of another type.
+std::optional<std::string> string_at(const Json& value, const char* pointer);
 
 // A string attribute the record cannot do without: UnexpectedResponse "missing attribute '{}'".
 Result<std::string, AscError> required_attribute(const Json& resource, std::string_view name);

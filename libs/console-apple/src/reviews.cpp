@@ -1,5 +1,6 @@
 #include "vorlaquin/console-apple/reviews.hpp"
 
+#include "resources.hpp"
 #include "vorlaquin/base/json.hpp"
 #include "vorlaquin/base/log.hpp"
 #include "vorlaquin/base/text.hpp"
@@ -33,12 +34,6 @@ const Json& attributes_of(const Json& item) {
     static const Json empty = Json::object();
     auto it = item.find("attributes");
     return it == item.end() ? empty : *it;
-}
-
-std::optional<std::string> string_at(const Json& item, const char* pointer) {
-    const Json::json_pointer at(pointer);
-    if (!item.contains(at) || !item.at(at).is_string()) return std::nullopt;
-    return item.at(at).get<std::string>();
 }
 
 ReviewResponseState parse_state(const std::optional<std::string>& state) {

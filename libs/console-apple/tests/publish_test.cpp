@@ -131,6 +131,20 @@ TEST_F(PublishLocale, LinksAreTrimmedNeverClearedAndNoted) {
     EXPECT_EQ(body_of(1)["attributes"], (json{{"privacyPolicyUrl", "https://p.test"}}));
 }
 
+TEST_F(PublishLocale, LocalesMatchConsoleLocalizationsIgnoringAsciiCaseButLinksExactly) {
+    context.links["en-US"] = {.support_url = "https://s.test"};
+    answer_written("PATCH", "/v1/appStoreVersionLocalizations/vl-en", "vl-en", "en-US");
+    auto listing = english();
+    listing.locale = "EN-us";
+    listing.keywords = "run";
+    auto outcome = publish_locale_listing(*client, context, listing);
+    EXPECT_EQ(outcome.locale, "EN-us");
+    EXPECT_EQ(outcome.status, PublishStatus::Updated);
+    EXPECT_TRUE(outcome.notes.empty());
+    ASSERT_EQ(server.request_count(), 1u);
+    EXPECT_EQ(body_of(0)["attributes"], (json{{"keywords", "run"}}));
+}
+
 TEST_F(PublishLocale, ANewLocaleWithoutTitleSkipsItsAppInfoAndErrorsJoin) {
     answer("POST", kVersionLocalizations, R"({"errors":[{"detail":"bad"}]})", 422);
     rules::Listing german{"de-DE",      std::nullopt, "Bewegen",   "laufen",

@@ -100,8 +100,9 @@ TEST_F(CustomerReviews, RepliesAreCheckedThenSentAsGiven) {
     answer("DELETE", "/v1/customerReviewResponses/resp9", R"({"errors":[{"detail":"No"}]})", 403);
     auto deleted = delete_review_response(*client, "resp9");
     ASSERT_FALSE(deleted);
-    EXPECT_TRUE(deleted.error().hint.starts_with("Replying to reviews needs an App Store Connect "
-                                                 "API key with the Admin role"));
+    EXPECT_TRUE(
+        deleted.error().hint.starts_with("Replying to reviews needs an App Store Connect "
+                                         "API key with the Admin role"));
 
     std::string emoji;
     for (int i = 0; i < 5970; ++i) emoji += "😀";
@@ -121,8 +122,9 @@ TEST_F(CustomerReviews, RepliesAreCheckedThenSentAsGiven) {
     }
     EXPECT_EQ(display_asc_error(read_customer_reviews_page(*client, "1/2").error()),
               "invalid input: bad app id");
-    EXPECT_EQ(display_asc_error(create_review_response(*client, std::string(129, 'a'), "x").error()),
-              "invalid input: bad review id");
+    EXPECT_EQ(
+        display_asc_error(create_review_response(*client, std::string(129, 'a'), "x").error()),
+        "invalid input: bad review id");
     EXPECT_EQ(server.request_count(), 2u);
 }
 

@@ -41,7 +41,10 @@ struct AscClientOptions {
 class AscClient {
   public:
     struct Parts;
-    explicit AscClient(Parts parts);
+    // Only build_asc_client makes clients (it alone can name Private), so every client holds
+    // checked credentials.
+    struct Private;
+    AscClient(Parts parts, Private);
 
     // Absolute, its path ending with "/".
     const std::string& base_url() const { return base_url_; }
