@@ -56,19 +56,23 @@ std::vector<Case> cases() {
          "storage_error", "background task failed: board read thread panicked"},
         {"poisoned lock", storage_error_to_api(StorageError::lock_poisoned()), "storage_error",
          "database lock poisoned"},
-        {"asc 401", asc_error_to_api(Asc::of(AK::ApiKeyRejected)), "console_error",
+        {"asc 401", asc_error_to_api(Asc::of(AK::KeyRejected)), "console_error",
          "App Store Connect rejected the API key (401). Check issuer ID, key ID and that the key "
          "is not revoked.",
          ErrorAction::replace_key},
         {"asc credentials", asc_error_to_api(Asc::of(AK::InvalidCredentials, "bad key id")),
          "console_error", "invalid App Store Connect credentials: bad key id",
          ErrorAction::replace_key},
-        {"asc 500", asc_error_to_api(Asc{AK::ApiStatus, "boom", {}, 500}), "console_error",
+        {"asc 500", asc_error_to_api(Asc::api("boom", 500)), "console_error",
          "App Store Connect API error 500: boom"},
         {"asc not found", asc_error_to_api(Asc::of(AK::NotFound, "apps/1")), "not_found",
          "App Store Connect resource not found: apps/1"},
-        {"asc rate limit", asc_error_to_api(Asc{AK::RateLimit, {}, {}, 0, 60}), "rate_limited",
+        {"asc rate limit", asc_error_to_api(Asc::rate_limited(60)), "rate_limited",
          "App Store Connect rate limit hit; retry after 60s"},
+        {"asc 403", asc_error_to_api(Asc::denied("A; B")), "console_error",
+         "App Store Connect denied access (403): A; B. The API key lacks permission. Use a key "
+         "with the App Manager (or Admin) role.",
+         ErrorAction::replace_key},
         {"play 403", play_error_to_api(Play{PK::AccessDenied, "no", "Add the account"}),
          "console_error", "Google Play denied access (403): no. Add the account",
          ErrorAction::replace_key},
@@ -134,7 +138,7 @@ TEST(ApiErrorTest, OnlyFailuresWithoutTheirOwnCodeAreLogged) {
 TEST(ApiErrorTest, WireFormOmitsAbsentMembers) {
     EXPECT_EQ(api_error_json(api_error("conflict", "x")).dump(),
               R"({"code":"conflict","message":"x"})");
-    ApiError full = asc_error_to_api(Asc::of(Asc::Kind::ApiKeyRejected));
+    ApiError full = asc_error_to_api(Asc::of(Asc::Kind::KeyRejected));
     full.details = ErrorDetails{"4", "Main", "com.app"};
     EXPECT_EQ(
         api_error_json(full).dump(),

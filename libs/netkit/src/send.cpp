@@ -52,6 +52,20 @@ NetError from_curl(CURLcode code, const char* detail) {
     }
 }
 
+const char* method_name(HttpMethod method) {
+    switch (method) {
+        case HttpMethod::Get:
+            return "GET";
+        case HttpMethod::Post:
+            return "POST";
+        case HttpMethod::Patch:
+            return "PATCH";
+        case HttpMethod::Delete:
+            return "DELETE";
+    }
+    return "GET";
+}
+
 bool has_header(const HeaderList& headers, std::string_view name) {
     return std::any_of(headers.begin(), headers.end(),
                        [&](const auto& h) { return iequals_ascii(h.first, name); });
@@ -99,11 +113,11 @@ Result<HttpResponse, NetError> perform(const HttpClient& client, const RequestSp
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error_text);
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, state.max_redirects > 0 ? 1L : 0L);
+    curl_easy_setopt(h, CURLOPT_MAXREDIRS, static_cast<long>(state.max_redirects));
     curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "gzip");
     curl_easy_setopt(h, CURLOPT_COOKIEFILE, "");
-    curl_easy_setopt(h, CURLOPT_USERAGENT, state.user_agent.c_str());
+    if (!state.user_agent.empty()) curl_easy_setopt(h, CURLOPT_USERAGENT, state.user_agent.c_str());
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
     const long timeout_ms = static_cast<long>(state.request_timeout.count());
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, timeout_ms);
@@ -121,7 +135,10 @@ Result<HttpResponse, NetError> perform(const HttpClient& client, const RequestSp
     if (spec.body || spec.method == HttpMethod::Post) {
         curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
         curl_easy_setopt(h, CURLOPT_POSTFIELDS, body.c_str());
-        if (spec.method == HttpMethod::Get) curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, "GET");
+    }
+    // A body makes curl send POST; any other method is named explicitly.
+    if (spec.method != HttpMethod::Post && (spec.body || spec.method != HttpMethod::Get)) {
+        curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, method_name(spec.method));
     }
 
     CURLcode rc = curl_easy_perform(h);

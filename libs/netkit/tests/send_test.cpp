@@ -94,6 +94,46 @@ TEST(SendOnce, FollowsRedirectsAndReportsFinalUrl) {
     EXPECT_EQ(r->retry_after, Duration{1'500});
 }
 
+TEST(SendOnce, SendsEveryMethodByName) {
+    FakeHttpServer server;
+    TestClient t;
+    struct Case {
+        HttpMethod method;
+        std::optional<std::string> body;
+        const char* want;
+    } cases[] = {
+        {HttpMethod::Get, std::nullopt, "GET"},
+        {HttpMethod::Patch, R"({"a":1})", "PATCH"},
+        {HttpMethod::Delete, std::nullopt, "DELETE"},
+        {HttpMethod::Delete, "x", "DELETE"},
+    };
+    for (const auto& c : cases) {
+        RequestSpec spec(server.base_url() + "/m");
+        spec.method = c.method;
+        spec.body = c.body;
+        ASSERT_TRUE(send_raw(t.client, spec));
+        auto seen = server.requests().back();
+        EXPECT_EQ(seen.method, c.want);
+        EXPECT_EQ(seen.body, c.body.value_or(""));
+    }
+}
+
+// The developer-console clients build their own handles: redirects answered as they are, and no
+// User-Agent of the program's own.
+TEST(SendOnce, RedirectsStayUnfollowedAndAgentUnsentWhenConfiguredSo) {
+    FakeHttpServer server;
+    server.enqueue("GET", "/old", FakeResponse{302, {{"Location", "/new"}}, ""});
+    auto config = TestClient::quiet_config();
+    config.max_redirects = 0;
+    config.user_agent.clear();
+    TestClient t(config);
+    auto r = send_raw(t.client, RequestSpec(server.base_url() + "/old"));
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 302);
+    EXPECT_EQ(server.request_count(), 1u);
+    EXPECT_FALSE(server.requests().at(0).header("user-agent"));
+}
+
 TEST(SendOnce, MapsFailuresToKinds) {
     TestClient t;
     auto bad_url = send_once(t.client, RequestSpec("not a url"));

@@ -101,12 +101,12 @@ ApiError asc_error_to_api(console_apple::AscError error) {
     std::string text = console_apple::display_asc_error(error);
     switch (error.kind) {
         case K::InvalidCredentials:
-        case K::ApiKeyRejected:
-        case K::AccessDenied:
+        case K::KeyRejected:
+        case K::Denied:
             return with_code(codes::console_error, std::move(text), ErrorAction::replace_key);
         case K::NotFound:
             return with_code(codes::not_found, std::move(text));
-        case K::RateLimit:
+        case K::RateLimited:
             return with_code(codes::rate_limited, std::move(text));
         default:
             return with_code(codes::console_error, std::move(text));

@@ -48,10 +48,12 @@ struct ProxySetting {
 };
 
 struct HttpClientConfig {
+    // Empty: no User-Agent header is sent.
     std::string user_agent{kBuiltInUserAgent};
     HeaderList default_headers;  // later pairs replace earlier ones of the same name
     ProxySetting proxy;
     Duration request_timeout{20'000};  // connect time-out and whole-request time-out
+    std::uint32_t max_redirects = 10;  // 0: a redirect is answered as it is, never followed
     Duration escalation_window{10'000};
     double max_slowdown = 4.0;
     std::uint32_t recovery_successes = 300;
@@ -93,7 +95,7 @@ class HttpClient {
 Result<HttpClient, NetError> build_http_client(HttpClientConfig config,
                                                std::shared_ptr<Clock> clock = nullptr);
 
-enum class HttpMethod { Get, Post };
+enum class HttpMethod { Get, Post, Patch, Delete };
 
 // One request, owned by its caller; the sends only read it, so a spec can be sent again.
 struct RequestSpec {
