@@ -18,6 +18,7 @@ struct HttpClient::State {
     // nullopt: the environment's proxies; "": none; else the proxy URL for every request.
     std::optional<std::string> proxy;
     Duration request_timeout{};
+    Duration connect_timeout{};
     Duration retry_base_delay{};
     Duration retry_max_delay{};
     std::uint32_t max_retries = 0;

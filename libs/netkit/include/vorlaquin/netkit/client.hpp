@@ -52,6 +52,7 @@ struct HttpClientConfig {
     HeaderList default_headers;  // later pairs replace earlier ones of the same name
     ProxySetting proxy;
     Duration request_timeout{20'000};  // connect time-out and whole-request time-out
+    std::optional<Duration> connect_timeout;  // a shorter connect time-out; else request_timeout
     Duration escalation_window{10'000};
     double max_slowdown = 4.0;
     std::uint32_t recovery_successes = 300;

@@ -1,0 +1,57 @@
+#include "vorlaquin/popularity/phrases.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_set>
+
+#include "vorlaquin/base/text.hpp"
+
+namespace vorlaquin::popularity {
+
+std::string collapse_whitespace(std::string_view text) {
+    std::string joined;
+    joined.reserve(text.size());
+    bool pending_space = false;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const std::size_t start = pos;
+        const char32_t c = decode_utf8(text, pos);
+        if (is_unicode_whitespace(c)) {
+            pending_space = !joined.empty();
+            continue;
+        }
+        if (pending_space) joined.push_back(' ');
+        pending_space = false;
+        joined.append(text.substr(start, pos - start));
+    }
+    return unicode_lower(joined);
+}
+
+std::vector<std::string> unique_query_phrases(const std::vector<std::string>& phrases) {
+    std::vector<std::string> out;
+    std::unordered_set<std::string> seen;
+    for (const auto& phrase : phrases) {
+        if (trim_unicode(phrase).empty()) continue;
+        if (seen.insert(collapse_whitespace(phrase)).second) out.push_back(phrase);
+    }
+    return out;
+}
+
+std::vector<std::string> unreported_phrases(const std::vector<std::string>& asked,
+                                            const std::vector<PopularityRow>& rows) {
+    std::unordered_set<std::string> reported;
+    for (const auto& row : rows) reported.insert(collapse_whitespace(row.phrase));
+    std::vector<std::string> out;
+    for (const auto& phrase : asked) {
+        if (!reported.contains(collapse_whitespace(phrase))) out.push_back(phrase);
+    }
+    return out;
+}
+
+std::uint8_t volume_to_score(double volume) {
+    if (!std::isfinite(volume) || !(volume > 0)) return 0;
+    const double score = std::round(std::log10(volume + 1) / std::log10(10'000'001.0) * 100.0);
+    return static_cast<std::uint8_t>(std::clamp(score, 0.0, 100.0));
+}
+
+}  // namespace vorlaquin::popularity
