@@ -72,7 +72,9 @@ Result<OAuthClient, PopularityError> read_client_file(std::string_view text,
         return unexpected(
             PopularityError::invalid_input("This file is too large to be an OAuth client file."));
     }
-    auto not_a_client = [] { return unexpected(PopularityError::invalid_input(std::string(kNotAClientFile))); };
+    auto not_a_client = [] {
+        return unexpected(PopularityError::invalid_input(std::string(kNotAClientFile)));
+    };
     auto document = netkit::read_json_document(text, {.reject_duplicate_keys = true});
     if (!document) return not_a_client();
 
@@ -102,7 +104,8 @@ Result<OAuthClient, PopularityError> read_client_file(std::string_view text,
     }
 
     OAuthClient client{std::string(trim_unicode(section->client_id)),
-                       std::string(trim_unicode(section->client_secret)), {}};
+                       std::string(trim_unicode(section->client_secret)),
+                       {}};
     if (client.client_id.empty() || client.client_secret.empty()) {
         return unexpected(
             PopularityError::invalid_input("The client file has no client ID or secret."));
@@ -155,13 +158,12 @@ Result<std::string, PopularityError> apple_ads_client_secret(const ClientSecretC
             "client secret lifetime must be between 1 second and 180 days"));
     }
     // Member order is part of the token: both objects are written by hand.
-    const std::string header = R"({"typ":"JWT","alg":"ES256","kid":)" +
-                               to_compact_json(Json(claims.key_id)) + "}";
+    const std::string header =
+        R"({"typ":"JWT","alg":"ES256","kid":)" + to_compact_json(Json(claims.key_id)) + "}";
     const std::string body =
-        R"({"iss":)" + to_compact_json(Json(claims.team_id)) +
-        R"(,"sub":)" + to_compact_json(Json(claims.client_id)) + R"(,"aud":")" +
-        std::string(kAppleIdAudience) + R"(","iat":)" + std::to_string(claims.issued_at) +
-        R"(,"exp":)" +
+        R"({"iss":)" + to_compact_json(Json(claims.team_id)) + R"(,"sub":)" +
+        to_compact_json(Json(claims.client_id)) + R"(,"aud":")" + std::string(kAppleIdAudience) +
+        R"(","iat":)" + std::to_string(claims.issued_at) + R"(,"exp":)" +
         std::to_string(claims.issued_at + static_cast<std::int64_t>(claims.lifetime)) + "}";
     auto token = netkit::sign_es256_jwt(claims.key, header, body);
     if (!token) {

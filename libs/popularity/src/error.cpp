@@ -106,8 +106,8 @@ std::string popularity_error_message(const PopularityError& e) {
 PopularityError popularity_send_error(const netkit::NetError& error) {
     using NetKind = netkit::NetError::Kind;
     if (error.kind == NetKind::Blocked) {
-        return PopularityError::rate_limited(
-            error.pause.count() > 0 ? std::optional(error.pause) : std::nullopt);
+        return PopularityError::rate_limited(error.pause.count() > 0 ? std::optional(error.pause)
+                                                                     : std::nullopt);
     }
     if (error.kind == NetKind::Timeout) return PopularityError::network("timeout");
     if (error.kind == NetKind::Transport) {

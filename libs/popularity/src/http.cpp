@@ -67,6 +67,17 @@ std::string google_error_message(std::string_view body) {
     return clip_text(body);
 }
 
+std::string form_body(const std::vector<std::pair<std::string_view, std::string_view>>& pairs) {
+    std::string body;
+    for (const auto& [name, value] : pairs) {
+        if (!body.empty()) body += '&';
+        netkit::append_form_encoded(body, name);
+        body += '=';
+        netkit::append_form_encoded(body, value);
+    }
+    return body;
+}
+
 nlohmann::json with_pagination(const nlohmann::json& body, std::uint64_t offset,
                                std::uint32_t page_size) {
     Json out = body;
@@ -80,8 +91,8 @@ Result<std::string, PopularityError> normalize_customer_id(std::string_view text
         if (c != ' ' && c != '-') digits.push_back(c);
     }
     const bool ten_digits =
-        digits.size() == 10 && std::all_of(digits.begin(), digits.end(),
-                                           [](char c) { return c >= '0' && c <= '9'; });
+        digits.size() == 10 &&
+        std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
     if (!ten_digits) {
         return unexpected(PopularityError::invalid_input(
             "Google Ads customer id must be 10 digits (e.g. 123-456-7890)"));

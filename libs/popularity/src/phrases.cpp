@@ -5,26 +5,12 @@
 #include <unordered_set>
 
 #include "vorlaquin/base/text.hpp"
+#include "vorlaquin/base/text_scan.hpp"
 
 namespace vorlaquin::popularity {
 
 std::string collapse_whitespace(std::string_view text) {
-    std::string joined;
-    joined.reserve(text.size());
-    bool pending_space = false;
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        const std::size_t start = pos;
-        const char32_t c = decode_utf8(text, pos);
-        if (is_unicode_whitespace(c)) {
-            pending_space = !joined.empty();
-            continue;
-        }
-        if (pending_space) joined.push_back(' ');
-        pending_space = false;
-        joined.append(text.substr(start, pos - start));
-    }
-    return unicode_lower(joined);
+    return unicode_lower(collapse_unicode_whitespace(text));
 }
 
 std::vector<std::string> unique_query_phrases(const std::vector<std::string>& phrases) {

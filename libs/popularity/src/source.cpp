@@ -53,8 +53,8 @@ namespace {
 
 SourceHealth health_of_error(const PopularityError& error) {
     using Kind = PopularityError::Kind;
-    const bool refused = error.is(Kind::NotConfigured) || error.is(Kind::AuthFailed) ||
-                         error.is(Kind::Forbidden);
+    const bool refused =
+        error.is(Kind::NotConfigured) || error.is(Kind::AuthFailed) || error.is(Kind::Forbidden);
     return {refused ? SourceHealth::State::refused : SourceHealth::State::failing,
             display_popularity_error(error)};
 }
@@ -81,7 +81,9 @@ Result<PopularityFetch, PopularityError> record_fetch_health(
     return outcome;
 }
 
-SourceHealth read_source_health(const HealthCell& cell) { return cell.read(); }
+SourceHealth read_source_health(const HealthCell& cell) {
+    return cell.read();
+}
 
 PopularityProviders replace_provider(const PopularityProviders& providers,
                                      std::shared_ptr<PopularityProvider> provider) {

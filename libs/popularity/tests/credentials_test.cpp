@@ -47,7 +47,8 @@ TEST(ReadClientFile, RefusesWhatIsNotADesktopClient) {
 }
 
 TEST(ReadClientFile, ReadsTheInstalledSectionTrimmed) {
-    auto client = read_client_file(R"({"web":{},"installed":{"client_id":" id ","client_secret":"s","x":1}})", kToken);
+    auto client = read_client_file(
+        R"({"web":{},"installed":{"client_id":" id ","client_secret":"s","x":1}})", kToken);
     ASSERT_TRUE(client);
     EXPECT_EQ(client->client_id, "id");
     EXPECT_EQ(client->client_secret, "s");
@@ -56,7 +57,8 @@ TEST(ReadClientFile, ReadsTheInstalledSectionTrimmed) {
 
 TEST(ReadClientFile, TakesTheFileTokenUriOnlyOnTheConfiguredHost) {
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {R"(,"token_uri":"https://oauth2.googleapis.com/token2")", "https://oauth2.googleapis.com/token2"},
+        {R"(,"token_uri":"https://oauth2.googleapis.com/token2")",
+         "https://oauth2.googleapis.com/token2"},
         {R"(,"token_uri":"https://evil.example/token")", kToken},
         {R"(,"token_uri":"http://oauth2.googleapis.com/token")", kToken},
         {R"(,"token_uri":" https://oauth2.googleapis.com/token")", kToken},
@@ -78,7 +80,8 @@ TEST(GoogleAdsEndpoints, AcceptsOverridesOnGoogleHostsOrLoopbackOnly) {
     auto local = google_ads_endpoints("http://127.0.0.1:5/token", "http://localhost:6");
     EXPECT_EQ(local.token_endpoint, "http://127.0.0.1:5/token");
     EXPECT_EQ(local.api_base, "http://localhost:6");
-    auto foreign = google_ads_endpoints("https://evil.example/token", "http://googleads.googleapis.com");
+    auto foreign =
+        google_ads_endpoints("https://evil.example/token", "http://googleads.googleapis.com");
     EXPECT_EQ(foreign.token_endpoint, kGoogleTokenEndpoint);
     EXPECT_EQ(foreign.api_base, kGoogleAdsApiBase);
     auto google = google_ads_endpoints(std::nullopt, "https://googleads.googleapis.com/");
@@ -147,15 +150,18 @@ std::string base64url_decode(std::string_view text) {
 }
 
 TEST(AppleAdsClientSecret, SignsTheClaimsInOrder) {
-    ClientSecretClaims claims{"SEARCHADS.client", "SEARCHADS.team", "key-1", 1'700'000'000,
-                              15'551'999, *netkit::parse_p256_private_key(test_key_pem())};
+    ClientSecretClaims claims{
+        "SEARCHADS.client", "SEARCHADS.team", "key-1",
+        1'700'000'000,      15'551'999,       *netkit::parse_p256_private_key(test_key_pem())};
     auto token = apple_ads_client_secret(claims);
     ASSERT_TRUE(token);
     const auto first = token->find('.');
     const auto second = token->find('.', first + 1);
-    EXPECT_EQ(base64url_decode(token->substr(0, first)), R"({"typ":"JWT","alg":"ES256","kid":"key-1"})");
-    EXPECT_EQ(base64url_decode(token->substr(first + 1, second - first - 1)),
-              R"({"iss":"SEARCHADS.team","sub":"SEARCHADS.client","aud":"https://appleid.apple.com","iat":1700000000,"exp":1715551999})");
+    EXPECT_EQ(base64url_decode(token->substr(0, first)),
+              R"({"typ":"JWT","alg":"ES256","kid":"key-1"})");
+    EXPECT_EQ(
+        base64url_decode(token->substr(first + 1, second - first - 1)),
+        R"({"iss":"SEARCHADS.team","sub":"SEARCHADS.client","aud":"https://appleid.apple.com","iat":1700000000,"exp":1715551999})");
     EXPECT_EQ(base64url_decode(token->substr(second + 1)).size(), 64u);
 
     for (std::uint64_t lifetime : {0ull, 15'552'000ull}) {

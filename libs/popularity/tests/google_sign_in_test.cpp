@@ -55,7 +55,8 @@ struct GoogleSignInTest : ::testing::Test {
 TEST_F(GoogleSignInTest, SignsInThroughTheLoopbackListener) {
     // First sign-in: the favicon request is not the callback, a wrong state ends the wait.
     std::string address = start();
-    EXPECT_TRUE(address.starts_with("https://accounts.google.com/o/oauth2/v2/auth?client_id=id.apps"));
+    EXPECT_TRUE(
+        address.starts_with("https://accounts.google.com/o/oauth2/v2/auth?client_id=id.apps"));
     EXPECT_EQ(query_param(address, "code_challenge_method"), "S256");
     EXPECT_EQ(query_param(address, "scope"), "https://www.googleapis.com/auth/adwords");
     EXPECT_EQ(query_param(address, "code_challenge")->size(), 43u);
@@ -77,11 +78,15 @@ TEST_F(GoogleSignInTest, SignsInThroughTheLoopbackListener) {
 
     // Second sign-in: the right state and code go through the token endpoint and the customer
     // list to a finished sign-in.
+    google.enqueue(
+        "POST", "/token",
+        fake_json(
+            R"({"refresh_token":"1//refresh","scope":"openid https://www.googleapis.com/auth/adwords"})"));
     google.enqueue("POST", "/token",
-                   fake_json(R"({"refresh_token":"1//refresh","scope":"openid https://www.googleapis.com/auth/adwords"})"));
-    google.enqueue("POST", "/token", fake_json(R"({"access_token":"ya29.access","expires_in":3599})"));
-    google.enqueue("GET", "/v26/customers:listAccessibleCustomers",
-                   fake_json(R"({"resourceNames":["customers/1234567890","customers/123456789"]})"));
+                   fake_json(R"({"access_token":"ya29.access","expires_in":3599})"));
+    google.enqueue(
+        "GET", "/v26/customers:listAccessibleCustomers",
+        fake_json(R"({"resourceNames":["customers/1234567890","customers/123456789"]})"));
     address = start();
     redirect = *query_param(address, "redirect_uri");
     const std::string state = *query_param(address, "state");
@@ -101,12 +106,15 @@ TEST_F(GoogleSignInTest, SignsInThroughTheLoopbackListener) {
 
     const auto tokens = google.requests_to("/token");
     ASSERT_EQ(tokens.size(), 2u);
-    EXPECT_TRUE(tokens[0].body.starts_with("grant_type=authorization_code&code=4%2Fcode&client_id="));
-    EXPECT_NE(tokens[0].body.find("&redirect_uri=" + netkit::form_encode(redirect) + "&code_verifier="),
-              std::string::npos);
+    EXPECT_TRUE(
+        tokens[0].body.starts_with("grant_type=authorization_code&code=4%2Fcode&client_id="));
+    EXPECT_NE(
+        tokens[0].body.find("&redirect_uri=" + netkit::form_encode(redirect) + "&code_verifier="),
+        std::string::npos);
     EXPECT_TRUE(tokens[1].body.starts_with("grant_type=refresh_token&"));
-    EXPECT_EQ(google.requests_to("/v26/customers:listAccessibleCustomers").at(0).header("authorization"),
-              "Bearer ya29.access");
+    EXPECT_EQ(
+        google.requests_to("/v26/customers:listAccessibleCustomers").at(0).header("authorization"),
+        "Bearer ya29.access");
 
     // Finishing again finds nothing to finish and discards the finished sign-in.
     EXPECT_EQ(finish_google_sign_in(slot, options).error(),
@@ -115,25 +123,29 @@ TEST_F(GoogleSignInTest, SignsInThroughTheLoopbackListener) {
 }
 
 TEST_F(GoogleSignInTest, MissingAdsScopeAndEmptyCustomerListsFail) {
-    google.enqueue("POST", "/token",
-                   fake_json(R"({"refresh_token":"1//r","scope":"https://www.googleapis.com/auth/adwordsX"})"));
+    google.enqueue(
+        "POST", "/token",
+        fake_json(
+            R"({"refresh_token":"1//r","scope":"https://www.googleapis.com/auth/adwordsX"})"));
     std::string address = start();
     auto callback = std::async(std::launch::async, [&] {
-        return browser.get(*query_param(address, "redirect_uri") + "/?code=c&state=" +
-                           *query_param(address, "state"));
+        return browser.get(*query_param(address, "redirect_uri") +
+                           "/?code=c&state=" + *query_param(address, "state"));
     });
     EXPECT_EQ(finish_google_sign_in(slot, options).error().message,
               "Google Ads access was not allowed. Sign in again and allow it.");
     callback.get();
     EXPECT_FALSE(slot.finished());
 
-    google.enqueue("POST", "/token", fake_json(R"({"refresh_token":"1//r","scope":"https://www.googleapis.com/auth/adwords"})"));
+    google.enqueue(
+        "POST", "/token",
+        fake_json(R"({"refresh_token":"1//r","scope":"https://www.googleapis.com/auth/adwords"})"));
     google.enqueue("POST", "/token", fake_json(R"({"access_token":"a"})"));
     google.enqueue("GET", "/v26/customers:listAccessibleCustomers", fake_json("{}"));
     address = start();
     callback = std::async(std::launch::async, [&] {
-        return browser.get(*query_param(address, "redirect_uri") + "?code=c&state=" +
-                           *query_param(address, "state"));
+        return browser.get(*query_param(address, "redirect_uri") +
+                           "?code=c&state=" + *query_param(address, "state"));
     });
     EXPECT_EQ(finish_google_sign_in(slot, options).error().message,
               "This Google login has no Google Ads account. Sign in with the login that opens "
@@ -143,9 +155,10 @@ TEST_F(GoogleSignInTest, MissingAdsScopeAndEmptyCustomerListsFail) {
 }
 
 TEST_F(GoogleSignInTest, ClientFileProblemsAndTimeouts) {
-    EXPECT_EQ(start_google_sign_in(slot, R"({"web":{}})", options).error(),
-              (SignInError{"invalid_input",
-                           "This client is a Web application. Create a Desktop app client instead."}));
+    EXPECT_EQ(
+        start_google_sign_in(slot, R"({"web":{}})", options).error(),
+        (SignInError{"invalid_input",
+                     "This client is a Web application. Create a Desktop app client instead."}));
     EXPECT_FALSE(slot.waiting());
     options.callback_timeout = std::chrono::milliseconds(100);
     start();

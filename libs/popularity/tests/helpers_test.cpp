@@ -3,9 +3,9 @@
 #include <nlohmann/json.hpp>
 
 #include "vorlaquin/popularity/http.hpp"
-#include "vorlaquin/testkit/fake_http_server.hpp"
 #include "vorlaquin/popularity/phrases.hpp"
 #include "vorlaquin/popularity/source.hpp"
+#include "vorlaquin/testkit/fake_http_server.hpp"
 
 namespace vorlaquin::popularity {
 namespace {
@@ -15,9 +15,9 @@ using State = SourceHealth::State;
 
 TEST(VolumeToScore, FollowsTheLogScale) {
     const std::vector<std::pair<double, int>> cases = {
-        {1, 4},        {9, 14},          {10, 15},    {99, 29},  {100, 29}, {1'000, 43},
-        {10'000, 57},  {100'000, 71},    {1e6, 86},   {1e7, 100}, {1e9, 100}, {0, 0},
-        {-5, 0},       {std::nan(""), 0}, {INFINITY, 0}};
+        {1, 4},      {9, 14},      {10, 15},      {99, 29},          {100, 29},
+        {1'000, 43}, {10'000, 57}, {100'000, 71}, {1e6, 86},         {1e7, 100},
+        {1e9, 100},  {0, 0},       {-5, 0},       {std::nan(""), 0}, {INFINITY, 0}};
     for (const auto& [volume, score] : cases) {
         EXPECT_EQ(volume_to_score(volume), score) << volume;
     }
@@ -87,7 +87,8 @@ TEST(WithPagination, SetsPaginationOnObjectsOnly) {
 TEST(PopularityError, DisplayTexts) {
     const std::vector<std::pair<PopularityError, std::string>> cases = {
         {PopularityError::rate_limited(std::nullopt), "rate limited (retry after None)"},
-        {PopularityError::rate_limited(std::chrono::seconds(2)), "rate limited (retry after Some(2s))"},
+        {PopularityError::rate_limited(std::chrono::seconds(2)),
+         "rate limited (retry after Some(2s))"},
         {PopularityError::rate_limited(std::chrono::milliseconds(1500)),
          "rate limited (retry after Some(1.5s))"},
         {PopularityError::rate_limited(std::chrono::milliseconds(250)),
@@ -164,7 +165,8 @@ TEST(SourceHealth, RecordsTestsAndFetches) {
     // Invalid input and unsupported fetches leave the health alone.
     (void)record_fetch_health(unexpected(PopularityError::unsupported("x")), "Source", cell);
     EXPECT_EQ(read_source_health(cell).state, State::ok);
-    auto failed = record_fetch_health(unexpected(PopularityError::network("timeout")), "Source", cell);
+    auto failed =
+        record_fetch_health(unexpected(PopularityError::network("timeout")), "Source", cell);
     EXPECT_EQ(failed.error().message, "timeout");
     EXPECT_EQ(read_source_health(cell), (SourceHealth{State::failing, "network error: timeout"}));
     (void)record_fetch_health(PopularityFetch{}, "Source", cell);
@@ -189,7 +191,8 @@ TEST(PopularitySendError, ARefusedConnectionIsAConnectionFailure) {
         port = server.port();
     }
     auto client = popularity_http_client();
-    auto sent = netkit::send_raw(client, netkit::RequestSpec("http://127.0.0.1:" + std::to_string(port) + "/"));
+    auto sent = netkit::send_raw(
+        client, netkit::RequestSpec("http://127.0.0.1:" + std::to_string(port) + "/"));
     ASSERT_FALSE(sent);
     EXPECT_EQ(popularity_send_error(sent.error()), PopularityError::network("connection failed"));
 }

@@ -43,8 +43,8 @@ TEST_F(ImportTest, FindsTheHeaderWithinTenLines) {
 }
 
 TEST_F(ImportTest, MapsHeaderAliases) {
-    const std::vector<std::tuple<std::vector<std::string>, std::size_t, std::size_t,
-                                 ScoreColumnKind>>
+    const std::vector<
+        std::tuple<std::vector<std::string>, std::size_t, std::size_t, ScoreColumnKind>>
         cases = {
             {{"Term", "Keyword", "Score"}, 1, 2, ScoreColumnKind::popularity},
             {{"Keyword", "Search Popularity", "Volume"}, 0, 1, ScoreColumnKind::popularity},
@@ -65,17 +65,21 @@ TEST_F(ImportTest, MapsHeaderAliases) {
 
 TEST_F(ImportTest, ReadsNumbersInTheirLocalForms) {
     const std::vector<std::pair<std::string, std::optional<double>>> cases = {
-        {"1.234", 1234},      {"12.345.678", 12345678}, {"0.500", 500}, {"2.5", 2.5},
-        {"1.2345", 1.2345},   {"1 200", 1200},          {"3k", 3000},   {"1.5K", 1500},
-        {"2m", 2e6},          {"1,000", 1000},          {"7\u00a0000", 7000},
-        {"n/a", std::nullopt}, {"-5", std::nullopt},    {"", std::nullopt},
+        {"1.234", 1234},       {"12.345.678", 12345678},
+        {"0.500", 500},        {"2.5", 2.5},
+        {"1.2345", 1.2345},    {"1 200", 1200},
+        {"3k", 3000},          {"1.5K", 1500},
+        {"2m", 2e6},           {"1,000", 1000},
+        {"7\u00a0000", 7000},  {"n/a", std::nullopt},
+        {"-5", std::nullopt},  {"", std::nullopt},
         {"inf", std::nullopt}, {"-0", 0}};
     for (const auto& [text, value] : cases) EXPECT_EQ(parse_import_number(text), value) << text;
 }
 
 TEST_F(ImportTest, SemicolonsTabsAndCountries) {
-    auto import = parse("Keyword;Volume;Country\nphoto;1.234;GB\nvideo;n/a;\nmusic;10;UK1\n"
-                        "art;-5;\nsong;3k;\n");
+    auto import = parse(
+        "Keyword;Volume;Country\nphoto;1.234;GB\nvideo;n/a;\nmusic;10;UK1\n"
+        "art;-5;\nsong;3k;\n");
     EXPECT_EQ(summary(import), (Summary{{"gb", "photo", 1234, 44}, {"us", "song", 3000, 50}}));
     EXPECT_EQ(import.warnings, (std::vector<ImportWarning>{{"no numeric value in 'n/a'", 3},
                                                            {"unrecognised country 'UK1'", 4},
@@ -95,8 +99,9 @@ TEST_F(ImportTest, OneValueAboveAHundredSwitchesToVolumes) {
 }
 
 TEST_F(ImportTest, LaterDuplicatesWinWhole) {
-    auto import = parse("Keyword,Score,Country\nPhoto Editor,10,us\nvideo,5,us\nphoto editor,3,de\n"
-                        "photo  editor,20,us\n");
+    auto import = parse(
+        "Keyword,Score,Country\nPhoto Editor,10,us\nvideo,5,us\nphoto editor,3,de\n"
+        "photo  editor,20,us\n");
     EXPECT_EQ(summary(import), (Summary{{"us", "video", 5, 5},
                                         {"de", "photo editor", 3, 3},
                                         {"us", "photo  editor", 20, 20}}));
@@ -127,7 +132,8 @@ TEST_F(ImportTest, DecodesUtf16LikeItsUtf8Twin) {
 
 TEST_F(ImportTest, RefusesOversizedFilesAndBadCountries) {
     const std::string big(52'428'801, 'a');
-    EXPECT_EQ(failure("Keyword,Score\nphoto,1\n", "usa"), "'usa' is not an ISO alpha-2 country code");
+    EXPECT_EQ(failure("Keyword,Score\nphoto,1\n", "usa"),
+              "'usa' is not an ISO alpha-2 country code");
     auto header_only = parse("Keyword,Volume\n");
     EXPECT_TRUE(header_only.rows.empty());
     EXPECT_TRUE(header_only.volume_scale);
@@ -136,15 +142,14 @@ TEST_F(ImportTest, RefusesOversizedFilesAndBadCountries) {
 }
 
 PopularityRow stored(std::string country, Store store, std::string phrase, std::uint8_t score) {
-    return {std::move(country), store, std::move(phrase), score * 10.0, UtcTime{},
+    return {std::move(country),         store, std::move(phrase), score * 10.0, UtcTime{},
             PopularitySource::imported, score};
 }
 
 TEST(ImportedPopularityProvider, AnswersFromTheStoredRows) {
-    ImportedPopularityProvider provider({stored("us", Store::apple, "photo editor", 40),
-                                         stored("us", Store::apple, "VIDEO", 30),
-                                         stored("us", Store::apple, "video", 35),
-                                         stored("us", Store::google, "music", 20)});
+    ImportedPopularityProvider provider(
+        {stored("us", Store::apple, "photo editor", 40), stored("us", Store::apple, "VIDEO", 30),
+         stored("us", Store::apple, "video", 35), stored("us", Store::google, "music", 20)});
     EXPECT_EQ(provider.status(), (SourceHealth{SourceHealth::State::ok, "3 imported keywords"}));
     EXPECT_EQ(provider.test(), provider.status());
 

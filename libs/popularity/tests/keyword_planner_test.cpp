@@ -33,8 +33,7 @@ struct KeywordPlannerTest : ::testing::Test {
         settings.customer_id = "123-456-7890";
         settings.manager_customer_id = "111 222 3333";
         settings.endpoints = {server.base_url() + "/token", server.base_url() + "//"};
-        client = *KeywordPlannerClient::create(settings,
-                                               *netkit::build_http_client(config, clock));
+        client = *KeywordPlannerClient::create(settings, *netkit::build_http_client(config, clock));
         provider = std::make_shared<KeywordPlannerProvider>(client);
         server.set_default("POST", "/token", fake_json(std::string(kToken)));
     }
@@ -79,8 +78,9 @@ TEST_F(KeywordPlannerTest, SendsOneRequestAndScoresExactAndCloseVariantAnswers) 
         EXPECT_EQ(row.fetched_at, clock->now());
         rows.emplace_back(row.phrase, row.raw, row.score);
     }
-    EXPECT_EQ(rows, (std::vector<std::tuple<std::string, double, int>>{
-                        {"Photo Editor", 1000, 43}, {"Video Makers", 9, 14}, {"photo app", 100000, 71}}));
+    EXPECT_EQ(rows,
+              (std::vector<std::tuple<std::string, double, int>>{
+                  {"Photo Editor", 1000, 43}, {"Video Makers", 9, 14}, {"photo app", 100000, 71}}));
     EXPECT_EQ(fetched->unreported, (std::vector<std::string>{"no metrics", std::string(81, 'a')}));
     EXPECT_EQ(provider->status(), (SourceHealth{State::ok, "Google Ads Keyword Planner"}));
 }
@@ -101,8 +101,10 @@ TEST_F(KeywordPlannerTest, SendsBatchesOfAThousand) {
 }
 
 TEST_F(KeywordPlannerTest, BasicAccessRefusalIsForbidden) {
-    server.enqueue("POST", kApiPath,
-                   fake_json(R"({"error":{"message":"denied","details":["CLOUD_PROJECT_NOT_APPROVED"]}})", 403));
+    server.enqueue(
+        "POST", kApiPath,
+        fake_json(R"({"error":{"message":"denied","details":["CLOUD_PROJECT_NOT_APPROVED"]}})",
+                  403));
     auto fetched = fetch({"photo"});
     ASSERT_FALSE(fetched);
     EXPECT_EQ(fetched.error(),
@@ -126,8 +128,8 @@ TEST_F(KeywordPlannerTest, A401RefreshesTheTokenOnce) {
                    fake_json(R"({"error":{"message":"token ya29.token-one for dev-token"}})", 401));
     auto refused = fetch({"photo"});
     ASSERT_FALSE(refused);
-    EXPECT_EQ(refused.error(),
-              PopularityError::auth_failed("Google Ads rejected the credentials: token *** for ***"));
+    EXPECT_EQ(refused.error(), PopularityError::auth_failed(
+                                   "Google Ads rejected the credentials: token *** for ***"));
     EXPECT_EQ(server.requests_to("/token").size(), 3u);
 }
 
@@ -136,9 +138,9 @@ TEST_F(KeywordPlannerTest, RefreshTokenRefusalNamesTheStatus) {
                        fake_json(R"({"error":"invalid_grant","token":"refresh-token"})", 400));
     auto fetched = fetch({"photo"});
     ASSERT_FALSE(fetched);
-    EXPECT_EQ(fetched.error(), PopularityError::auth_failed(
-                                   "Google rejected the OAuth refresh token (400): "
-                                   R"({"error":"invalid_grant","token":"***"})"));
+    EXPECT_EQ(fetched.error(),
+              PopularityError::auth_failed("Google rejected the OAuth refresh token (400): "
+                                           R"({"error":"invalid_grant","token":"***"})"));
 }
 
 TEST_F(KeywordPlannerTest, ResendsThrottledRequestsWithGrowingWaits) {
@@ -190,9 +192,9 @@ TEST_F(KeywordPlannerTest, UnsupportedMarketsSendNothingAndKeepTheHealth) {
 
 TEST(GoogleAdsLanguageConstant, MapsTagsToConstants) {
     const std::vector<std::pair<std::string, std::uint32_t>> cases = {
-        {"zh-Hant", 1018}, {"zh_TW", 1018}, {"zh-HK", 1018}, {"zh", 1017}, {"zh-Hans", 1017},
-        {"zh-CN", 1017},   {"fil-PH", 1042}, {"he", 1027},   {"nb-NO", 1013}, {"nn", 1013},
-        {"fr_CH", 1002},   {" EN ", 1000},   {"iw", 1027},   {"ta", 1130}};
+        {"zh-Hant", 1018}, {"zh_TW", 1018},  {"zh-HK", 1018}, {"zh", 1017},    {"zh-Hans", 1017},
+        {"zh-CN", 1017},   {"fil-PH", 1042}, {"he", 1027},    {"nb-NO", 1013}, {"nn", 1013},
+        {"fr_CH", 1002},   {" EN ", 1000},   {"iw", 1027},    {"ta", 1130}};
     for (const auto& [tag, id] : cases) EXPECT_EQ(google_ads_language_constant(tag), id) << tag;
     for (const char* tag : {"", "sw"}) {
         EXPECT_EQ(google_ads_language_constant(tag).error().message,
@@ -208,21 +210,30 @@ TEST(MapGoogleAdsResponse, ReadsResultsAndMapsStatuses) {
         if (!results) return -1;
         return results->at(0).keyword_metrics->avg_monthly_searches;
     };
-    EXPECT_EQ(searches(R"({"results":[{"text":"a","keywordMetrics":{"avgMonthlySearches":"1200"}}]})"), 1200);
-    EXPECT_EQ(searches(R"({"results":[{"text":"a","keywordMetrics":{"avgMonthlySearches":1200}}]})"), 1200);
-    EXPECT_EQ(searches(R"({"results":[{"text":"a","keywordMetrics":{"avgMonthlySearches":"+7"}}]})"), 7);
-    EXPECT_EQ(searches(R"({"results":[{"text":"a","keywordMetrics":{"avgMonthlySearches":null}}]})"), std::nullopt);
-    for (const char* bad : {R"({"results":[{"text":"a","keywordMetrics":{"avgMonthlySearches":"12.5"}}]})",
-                            R"({"results":[{"text":"a","keywordMetrics":{"avgMonthlySearches":12.5}}]})",
-                            R"({"results":[{"text":"a","keywordMetrics":{"avgMonthlySearches":""}}]})",
-                            R"({"results":[{"text":"a","closeVariants":null}]})",
-                            R"({"results":[{"keywordMetrics":{}}]})", "{"}) {
+    EXPECT_EQ(
+        searches(R"({"results":[{"text":"a","keywordMetrics":{"avgMonthlySearches":"1200"}}]})"),
+        1200);
+    EXPECT_EQ(
+        searches(R"({"results":[{"text":"a","keywordMetrics":{"avgMonthlySearches":1200}}]})"),
+        1200);
+    EXPECT_EQ(
+        searches(R"({"results":[{"text":"a","keywordMetrics":{"avgMonthlySearches":"+7"}}]})"), 7);
+    EXPECT_EQ(
+        searches(R"({"results":[{"text":"a","keywordMetrics":{"avgMonthlySearches":null}}]})"),
+        std::nullopt);
+    for (const char* bad :
+         {R"({"results":[{"text":"a","keywordMetrics":{"avgMonthlySearches":"12.5"}}]})",
+          R"({"results":[{"text":"a","keywordMetrics":{"avgMonthlySearches":12.5}}]})",
+          R"({"results":[{"text":"a","keywordMetrics":{"avgMonthlySearches":""}}]})",
+          R"({"results":[{"text":"a","closeVariants":null}]})",
+          R"({"results":[{"keywordMetrics":{}}]})", "{"}) {
         auto results = map_google_ads_response(200, bad);
         ASSERT_FALSE(results) << bad;
         EXPECT_TRUE(results.error().message.starts_with("Google Ads response: ")) << bad;
     }
     EXPECT_TRUE(map_google_ads_response(200, "{}")->empty());
-    EXPECT_FALSE(map_google_ads_response(200, R"({"results":[{"text":"a"}]})")->at(0).keyword_metrics);
+    EXPECT_FALSE(
+        map_google_ads_response(200, R"({"results":[{"text":"a"}]})")->at(0).keyword_metrics);
     EXPECT_EQ(map_google_ads_response(500, R"({"error":{"message":"quota"}})").error(),
               PopularityError::upstream(500, "quota"));
     EXPECT_EQ(map_google_ads_response(500, R"({"error":"quota"})").error(),

@@ -1,7 +1,7 @@
 #include "callback_listener.hpp"
 
-#include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/write.hpp>
 
 #include "vorlaquin/base/text.hpp"
@@ -57,9 +57,12 @@ CallbackRequest classify_callback_request(std::string_view raw, std::string_view
     if (!url || url->path != "/") return {};
     std::optional<std::string> got_state, code, error;
     for (auto& [name, value] : netkit::form_decode_pairs(url->query)) {
-        if (name == "state" && !got_state) got_state = std::move(value);
-        else if (name == "code" && !code) code = std::move(value);
-        else if (name == "error" && !error) error = std::move(value);
+        if (name == "state" && !got_state)
+            got_state = std::move(value);
+        else if (name == "code" && !code)
+            code = std::move(value);
+        else if (name == "error" && !error)
+            error = std::move(value);
     }
     if (got_state && *got_state == state) {
         if (code && !code->empty()) return {CallbackRequest::Kind::Code, std::move(*code)};

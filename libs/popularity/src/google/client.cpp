@@ -21,7 +21,9 @@ constexpr std::string_view kBasicAccessText =
     "Keyword Planner needs Basic access for your Google Cloud project. In Google Cloud, open "
     "Google Ads API > Overview, verify your brand, then apply for Basic access.";
 
-bool is_success(std::uint16_t status) { return status >= 200 && status <= 299; }
+bool is_success(std::uint16_t status) {
+    return status >= 200 && status <= 299;
+}
 
 bool is_retried_status(std::uint16_t status) {
     return status == 429 || status == 502 || status == 503 || status == 504;
@@ -91,7 +93,8 @@ Result<HistoricalMetricsResult, ReadFailure> read_result(const Json& record) {
     if (!text->is_string()) return unexpected(ReadFailure{"invalid type for `text`"});
     result.text = text->get<std::string>();
     if (const Json* variants = field(record, "closeVariants", 1)) {
-        if (!variants->is_array()) return unexpected(ReadFailure{"invalid type for `closeVariants`"});
+        if (!variants->is_array())
+            return unexpected(ReadFailure{"invalid type for `closeVariants`"});
         for (const auto& v : *variants) {
             if (!v.is_string()) return unexpected(ReadFailure{"invalid type in `closeVariants`"});
             result.close_variants.push_back(v.get<std::string>());
@@ -123,17 +126,6 @@ Result<std::vector<HistoricalMetricsResult>, ReadFailure> read_metrics_response(
     return results;
 }
 
-std::string form_body(std::initializer_list<std::pair<std::string_view, std::string_view>> pairs) {
-    std::string body;
-    for (const auto& [name, value] : pairs) {
-        if (!body.empty()) body += '&';
-        netkit::append_form_encoded(body, name);
-        body += '=';
-        netkit::append_form_encoded(body, value);
-    }
-    return body;
-}
-
 }  // namespace
 
 Result<std::vector<HistoricalMetricsResult>, PopularityError> map_google_ads_response(
@@ -141,8 +133,8 @@ Result<std::vector<HistoricalMetricsResult>, PopularityError> map_google_ads_res
     if (is_success(status)) {
         auto results = read_metrics_response(body);
         if (!results) {
-            return unexpected(
-                PopularityError::unexpected_response("Google Ads response: " + results.error().message));
+            return unexpected(PopularityError::unexpected_response("Google Ads response: " +
+                                                                   results.error().message));
         }
         return std::move(*results);
     }
@@ -175,8 +167,8 @@ Result<std::shared_ptr<KeywordPlannerClient>, PopularityError> KeywordPlannerCli
                                                   std::move(customer), std::move(manager));
 }
 
-KeywordPlannerClient::KeywordPlannerClient(KeywordPlannerSettings settings,
-                                           netkit::HttpClient http, std::string customer_id,
+KeywordPlannerClient::KeywordPlannerClient(KeywordPlannerSettings settings, netkit::HttpClient http,
+                                           std::string customer_id,
                                            std::optional<std::string> manager_id)
     : settings_(std::move(settings)),
       http_(std::move(http)),
@@ -229,9 +221,9 @@ Result<std::string, PopularityError> KeywordPlannerClient::access_token() {
     const HttpResponse response = VQ_TRY(send(build));
     const std::string body = mask_secrets(response.body, secrets({}));
     if (response.status == 400 || response.status == 401) {
-        return unexpected(PopularityError::auth_failed(
-            "Google rejected the OAuth refresh token (" + std::to_string(response.status) +
-            "): " + clip_text(body)));
+        return unexpected(PopularityError::auth_failed("Google rejected the OAuth refresh token (" +
+                                                       std::to_string(response.status) +
+                                                       "): " + clip_text(body)));
     }
     if (!is_success(response.status)) {
         return unexpected(PopularityError::upstream(response.status, clip_text(body)));
@@ -243,8 +235,9 @@ Result<std::string, PopularityError> KeywordPlannerClient::access_token() {
         if (auto it = document->find("access_token"); it != document->end()) token = &*it;
         if (auto it = document->find("expires_in"); it != document->end()) expires_in = &*it;
     }
-    const bool readable = token && token->is_string() &&
-                          (!expires_in || expires_in->is_null() || expires_in->is_number_unsigned());
+    const bool readable =
+        token && token->is_string() &&
+        (!expires_in || expires_in->is_null() || expires_in->is_number_unsigned());
     if (!readable) {
         return unexpected(
             PopularityError::unexpected_response("token response missing access_token"));
@@ -265,7 +258,8 @@ KeywordPlannerClient::fetch_historical_metrics(const std::vector<std::string>& p
                                                std::uint32_t geo_target_id) {
     // Keys in alphabetical order, as nlohmann's object keeps them.
     const Json body_json = {
-        {"geoTargetConstants", Json::array({"geoTargetConstants/" + std::to_string(geo_target_id)})},
+        {"geoTargetConstants",
+         Json::array({"geoTargetConstants/" + std::to_string(geo_target_id)})},
         {"includeAdultKeywords", false},
         {"keywordPlanNetwork", "GOOGLE_SEARCH"},
         {"keywords", phrases},

@@ -128,7 +128,9 @@ Result<std::uint32_t, PopularityError> google_ads_language_constant(std::string_
 KeywordPlannerProvider::KeywordPlannerProvider(std::shared_ptr<KeywordPlannerClient> client)
     : client_(std::move(client)) {}
 
-SourceHealth KeywordPlannerProvider::status() const { return read_source_health(health_); }
+SourceHealth KeywordPlannerProvider::status() const {
+    return read_source_health(health_);
+}
 
 SourceHealth KeywordPlannerProvider::test() {
     Result<std::string, PopularityError> outcome =
@@ -150,9 +152,8 @@ Result<PopularityFetch, PopularityError> KeywordPlannerProvider::fetch_rows(
         return unexpected(PopularityError::unsupported("no Google Ads geo target for country '" +
                                                        query.country + "'"));
     }
-    const std::string language = query.language
-                                     ? *query.language
-                                     : std::string(*google_ads_default_language(query.country));
+    const std::string language =
+        query.language ? *query.language : std::string(*google_ads_default_language(query.country));
     const std::uint32_t language_id = VQ_TRY(google_ads_language_constant(language));
 
     const std::vector<std::string> unique = unique_query_phrases(query.phrases);

@@ -66,23 +66,18 @@ namespace {
 using netkit::HttpResponse;
 using netkit::RequestSpec;
 
-SignInError invalid_input(std::string message) { return {"invalid_input", std::move(message)}; }
-SignInError internal(std::string message) { return {"internal", std::move(message)}; }
+SignInError invalid_input(std::string message) {
+    return {"invalid_input", std::move(message)};
+}
+SignInError internal(std::string message) {
+    return {"internal", std::move(message)};
+}
 SignInError popularity_failure(const PopularityError& error) {
     return {"popularity_error", popularity_error_message(error)};
 }
 
-bool is_success(std::uint16_t status) { return status >= 200 && status <= 299; }
-
-std::string form_body(const std::vector<std::pair<std::string_view, std::string_view>>& pairs) {
-    std::string body;
-    for (const auto& [name, value] : pairs) {
-        if (!body.empty()) body += '&';
-        netkit::append_form_encoded(body, name);
-        body += '=';
-        netkit::append_form_encoded(body, value);
-    }
-    return body;
+bool is_success(std::uint16_t status) {
+    return status >= 200 && status <= 299;
 }
 
 std::string code_challenge(std::string_view verifier) {
@@ -153,8 +148,8 @@ Result<std::vector<std::string>, PopularityError> complete_sign_in(
                                     {"client_secret", client.client_secret},
                                     {"refresh_token", **refresh_token}})));
     if (!is_success(refreshed.status)) {
-        return unexpected(PopularityError::auth_failed(
-            "Google rejected the new sign-in (" + std::to_string(refreshed.status) + ")."));
+        return unexpected(PopularityError::auth_failed("Google rejected the new sign-in (" +
+                                                       std::to_string(refreshed.status) + ")."));
     }
     auto access = netkit::read_json_document(refreshed.body);
     if (!access || !access->is_object()) return token_response();
@@ -169,8 +164,8 @@ Result<std::vector<std::string>, PopularityError> complete_sign_in(
     auto listed = netkit::send_raw(http, list);
     if (!listed) return unexpected(PopularityError::network(listed.error().text));
     if (!is_success(listed->status)) {
-        const std::string detail = google_error_message(mask_secrets(
-            listed->body, {client.client_secret, **refresh_token, **access_token}));
+        const std::string detail = google_error_message(
+            mask_secrets(listed->body, {client.client_secret, **refresh_token, **access_token}));
         if (listed->status == 403) {
             return unexpected(PopularityError::forbidden(
                 "Turn on the Google Ads API in this client's Google Cloud project, then sign in "
@@ -217,7 +212,8 @@ std::vector<std::string> customer_ids_from_resource_names(const std::vector<std:
     for (const auto& name : names) {
         if (name.size() != kPrefix.size() + 10 || !name.starts_with(kPrefix)) continue;
         const std::string_view digits = std::string_view(name).substr(kPrefix.size());
-        if (std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        if (std::all_of(digits.begin(), digits.end(),
+                        [](char c) { return c >= '0' && c <= '9'; })) {
             ids.emplace_back(digits);
         }
     }

@@ -5,6 +5,7 @@
 
 #include "csv_reader.hpp"
 #include "vorlaquin/base/text.hpp"
+#include "vorlaquin/base/text_scan.hpp"
 #include "vorlaquin/popularity/import.hpp"
 #include "vorlaquin/popularity/phrases.hpp"
 
@@ -95,26 +96,6 @@ std::optional<HeaderLine> find_header_line(std::string_view text) {
         offset = end + 1;
     }
     return std::nullopt;
-}
-
-bool is_plain_decimal(std::string_view t) {
-    std::size_t i = 0;
-    if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
-    std::size_t digits = 0;
-    while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i, ++digits;
-    if (i < t.size() && t[i] == '.') {
-        ++i;
-        while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i, ++digits;
-    }
-    if (digits == 0) return false;
-    if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
-        ++i;
-        if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
-        std::size_t exponent = 0;
-        while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i, ++exponent;
-        if (exponent == 0) return false;
-    }
-    return i == t.size();
 }
 
 bool all_ascii_digits(std::string_view s) {
@@ -213,7 +194,7 @@ std::optional<double> parse_import_number(std::string_view text) {
         multiplier = 1'000'000;
         t.pop_back();
     }
-    if (!is_plain_decimal(t)) return std::nullopt;
+    if (!is_decimal_number(t)) return std::nullopt;
     const double value = std::strtod(t.c_str(), nullptr) * multiplier;
     if (!std::isfinite(value) || value < 0) return std::nullopt;
     return value == 0 ? 0.0 : value;
@@ -258,13 +239,13 @@ std::vector<PopularityRow> build_import_rows(std::vector<ImportRow> rows, Store 
     out.reserve(survivors.size());
     for (auto& row : survivors) {
         const std::uint8_t score =
-            volume_scale ? volume_to_score(row.value)
-                         : static_cast<std::uint8_t>(
-                               std::isfinite(row.value)
-                                   ? std::clamp(std::round(row.value), 0.0, 100.0)
-                                   : 0.0);
-        out.push_back({std::move(row.country), store, std::move(row.phrase), row.value,
-                       fetched_at, PopularitySource::imported, score});
+            volume_scale
+                ? volume_to_score(row.value)
+                : static_cast<std::uint8_t>(std::isfinite(row.value)
+                                                ? std::clamp(std::round(row.value), 0.0, 100.0)
+                                                : 0.0);
+        out.push_back({std::move(row.country), store, std::move(row.phrase), row.value, fetched_at,
+                       PopularitySource::imported, score});
     }
     return out;
 }
@@ -301,9 +282,9 @@ Result<PopularityImport, PopularityError> parse_popularity_import(const Clock& c
             result.warnings.push_back({std::move(row.error()), line});
         }
     }
-    result.volume_scale =
-        columns->score_kind == ScoreColumnKind::volume ||
-        std::any_of(accepted.begin(), accepted.end(), [](const ImportRow& r) { return r.value > 100; });
+    result.volume_scale = columns->score_kind == ScoreColumnKind::volume ||
+                          std::any_of(accepted.begin(), accepted.end(),
+                                      [](const ImportRow& r) { return r.value > 100; });
     result.rows = build_import_rows(std::move(accepted), store, result.volume_scale, fetched_at);
     return result;
 }

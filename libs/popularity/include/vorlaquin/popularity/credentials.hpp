@@ -63,8 +63,8 @@ struct AppleAdsConfig {
     std::string team_id;
     std::string key_id;
     std::string private_key_pem;  // a secret
-    std::string token_url;  // Apple's OAuth token endpoint, filled by the engine
-    std::string base_url;   // the Apple Ads API base, filled by the engine
+    std::string token_url;        // Apple's OAuth token endpoint, filled by the engine
+    std::string base_url;         // the Apple Ads API base, filled by the engine
     netkit::BackoffPolicy backoff{std::chrono::seconds(2), std::chrono::seconds(16),
                                   std::chrono::seconds(60), 5, 5};
     netkit::Duration min_interval{250};

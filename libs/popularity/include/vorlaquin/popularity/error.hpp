@@ -28,8 +28,8 @@ struct PopularityError {
     };
 
     Kind kind = Kind::Network;
-    std::string message;                        // the body for Upstream; empty for RateLimited
-    std::uint16_t status = 0;                   // Upstream
+    std::string message;                          // the body for Upstream; empty for RateLimited
+    std::uint16_t status = 0;                     // Upstream
     std::optional<netkit::Duration> retry_after;  // RateLimited
 
     static PopularityError not_configured(std::string message);

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -37,6 +38,9 @@ std::string clip_text(std::string_view text);
 // The detail of a failed Google response: error.message of a JSON error body when it is text,
 // else the whole body; clipped either way.
 std::string google_error_message(std::string_view body);
+
+// An application/x-www-form-urlencoded body of the pairs, in order (the OAuth token requests).
+std::string form_body(const std::vector<std::pair<std::string_view, std::string_view>>& pairs);
 
 // A copy of `body` whose "pagination" member is {"offset": offset, "pageSize": page_size} when it
 // is an object; any other value is copied unchanged.

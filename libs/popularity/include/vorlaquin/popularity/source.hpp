@@ -28,9 +28,9 @@ std::string_view popularity_source_name(PopularitySource source);
 std::optional<PopularitySource> parse_popularity_source(std::string_view name);
 
 struct PopularityQuery {
-    std::string country;               // as the caller has it (any case, may carry spaces)
-    Store store = Store::apple;        // only copied into the rows
-    std::vector<std::string> phrases;  // in the caller's order; may hold blanks and repeats
+    std::string country;                  // as the caller has it (any case, may carry spaces)
+    Store store = Store::apple;           // only copied into the rows
+    std::vector<std::string> phrases;     // in the caller's order; may hold blanks and repeats
     std::optional<std::string> language;  // a language tag; absent: the country's default
 };
 
