@@ -34,6 +34,20 @@ std::vector<std::string> unreported_phrases(const std::vector<std::string>& aske
     return out;
 }
 
+std::vector<PopularityRow> rows_for_reported_phrases(
+    const std::vector<std::string>& asked,
+    const std::unordered_map<std::string, ReportedValue>& reported, std::string_view country,
+    Store store, UtcTime fetched_at) {
+    std::vector<PopularityRow> rows;
+    for (const auto& phrase : asked) {
+        auto hit = reported.find(collapse_whitespace(phrase));
+        if (hit == reported.end()) continue;
+        rows.push_back({std::string(country), store, phrase, hit->second.raw, fetched_at,
+                        PopularitySource::apple_ads, hit->second.score});
+    }
+    return rows;
+}
+
 std::uint8_t volume_to_score(double volume) {
     if (!std::isfinite(volume) || !(volume > 0)) return 0;
     const double score = std::round(std::log10(volume + 1) / std::log10(10'000'001.0) * 100.0);

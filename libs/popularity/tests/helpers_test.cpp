@@ -41,6 +41,17 @@ TEST(UnreportedPhrases, MatchesByKey) {
               (std::vector<std::string>{"video"}));
 }
 
+TEST(RowsForReportedPhrases, YieldsAskedPhrasesWithAReportedKey) {
+    const UtcTime at{std::chrono::milliseconds(5)};
+    const auto rows = rows_for_reported_phrases({"Photo  Editor", "video", "music"},
+                                                {{"photo editor", {61.5, 62}}, {"music", {3, 3}}},
+                                                "us", Store::apple, at);
+    EXPECT_EQ(rows,
+              (std::vector<PopularityRow>{
+                  {"us", Store::apple, "Photo  Editor", 61.5, at, PopularitySource::apple_ads, 62},
+                  {"us", Store::apple, "music", 3, at, PopularitySource::apple_ads, 3}}));
+}
+
 TEST(MaskSecrets, MasksSecretsLongerThanThreeBytes) {
     EXPECT_EQ(mask_secrets("abc abcd abcd x", {"abc", "abcd", ""}), "abc *** *** x");
     // Later secrets are looked for in the masked text.
