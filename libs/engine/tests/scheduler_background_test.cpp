@@ -25,11 +25,20 @@ using Ids = std::vector<std::int64_t>;
 
 class AppleAdsSource final : public PopularityProvider {
   public:
-    explicit AppleAdsSource(std::uint8_t index) : index_(index) {}
-    std::uint8_t source_index() const override { return index_; }
+    explicit AppleAdsSource(popularity::PopularitySource source) : source_(source) {}
+    std::string_view source_name() const override {
+        return popularity::popularity_source_name(source_);
+    }
+    popularity::PopularitySource source() const override { return source_; }
+    popularity::SourceHealth status() const override { return {}; }
+    popularity::SourceHealth test() override { return {}; }
+    Result<popularity::PopularityFetch, popularity::PopularityError> fetch(
+        const popularity::PopularityQuery&) override {
+        return popularity::PopularityFetch{};
+    }
 
   private:
-    std::uint8_t index_;
+    popularity::PopularitySource source_;
 };
 
 struct BackgroundTest : testing::EngineFixture {
@@ -139,7 +148,8 @@ TEST_F(BackgroundTest, PopularityRefreshRunsOncePerMarker) {
         return write_setting_string(conn, kPopularityMarkerKey, "0.9.0", now());
     });
     engine_->replace_popularity_providers(
-        {std::make_shared<AppleAdsSource>(1), std::make_shared<AppleAdsSource>(0)});
+        {std::make_shared<AppleAdsSource>(popularity::PopularitySource::google_ads_planner),
+         std::make_shared<AppleAdsSource>(popularity::PopularitySource::apple_ads)});
     ASSERT_TRUE(refresh_popularity_after_update(*engine_));
     EXPECT_EQ(jobs(), (std::vector<std::pair<std::string, std::int64_t>>{
                           {"popularity", apple_mine}, {"popularity", apple_rival}}));

@@ -7,6 +7,7 @@
 
 #include "vorlaquin/base/log.hpp"
 #include "vorlaquin/base/text.hpp"
+#include "vorlaquin/base/text_scan.hpp"
 
 namespace vorlaquin::netkit {
 
@@ -22,28 +23,6 @@ std::optional<std::string> header_text(const HeaderList& headers, std::string_vi
         return std::string(trim_ascii(v));
     }
     return std::nullopt;
-}
-
-bool is_decimal_number(std::string_view t) {
-    // A plain decimal floating-point number: optional sign, digits with an optional fraction,
-    // optional exponent. Rules out the words strtod would also accept (inf, nan, hex).
-    std::size_t i = 0;
-    if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
-    std::size_t digits = 0;
-    while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i, ++digits;
-    if (i < t.size() && t[i] == '.') {
-        ++i;
-        while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i, ++digits;
-    }
-    if (digits == 0) return false;
-    if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
-        ++i;
-        if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
-        std::size_t exp_digits = 0;
-        while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i, ++exp_digits;
-        if (exp_digits == 0) return false;
-    }
-    return i == t.size();
 }
 
 bool is_retried_status(std::uint16_t status) {

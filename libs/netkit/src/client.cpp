@@ -190,6 +190,7 @@ Result<HttpClient, NetError> build_http_client(HttpClientConfig config,
 
     state->request_timeout = config.request_timeout;
     state->max_redirects = config.max_redirects;
+    state->connect_timeout = config.connect_timeout.value_or(config.request_timeout);
     state->retry_base_delay = config.retry_base_delay;
     state->retry_max_delay = config.retry_max_delay;
     state->max_retries = config.max_retries;

@@ -19,6 +19,7 @@ struct HttpClient::State {
     std::optional<std::string> proxy;
     Duration request_timeout{};
     std::uint32_t max_redirects = 0;
+    Duration connect_timeout{};
     Duration retry_base_delay{};
     Duration retry_max_delay{};
     std::uint32_t max_retries = 0;

@@ -47,6 +47,20 @@ NetError from_curl(CURLcode code, const char* detail) {
         case CURLE_URL_MALFORMAT:
         case CURLE_UNSUPPORTED_PROTOCOL:
             return NetError::invalid_request(std::move(text));
+        case CURLE_COULDNT_RESOLVE_PROXY:
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_COULDNT_CONNECT:
+        case CURLE_SSL_CONNECT_ERROR:
+        case CURLE_PEER_FAILED_VERIFICATION: {
+            auto error = NetError::transport(std::move(text));
+            error.cause = NetError::Cause::Connect;
+            return error;
+        }
+        case CURLE_BAD_CONTENT_ENCODING: {
+            auto error = NetError::transport(std::move(text));
+            error.cause = NetError::Cause::Decode;
+            return error;
+        }
         default:
             return NetError::transport(std::move(text));
     }
@@ -120,7 +134,8 @@ Result<HttpResponse, NetError> perform(const HttpClient& client, const RequestSp
     if (!state.user_agent.empty()) curl_easy_setopt(h, CURLOPT_USERAGENT, state.user_agent.c_str());
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
     const long timeout_ms = static_cast<long>(state.request_timeout.count());
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, timeout_ms);
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS,
+                     static_cast<long>(state.connect_timeout.count()));
     curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, timeout_ms);
     if (state.proxy) curl_easy_setopt(h, CURLOPT_PROXY, state.proxy->c_str());
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &on_body);

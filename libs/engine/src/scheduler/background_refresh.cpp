@@ -24,7 +24,6 @@ using storage::ProjectRow;
 using storage::StorageResult;
 
 constexpr std::string_view kTarget = "engine::scheduler";
-constexpr std::uint8_t kAppleAdsSource = 0;
 constexpr seconds kReviewSyncAge{86'400};
 constexpr seconds kRivalReviewsAge{604'799};  // older than this: a week has passed
 constexpr seconds kReportRetry{86'400};
@@ -110,7 +109,7 @@ ApiStatus refresh_popularity_after_update(Engine& engine) {
     if (marker == kPopularityMarker) return {};
     const auto providers = list_popularity_providers(engine);
     const bool apple_ads = std::any_of(providers.begin(), providers.end(), [](const auto& p) {
-        return p && p->source_index() == kAppleAdsSource;
+        return p && p->source() == popularity::PopularitySource::apple_ads;
     });
     if (apple_ads) {
         for (const ProjectRow& p : VQ_TRY(all_projects(engine))) {

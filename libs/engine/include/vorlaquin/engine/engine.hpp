@@ -39,6 +39,8 @@
 #include "vorlaquin/engine/job_task.hpp"
 #include "vorlaquin/engine/secret_store.hpp"
 #include "vorlaquin/netkit/client.hpp"
+#include "vorlaquin/popularity/google_sign_in.hpp"
+#include "vorlaquin/popularity/source.hpp"
 #include "vorlaquin/storage/db_handle.hpp"
 
 namespace vorlaquin::rules {
@@ -90,14 +92,9 @@ class DataBundleSource {
 // The bundle embedded in the program (data/), loaded once on first use.
 std::shared_ptr<DataBundleSource> embedded_data_bundle();
 
-// One popularity source; the engine core reads only its source index (0 Apple Ads, 1 Google Ads
-// keyword planner, 2 an imported file).
-class PopularityProvider {
-  public:
-    virtual ~PopularityProvider() = default;
-    virtual std::uint8_t source_index() const = 0;
-};
-using PopularityProviders = std::vector<std::shared_ptr<PopularityProvider>>;
+// One popularity source (Apple Ads, the Google Ads keyword planner, an imported file).
+using popularity::PopularityProvider;
+using popularity::PopularityProviders;
 
 // The AI concurrency pool's limit (the waiting and granting belong to the AI layer).
 class AiPool {
@@ -202,21 +199,6 @@ class ResultCache {
 
   private:
     Locked<std::map<std::string, std::any>> entries_;
-};
-
-// The Google Ads sign-in: none, one under way (with its local listener's stop signal), or a
-// finished one whose OAuth client and refresh token wait to be stored with the account. Held in
-// memory only.
-struct GoogleSignedIn {
-    std::string client_id;
-    std::string client_secret;
-    std::string refresh_token;
-};
-struct GoogleSignIn {
-    enum class State : std::uint8_t { none, under_way, signed_in };
-    State state = State::none;
-    std::optional<GoogleSignedIn> result;      // when signed in
-    std::optional<std::stop_source> listener;  // while the local listener runs
 };
 
 // The job pump's wake-up: a signal that keeps one stored permit when nobody waits.
@@ -363,8 +345,9 @@ class Engine {
     ResultCache action_input_cache;  // the gathered inputs of the next actions
     ResultCache view_results;        // other views and workflows, each under keys of its own
 
-    // The pending Google Ads sign-in; take it with `google_sign_in.with(...)`.
-    Locked<GoogleSignIn> google_sign_in;
+    // The Google Ads sign-in: empty, waiting for the browser, or finished and waiting to be
+    // stored with the account.
+    popularity::GoogleSignInSlot google_sign_in;
 
     // The root cancellation token; each job has a token of its own, not a child of this one.
     std::stop_token shutdown_token() const { return shutdown_.get_token(); }

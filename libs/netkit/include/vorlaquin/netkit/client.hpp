@@ -54,6 +54,7 @@ struct HttpClientConfig {
     ProxySetting proxy;
     Duration request_timeout{20'000};  // connect time-out and whole-request time-out
     std::uint32_t max_redirects = 10;  // 0: a redirect is answered as it is, never followed
+    std::optional<Duration> connect_timeout;  // a shorter connect time-out; else request_timeout
     Duration escalation_window{10'000};
     double max_slowdown = 4.0;
     std::uint32_t recovery_successes = 300;

@@ -22,10 +22,18 @@ struct NetError {
         Config,          // building the HTTP client failed
     };
 
+    // What a Transport failure was about, for callers that report only its class.
+    enum class Cause {
+        Other,
+        Connect,  // resolving, connecting or the TLS handshake
+        Decode,   // decoding the response body
+    };
+
     Kind kind = Kind::Transport;
     std::uint16_t status = 0;  // Blocked and Status
     Duration pause{};          // Blocked
     std::string text;          // Status: the URL; the other kinds but Blocked: the message
+    Cause cause = Cause::Other;
 
     static NetError blocked(std::uint16_t status, Duration pause);
     static NetError http_status(std::uint16_t status, std::string url);

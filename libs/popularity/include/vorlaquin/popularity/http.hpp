@@ -1,0 +1,61 @@
+// The shared layer of the popularity clients: their HTTP client, the cleaning of upstream texts
+// before they go into an error, Google's error bodies, and the small pieces the Google Ads and
+// Apple Ads clients and the Google sign-in share. Free of shared state; safe on any thread.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "vorlaquin/base/clock.hpp"
+#include "vorlaquin/base/result.hpp"
+#include "vorlaquin/netkit/client.hpp"
+#include "vorlaquin/popularity/error.hpp"
+
+namespace vorlaquin::popularity {
+
+inline constexpr std::string_view kPopularityUserAgent = "Vorlaquin-popularity/0.10.0";
+
+// A new client: 60 s per request, 15 s to connect, the popularity user agent, the proxy of the
+// environment. When it cannot be built, logs a warning (target `popularity::http`, "custom HTTP
+// client failed to build; using defaults") and gives the kit's default client. `clock` defaults
+// to the system clock; tests pass a ManualClock.
+netkit::HttpClient popularity_http_client(std::shared_ptr<Clock> clock = nullptr);
+
+// Each secret longer than 3 bytes, in order, has every occurrence replaced by "***"; shorter
+// (and empty) secrets stay in the text.
+std::string mask_secrets(std::string_view text, const std::vector<std::string>& secrets);
+
+// Trimmed of Unicode white space; more than 300 characters become the first 300 followed by "…".
+std::string clip_text(std::string_view text);
+
+// The detail of a failed Google response: error.message of a JSON error body when it is text,
+// else the whole body; clipped either way.
+std::string google_error_message(std::string_view body);
+
+// An application/x-www-form-urlencoded body of the pairs, in order (the OAuth token requests).
+std::string form_body(const std::vector<std::pair<std::string_view, std::string_view>>& pairs);
+
+// A copy of `body` whose "pagination" member is {"offset": offset, "pageSize": page_size} when it
+// is an object; any other value is copied unchanged.
+nlohmann::json with_pagination(const nlohmann::json& body, std::uint64_t offset,
+                               std::uint32_t page_size);
+
+// Spaces and hyphens removed, the rest must be 10 ASCII digits; else InvalidInput "Google Ads
+// customer id must be 10 digits (e.g. 123-456-7890)". Tabs and line breaks are not removed.
+Result<std::string, PopularityError> normalize_customer_id(std::string_view text);
+
+// `count` bytes of the system entropy source as unpadded base64url; a refusal gives Network
+// "no randomness: {}" with the system's text.
+Result<std::string, PopularityError> random_token(std::size_t count);
+
+// The form-decoded value of the first query pair of `url` whose decoded name is `name`.
+std::optional<std::string> query_param(std::string_view url, std::string_view name);
+
+}  // namespace vorlaquin::popularity
