@@ -27,8 +27,12 @@ std::string collapse_spaces(std::string_view text) {
 
 }  // namespace
 
-std::string normalize_key(std::string_view text) {
+std::string normalize_phrase(std::string_view text) {
     return unicode_lower(collapse_spaces(text));
+}
+
+std::string normalize_key(std::string_view text) {
+    return normalize_phrase(text);
 }
 
 ActionKey action_key(std::string_view market, std::string_view subject) {
