@@ -22,8 +22,7 @@ struct AiCallsTest : testing::EngineFixture {
                       std::optional<std::int64_t> project = std::nullopt,
                       std::chrono::milliseconds age = 1min) {
         AiCallRecord r;
-        r.started_at = std::chrono::time_point_cast<std::chrono::nanoseconds>(clock_->now() - age) +
-                       std::chrono::nanoseconds{999'999};
+        r.started_at = clock_->now() - age;
         r.duration_ms = 1500;
         r.provider = Id::codex;
         r.model = "gpt-x";
@@ -34,7 +33,7 @@ struct AiCallsTest : testing::EngineFixture {
         r.answer = "the answer";
         return r;
     }
-    void record(const AiCallRecord& r) { record_ai_call(engine_->ai_call_recorder, r); }
+    void record(const AiCallRecord& r) { record_ai_call(*engine_->ai_call_recorder, r); }
     AiCallLog query(AiCallsQuery q = {}) {
         auto log = query_ai_calls(*engine_, q);
         EXPECT_TRUE(log) << (log ? "" : log.error().message);
@@ -44,7 +43,7 @@ struct AiCallsTest : testing::EngineFixture {
 
 TEST_F(AiCallsTest, FailedCallKeepsKindAndMessageButNoTextsWithFullTextOff) {
     AiCallRecord failed = call();
-    failed.error_kind = "usage_limit";
+    failed.error_kind = AiErrorKind::out_of_usage;
     failed.error_message = "limit reached";
     failed.error_detail = "raw provider output";
     record(failed);
@@ -52,7 +51,7 @@ TEST_F(AiCallsTest, FailedCallKeepsKindAndMessageButNoTextsWithFullTextOff) {
     const auto log = query();
     ASSERT_EQ(log.calls.size(), 1u);
     const auto& e = log.calls[0];
-    EXPECT_EQ(e.error_kind, "usage_limit");
+    EXPECT_EQ(e.error_kind, "out_of_usage");
     EXPECT_EQ(e.error_message, "limit reached");
     EXPECT_EQ(e.error_detail, std::nullopt);
     EXPECT_EQ(e.answer, std::nullopt);
@@ -71,7 +70,7 @@ TEST_F(AiCallsTest, FailedCallKeepsKindAndMessageButNoTextsWithFullTextOff) {
 TEST_F(AiCallsTest, TurningFullTextOffWipesStoredTexts) {
     save_settings({{"aiLogFullText", true}});
     apply_settings(*engine_, *load_settings(*engine_));
-    ASSERT_TRUE(engine_->ai_call_recorder.keep_full_text());
+    ASSERT_TRUE(engine_->ai_call_recorder->keep_full_text());
     record(call());
     EXPECT_EQ(query().calls.at(0).answer, "the answer");
 
@@ -85,13 +84,11 @@ TEST_F(AiCallsTest, TurningFullTextOffWipesStoredTexts) {
 TEST_F(AiCallsTest, TextsAreCutToWholeCharacters) {
     AiCallRecord r = call(std::string(150, 't'));
     r.model = std::string(199, 'm') + "\xC3\xA9" + std::string(50, 'm');
-    r.error_kind = std::string(60, 'k');
     r.duration_ms = std::numeric_limits<std::uint64_t>::max();
     record(r);
     const auto e = query().calls.at(0);
     EXPECT_EQ(e.model, std::string(199, 'm') + "\xC3\xA9");
     EXPECT_EQ(e.task, std::string(100, 't'));
-    EXPECT_EQ(e.error_kind, std::string(40, 'k'));
     EXPECT_EQ(e.duration_ms, static_cast<std::uint64_t>(INT64_MAX));
 }
 

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "engine_fixture.hpp"
+#include "jobs_test_support.hpp"
 #include "vorlaquin/base/text.hpp"
 #include "vorlaquin/engine/ai/ai_keys.hpp"
 #include "vorlaquin/engine/provider_choice.hpp"
@@ -77,14 +78,9 @@ TEST_F(AiKeysTest, StoringAKeyForgetsWhatTheEngineRememberedOfThatProvider) {
 // An AI layer that remembers what it was asked to build.
 class RecordingAiProviders final : public AiProviderServices {
   public:
-    struct Backend final : AiProvider {
-        explicit Backend(ProviderKind k) : k_(k) {}
-        ProviderKind kind() const override { return k_; }
-        ProviderKind k_;
-    };
     ApiResult<std::shared_ptr<AiProvider>> make_provider(const AiProviderSetup& setup) override {
         seen = setup;
-        return std::shared_ptr<AiProvider>(std::make_shared<Backend>(provider_kind_of(setup.id)));
+        return std::shared_ptr<AiProvider>(std::make_shared<testing::FakeProvider>(setup.id));
     }
     std::string ai_error_message(const AiError&) const override { return {}; }
     std::optional<UtcTime> parse_limit_reset(std::string_view, UtcTime) const override {
@@ -110,9 +106,9 @@ TEST_F(AiKeysTest, HandleCarriesTheStoredKeyTheModelAndTheEngineRecorder) {
     settings.ai_provider = Id::openrouter;
     auto handle = make_ai_provider_handle(**engine, Id::openrouter, settings);
     ASSERT_TRUE(handle) << handle.error().message;
-    const auto& wrapped = dynamic_cast<const AiProviderHandle&>(**handle);
+    const auto& wrapped = dynamic_cast<const CallLogProvider&>(**handle);
     EXPECT_EQ(wrapped.model(), "openrouter/free");
-    EXPECT_EQ(&wrapped.call_log(), &(*engine)->ai_call_recorder);
+    EXPECT_EQ(wrapped.sink(), (*engine)->ai_call_recorder);
     ASSERT_TRUE(layer->seen);
     EXPECT_EQ(layer->seen->api_key, std::string(24, 'q'));
 

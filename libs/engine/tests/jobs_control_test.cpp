@@ -88,7 +88,7 @@ TEST(JobStopTest, StoppingAJobThatPausesEndsItCancelled) {
          }},
         {"AI limit",
          [](JobContext& ctx) -> ApiStatus {
-             const AiError limit{"", false, AiErrorKind::usage_limit, ProviderKind::codex};
+             const AiError limit{"", false, AiErrorKind::out_of_usage, AiProviderId::codex};
              auto retry = pause_for_ai_limit(AiPauseHook(ctx), limit);
              // As the AI task layer turns a cancelled call into the job's error.
              if (!retry && retry.error().kind == AiErrorKind::cancelled) {

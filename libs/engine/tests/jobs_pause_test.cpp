@@ -211,8 +211,8 @@ TEST(StoreThrottlingTest, OutsideAJobARefusalIsFinal) {
 
 // ---- AI pause
 
-const AiError kClaudeLimit{"You've hit your limit", false, AiErrorKind::usage_limit,
-                           ProviderKind::claude_code};
+const AiError kClaudeLimit{"You've hit your limit", false, AiErrorKind::out_of_usage,
+                           AiProviderId::claude_code};
 
 AiError limit_resetting_at(UtcTime reset) {
     AiError error = kClaudeLimit;
@@ -346,7 +346,7 @@ TEST_F(HeldAiPauseTest, ResumeOnAnotherProviderRetriesOnIt) {
     auto retry = call.get();
     ASSERT_TRUE(retry);
     ASSERT_TRUE(retry->provider);
-    EXPECT_EQ(retry->provider->kind(), ProviderKind::gemini);
+    EXPECT_EQ(retry->provider->id(), AiProviderId::gemini);
 }
 
 TEST_F(HeldAiPauseTest, ResumeOnAProviderThatCannotBeUsedEndsTheCall) {
@@ -359,7 +359,7 @@ TEST_F(HeldAiPauseTest, ResumeOnAProviderThatCannotBeUsedEndsTheCall) {
     EXPECT_EQ(retry.error(),
               (AiError{"redacted(Anthropic API is billed per use. Select it in Settings \u203A AI "
                        "to use it.)",
-                       false, AiErrorKind::not_installed, ProviderKind::anthropic_api}));
+                       false, AiErrorKind::not_installed, AiProviderId::anthropic_api}));
 }
 
 TEST_F(HeldAiPauseTest, StoppingTheJobEndsThePauseAsCancelled) {
@@ -370,7 +370,7 @@ TEST_F(HeldAiPauseTest, StoppingTheJobEndsThePauseAsCancelled) {
     auto retry = call.get();
     ASSERT_FALSE(retry);
     EXPECT_EQ(retry.error(),
-              (AiError{"cancelled", false, AiErrorKind::cancelled, ProviderKind::claude_code}));
+              (AiError{"cancelled", false, AiErrorKind::cancelled, AiProviderId::claude_code}));
     EXPECT_EQ(testing::read_job_row(*engine_, job_).message, paused_message);
     EXPECT_EQ(paused_message,
               "Claude Code has reached its usage or rate limit for now. Paused until 22:43.");
@@ -383,7 +383,7 @@ TEST_F(HeldAiPauseTest, ParallelCallsShareOnePauseAndOneResume) {
     auto first = pause(ctx);
     ASSERT_TRUE(clock_->wait_sleeps(1));
     AiError codex_limit = kClaudeLimit;
-    codex_limit.provider = ProviderKind::codex;
+    codex_limit.provider = AiProviderId::codex;
     auto second = pause(ctx, codex_limit);
     ASSERT_TRUE(clock_->wait_sleeps(2));
 

@@ -16,7 +16,7 @@ std::vector<P> chain_ids(const AiProvider& provider) {
     const auto* chain = dynamic_cast<const ProviderChain*>(&provider);
     EXPECT_TRUE(chain);
     if (!chain) return out;
-    for (const auto& p : chain->providers()) out.push_back(*provider_id_of(p->kind()));
+    for (const auto& p : chain->providers()) out.push_back(p->id());
     return out;
 }
 
@@ -100,7 +100,7 @@ TEST_F(ProviderChoiceTest, RequestElseSettingsWithFallbacksBehind) {
         }
         ASSERT_TRUE(provider) << provider.error().message;
         EXPECT_EQ(chain_ids(**provider), c.chain);
-        EXPECT_EQ((*provider)->kind(), provider_kind_of(c.chain.front()));
+        EXPECT_EQ((*provider)->id(), c.chain.front());
         EXPECT_EQ(static_cast<const ProviderChain&>(**provider).limits(), engine->provider_limits);
     }
 }
@@ -112,10 +112,10 @@ TEST_F(ProviderChoiceTest, HandlesCarryTheKeyAndTheSelectedModel) {
     auto provider = build_provider_chain(*engine, std::nullopt);
     ASSERT_TRUE(provider);
     const auto& handles = static_cast<const ProviderChain&>(**provider).providers();
-    const auto& first = static_cast<const AiProviderHandle&>(*handles.at(0));
+    const auto& first = static_cast<const CallLogProvider&>(*handles.at(0));
     EXPECT_EQ(first.model(), "some/model");
-    EXPECT_EQ(&first.call_log(), &engine->ai_call_recorder);
-    EXPECT_EQ(static_cast<const AiProviderHandle&>(*handles.at(1)).model(), std::nullopt);
+    EXPECT_EQ(first.sink(), engine->ai_call_recorder);
+    EXPECT_EQ(static_cast<const CallLogProvider&>(*handles.at(1)).model(), std::nullopt);
     ASSERT_EQ(ai_->made.size(), 9u);
     EXPECT_EQ(ai_->made[0],
               (std::pair<P, std::optional<std::string>>{P::openrouter, "sk-or-v1-key"}));
@@ -124,7 +124,7 @@ TEST_F(ProviderChoiceTest, HandlesCarryTheKeyAndTheSelectedModel) {
 }
 
 TEST_F(ProviderChoiceTest, AStandInReportingPayPerUseIsDropped) {
-    ai_->reported_as[P::cursor] = ProviderKind::openrouter;
+    ai_->reported_as[P::cursor] = P::openrouter;
     auto engine = engine_with_settings({{"aiProvider", "codex"}});
     auto provider = build_provider_chain(*engine, std::nullopt);
     ASSERT_TRUE(provider);
@@ -149,7 +149,7 @@ TEST_F(ProviderChoiceTest, TheFirstHandleThatCannotBeMadeEndsTheChoice) {
 }
 
 TEST_F(ProviderChoiceTest, APresetProviderStandsForEveryChoice) {
-    auto preset = std::make_shared<testing::FakeProvider>(ProviderKind::ollama);
+    auto preset = std::make_shared<testing::FakeProvider>(P::ollama);
     auto engine = make_engine(memory_db(), {nullptr, 1.0, 0, nullptr, preset});
     ASSERT_TRUE(with_db(*engine, [&](storage::Connection& conn) {
         return storage::save_setting(conn, "app.settings", {{"aiModel", "llama3"}},
@@ -158,8 +158,8 @@ TEST_F(ProviderChoiceTest, APresetProviderStandsForEveryChoice) {
     for (std::optional<P> requested : {std::optional<P>{}, std::optional<P>{P::codex}}) {
         auto provider = build_provider_chain(*engine, requested);
         ASSERT_TRUE(provider) << provider.error().message;
-        const auto& handle = dynamic_cast<const AiProviderHandle&>(**provider);
-        EXPECT_EQ(handle.provider(), preset);
+        const auto& handle = dynamic_cast<const CallLogProvider&>(**provider);
+        EXPECT_EQ(handle.inner(), preset);
         EXPECT_EQ(handle.model(), "llama3");
     }
     // The billing rule still holds.
@@ -191,7 +191,7 @@ TEST(AiProviderNamesTest, BuildFailuresBecomeNotInstalledErrors) {
     auto engine = make_engine(memory_db(), {nullptr, 1.0, 0, ai});
     EXPECT_EQ(
         provider_error_to_ai_error(*engine, api_error("invalid_input", "key sk-1"), P::gemini),
-        (AiError{"redacted(key sk-1)", false, AiErrorKind::not_installed, ProviderKind::gemini}));
+        (AiError{"redacted(key sk-1)", false, AiErrorKind::not_installed, P::gemini}));
 }
 
 }  // namespace

@@ -93,13 +93,32 @@ class SteppingClock final : public Clock {
     ManualClock inner_;
 };
 
+// A back end with an identity only: it has no installation, no models, and fails every run.
 class FakeProvider final : public AiProvider {
   public:
-    explicit FakeProvider(ProviderKind kind) : kind_(kind) {}
-    ProviderKind kind() const override { return kind_; }
+    explicit FakeProvider(AiProviderId id) : id_(id) {}
+    AiProviderId id() const override { return id_; }
+    bool capability_flag() const override { return false; }
+    bool sees_images() const override { return false; }
+    std::vector<ai::AiInstallation> find_installation() const override { return {}; }
+    Result<ai::CliAccountStatus, AiError> account_status(std::stop_token) const override {
+        return unexpected(failure());
+    }
+    Result<std::vector<ai::ModelEntry>, AiError> list_models(std::stop_token) const override {
+        return unexpected(failure());
+    }
+    std::vector<std::string> efforts(const std::optional<std::string>&) const override {
+        return {};
+    }
+    Result<ai::AiAnswer, AiError> run(const ai::AiRequest&, std::stop_token) const override {
+        return unexpected(failure());
+    }
 
   private:
-    ProviderKind kind_;
+    AiError failure() const {
+        return AiError{"fake provider", false, AiErrorKind::provider_error, id_};
+    }
+    AiProviderId id_;
 };
 
 // The AI layer as the tests need it. Reset times are written into error details as
@@ -111,15 +130,13 @@ class FakeAiProviders final : public AiProviderServices {
         std::lock_guard lock(mutex_);
         made.emplace_back(id, setup.api_key);
         if (auto it = failures.find(id); it != failures.end()) return unexpected(it->second);
-        ProviderKind kind = provider_kind_of(id);
-        if (auto it = reported_as.find(id); it != reported_as.end()) kind = it->second;
-        return std::shared_ptr<AiProvider>(std::make_shared<FakeProvider>(kind));
+        AiProviderId reported = id;
+        if (auto it = reported_as.find(id); it != reported_as.end()) reported = it->second;
+        return std::shared_ptr<AiProvider>(std::make_shared<FakeProvider>(reported));
     }
     std::string ai_error_message(const AiError& error) const override {
-        const auto id = error.provider ? provider_id_of(*error.provider) : std::nullopt;
-        const std::string name =
-            id ? std::string(provider_display_name(*id)) : std::string("The AI provider");
-        if (error.kind == AiErrorKind::usage_limit) {
+        const std::string name(provider_display_name(error.provider));
+        if (error.kind == AiErrorKind::out_of_usage) {
             return name + " has reached its usage or rate limit for now.";
         }
         return name + " reported an error.";
@@ -138,7 +155,7 @@ class FakeAiProviders final : public AiProviderServices {
     std::mutex mutex_;
     std::vector<std::pair<AiProviderId, std::optional<std::string>>> made;
     std::map<AiProviderId, ApiError> failures;
-    std::map<AiProviderId, ProviderKind> reported_as;
+    std::map<AiProviderId, AiProviderId> reported_as;
 };
 
 struct EngineParts {

@@ -6,8 +6,12 @@
 
 namespace vorlaquin::rules {
 
-std::string normalize_key(std::string_view text) {
+std::string normalize_phrase(std::string_view text) {
     return unicode_lower(collapse_unicode_whitespace(text));
+}
+
+std::string normalize_key(std::string_view text) {
+    return normalize_phrase(text);
 }
 
 ActionKey action_key(std::string_view market, std::string_view subject) {

@@ -93,7 +93,9 @@ void record_ai_call(AiCallRecorder& recorder, const AiCallRecord& record) {
     call.task = record.task;
     call.project_id = record.project_id;
     call.job_id = record.job_id;
-    call.error_kind = record.error_kind;
+    if (record.error_kind) {
+        call.error_kind = std::string(ai::ai_error_kind_name(*record.error_kind));
+    }
     call.error_message = record.error_message;
     if (keep) {
         call.error_detail = record.error_detail;
@@ -107,6 +109,10 @@ void record_ai_call(AiCallRecorder& recorder, const AiCallRecord& record) {
         log_event(LogLevel::warn, kTarget, "could not record an AI call",
                   {{"error", written.error().message()}});
     }
+}
+
+void AiCallRecorder::record(const ai::AiCallRecord& record) {
+    record_ai_call(*this, record);
 }
 
 std::string ai_task_label(const std::optional<std::string>& task) {

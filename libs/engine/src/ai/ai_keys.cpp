@@ -83,8 +83,7 @@ void reset_ai_provider_state(Engine& engine, AiProviderId id) {
 }
 
 void clear_provider_limit(Engine& engine, AiProviderId id) {
-    const std::lock_guard lock(engine.provider_limits->mutex);
-    engine.provider_limits->until.erase(provider_kind_of(id));
+    ai::clear_provider_limit(*engine.provider_limits, provider_kind_of(id));
 }
 
 EnvLookup process_environment() {

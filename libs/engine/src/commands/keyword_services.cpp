@@ -28,11 +28,6 @@ std::string upper_ascii(std::string_view text) {
 
 }  // namespace
 
-std::string normalize_phrase(std::string_view text) {
-    // The action keys use exactly this normal form.
-    return rules::normalize_key(text);
-}
-
 ApiResult<std::vector<std::string>> load_avoided_phrases(Engine& engine, std::int64_t project_id) {
     return with_db(engine,
                    [&](Connection& conn) { return storage::read_avoid_phrases(conn, project_id); });

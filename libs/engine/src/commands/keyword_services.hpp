@@ -13,14 +13,15 @@
 #include <vector>
 
 #include "vorlaquin/engine/api_error.hpp"
+#include "vorlaquin/rules/action_key.hpp"
 #include "vorlaquin/storage/keywords.hpp"
 
 namespace vorlaquin::engine {
 
 class Engine;
 
-// Lower-cased (full Unicode mapping), white-space runs collapsed to one space, ends trimmed.
-std::string normalize_phrase(std::string_view text);
+// The one normal form of labels and phrases.
+using rules::normalize_phrase;
 
 struct NewKeyword {
     std::string label;  // as proposed; normalized by the insert

@@ -12,7 +12,7 @@ namespace vorlaquin::engine {
 
 void apply_settings(Engine& engine, const Settings& settings) {
     engine.ai_pool.set_limit(std::clamp<std::uint32_t>(settings.ai_concurrency, 1, 4));
-    engine.ai_call_recorder.set_keep_full_text(settings.ai_log_full_text);
+    engine.ai_call_recorder->set_keep_full_text(settings.ai_log_full_text);
     if (!settings.ai_log_full_text) {
         auto cleared = engine.db.writer->lock().and_then(
             [](auto guard) { return storage::clear_ai_call_texts(*guard); });

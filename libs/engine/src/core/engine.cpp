@@ -90,16 +90,6 @@ StoreClients assemble_store_clients(const EngineConfig& config) {
 
 struct Engine::Private {};
 
-void AiPool::set_limit(std::uint32_t limit) {
-    std::lock_guard lock(mutex_);
-    limit_ = limit;
-}
-
-std::uint32_t AiPool::limit() const {
-    std::lock_guard lock(mutex_);
-    return limit_;
-}
-
 void JobWake::notify() {
     std::function<void()> waiter;
     {
@@ -155,7 +145,7 @@ Engine::Engine(EngineConfig config, Private)
       preset_ai_provider(std::move(config.preset_ai_provider)),
       host(config.host ? std::move(config.host)
                        : std::make_shared<HeadlessHost>(std::string(kHeadlessVersion))),
-      ai_call_recorder(config.db) {
+      ai_call_recorder(std::make_shared<AiCallRecorder>(config.db)) {
     if (config.clock_override) {
         clock_ = std::move(config.clock_override);
     } else if (config.http_clock) {

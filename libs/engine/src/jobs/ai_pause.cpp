@@ -34,7 +34,7 @@ struct PauseLength {
 };
 
 PauseLength pause_length(const Engine& engine, const AiError& error, UtcTime now) {
-    if (error.kind == AiErrorKind::usage_limit) {
+    if (error.kind == AiErrorKind::out_of_usage) {
         if (auto reset = engine.ai_providers->parse_limit_reset(error.detail, now)) {
             const auto ahead = std::max<std::chrono::milliseconds>(*reset - now, {});
             return {ahead + kAfterReset, *reset};
@@ -59,7 +59,7 @@ PauseSeat take_seat(const JobContext& ctx, const AiError& error) {
         entry.resumes_at = now + length.wait;
         entry.resets_at = length.resets_at;
         entry.message = engine.ai_providers->ai_error_message(error);
-        if (error.provider) entry.provider = provider_id_of(*error.provider);
+        entry.provider = error.provider;
         entry.waiters = 1;
         PauseSeat seat{PauseSeat::Kind::started, entry.resumes_at, entry.notifier, entry.message};
         pauses.insert_or_assign(job, std::move(entry));
@@ -144,7 +144,7 @@ AiError provider_error_to_ai_error(const Engine& engine, const ApiError& error,
                                      : error.message;
     out.default_model = false;
     out.kind = AiErrorKind::not_installed;
-    out.provider = provider_kind_of(choice);
+    out.provider = choice;
     return out;
 }
 

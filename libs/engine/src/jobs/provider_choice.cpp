@@ -17,8 +17,7 @@ constexpr std::array<AiProviderId, 8> kFallbacks{
     AiProviderId::grok,        AiProviderId::antigravity};
 
 bool reports_pay_per_use(const AiProvider& provider) {
-    const auto id = provider_id_of(provider.kind());
-    return id && is_pay_per_use(*id);
+    return is_pay_per_use(provider.id());
 }
 
 }  // namespace
@@ -39,8 +38,9 @@ ApiResult<std::shared_ptr<AiProvider>> make_ai_provider_handle(Engine& engine, A
     }
     auto provider = VQ_TRY(engine.ai_providers->make_provider(
         ai_provider_setup(id, settings, std::move(api_key), process_environment())));
-    return std::shared_ptr<AiProvider>(std::make_shared<AiProviderHandle>(
-        std::move(provider), ai_handle_model(id, settings), engine.ai_call_recorder));
+    return std::shared_ptr<AiProvider>(
+        std::make_shared<CallLogProvider>(std::move(provider), ai_handle_model(id, settings),
+                                          engine.ai_call_recorder, engine.shared_clock()));
 }
 
 ApiStatus refuse_unselected_billed_provider(const Settings& settings,
@@ -68,8 +68,9 @@ ApiResult<std::shared_ptr<AiProvider>> build_provider_chain(Engine& engine,
     const Settings settings = VQ_TRY(load_settings(engine));
     VQ_TRY(refuse_unselected_billed_provider(settings, requested));
     if (engine.preset_ai_provider) {
-        return std::shared_ptr<AiProvider>(std::make_shared<AiProviderHandle>(
-            engine.preset_ai_provider, settings.ai_model, engine.ai_call_recorder));
+        return std::shared_ptr<AiProvider>(
+            std::make_shared<CallLogProvider>(engine.preset_ai_provider, settings.ai_model,
+                                              engine.ai_call_recorder, engine.shared_clock()));
     }
     const AiProviderId primary = VQ_TRY(primary_ai_provider(settings, requested));
     std::vector<AiProviderId> candidates{primary};

@@ -96,22 +96,13 @@ std::shared_ptr<DataBundleSource> embedded_data_bundle();
 using popularity::PopularityProvider;
 using popularity::PopularityProviders;
 
-// The AI concurrency pool's limit (the waiting and granting belong to the AI layer).
-class AiPool {
-  public:
-    void set_limit(std::uint32_t limit);
-    std::uint32_t limit() const;
-
-  private:
-    mutable std::mutex mutex_;
-    std::uint32_t limit_ = 2;
-};
-
-// The AI call log writer's switch; the writing itself belongs to the AI call log.
-class AiCallRecorder {
+// The AI call log's sink: stores each record as an `ai_calls` row (`record_ai_call`) and holds the
+// owner's full-text switch.
+class AiCallRecorder final : public ai::AiCallSink {
   public:
     explicit AiCallRecorder(storage::DbHandle db) : db_(std::move(db)) {}
-    bool keep_full_text() const { return keep_full_text_.load(); }
+    bool keep_full_text() const override { return keep_full_text_.load(); }
+    void record(const ai::AiCallRecord& record) override;
     void set_keep_full_text(bool keep) { keep_full_text_.store(keep); }
     const storage::DbHandle& db() const { return db_; }
 
@@ -333,7 +324,7 @@ class Engine {
     std::atomic<std::size_t> running_jobs{0};
 
     std::shared_ptr<HostServices> host;
-    AiCallRecorder ai_call_recorder;
+    const std::shared_ptr<AiCallRecorder> ai_call_recorder;
     // Per AI provider: the last connection test, and the last fetched model list or the error
     // text of that fetch. Filled by the AI status commands; emptied by `reset_ai_provider_state`.
     Locked<std::map<AiProviderId, AiConnectionTest>> provider_tests;

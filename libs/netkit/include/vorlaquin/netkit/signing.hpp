@@ -27,5 +27,7 @@ Result<std::string, SigningError> sign_es256_jwt(const Es256Key& key, std::strin
 
 // Base64url without padding (RFC 4648 section 5).
 std::string base64url_encode(std::string_view bytes);
+// Standard base64 (RFC 4648 alphabet) with "=" padding.
+std::string base64_encode(std::string_view bytes);
 
 }  // namespace vorlaquin::netkit

@@ -16,8 +16,13 @@ struct ActionKey {
     bool operator==(const ActionKey&) const = default;
 };
 
-// Runs of Unicode white space collapsed to one space, both ends trimmed, every letter lower-cased
-// (full Unicode lower-case mapping). An empty or all-space text gives an empty text.
+// The canonical form of a keyword or phrase, used by every comparison of keywords and AI-answer
+// phrases: runs of Unicode White_Space collapsed to one space, both ends trimmed, every letter
+// lower-cased with the full Unicode mapping (a word-final capital sigma becomes the final sigma,
+// U+0130 expands). An empty or all-space text gives an empty text. Idempotent.
+std::string normalize_phrase(std::string_view text);
+
+// The normal form of an action's market and subject: the phrase normal form.
 std::string normalize_key(std::string_view text);
 
 // The key of a market (a country code, empty for the whole app) and a subject, each normalised.

@@ -18,6 +18,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "vorlaquin/ai/call_log.hpp"
 #include "vorlaquin/base/clock.hpp"
 #include "vorlaquin/engine/api_error.hpp"
 #include "vorlaquin/engine/wire/command_words.hpp"
@@ -27,27 +28,12 @@ namespace vorlaquin::engine {
 class Engine;
 class AiCallRecorder;
 
-// What the provider layer reports after each request; the error detail and the answer come
-// already redacted and capped.
-struct AiCallRecord {
-    std::chrono::sys_time<std::chrono::nanoseconds> started_at;
-    std::uint64_t duration_ms = 0;
-    AiProviderId provider = AiProviderId::claude_code;
-    std::optional<std::string> model;
-    std::optional<std::string> task;  // the AI task id, e.g. "keywords.listing"
-    std::optional<std::int64_t> project_id;
-    std::optional<std::int64_t> job_id;
-    std::optional<std::string> error_kind;  // the AI error kind's name; none: answered
-    std::optional<std::string> error_message;
-    std::optional<std::string> error_detail;
-    std::optional<std::uint64_t> input_tokens;
-    std::optional<std::uint64_t> output_tokens;
-    std::optional<std::string> answer;
-};
+// What the AI layer's call-log wrapper reports after each request.
+using ai::AiCallRecord;
 
-// Writes one row: texts cut to whole characters (provider 40, model 200, task 100, error kind 40,
-// error message 1000), counts clamped to the signed 64-bit range, detail and answer only while
-// the recorder keeps full text.
+// Writes one row: the error kind by its stored name, texts cut to whole characters (provider 40,
+// model 200, task 100, error kind 40, error message 1000), counts clamped to the signed 64-bit
+// range, detail and answer only while the recorder keeps full text.
 void record_ai_call(AiCallRecorder& recorder, const AiCallRecord& record);
 
 // The filters of the `ai_calls` command; every member optional.

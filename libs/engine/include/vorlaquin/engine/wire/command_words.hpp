@@ -10,30 +10,16 @@
 #include <span>
 #include <string_view>
 
+#include "vorlaquin/ai/provider_id.hpp"
 #include "vorlaquin/base/store.hpp"
 #include "vorlaquin/engine/wire/codec.hpp"
 #include "vorlaquin/rules/apple_ads.hpp"
 
 namespace vorlaquin::engine {
 
-enum class AiProviderId : std::uint8_t {
-    claude_code,
-    codex,
-    opencode,
-    ollama,
-    gemini,
-    cursor,
-    grok,
-    antigravity,
-    anthropic_api,
-    openrouter,
-};
-inline constexpr std::string_view kAiProviderIdNames[] = {
-    "claude_code", "codex", "opencode",    "ollama",        "gemini",
-    "cursor",      "grok",  "antigravity", "anthropic_api", "openrouter"};
-constexpr std::span<const std::string_view> wire_names(AiProviderId) {
-    return kAiProviderIdNames;
-}
+// The AI providers' wire words belong to the AI layer (its `wire_names` sits below, in its own
+// namespace).
+using ai::AiProviderId;
 
 // The two providers billed per use through the owner's own API key.
 constexpr bool is_pay_per_use(AiProviderId id) {
@@ -164,6 +150,12 @@ constexpr std::span<const std::string_view> wire_names(Store) {
     return engine::wire::kStoreNames;
 }
 }  // namespace vorlaquin
+
+namespace vorlaquin::ai {
+constexpr std::span<const std::string_view> wire_names(AiProviderId) {
+    return kAiProviderIdNames;
+}
+}  // namespace vorlaquin::ai
 
 namespace vorlaquin::rules {
 constexpr std::span<const std::string_view> wire_names(AdsMatchType) {
