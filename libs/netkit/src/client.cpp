@@ -192,6 +192,7 @@ Result<HttpClient, NetError> build_http_client(HttpClientConfig config,
     state->retry_base_delay = config.retry_base_delay;
     state->retry_max_delay = config.retry_max_delay;
     state->max_retries = config.max_retries;
+    state->follow_redirects = config.follow_redirects;
     state->share = std::make_unique<detail::CurlShare>();
     if (!state->share->get()) {
         return unexpected(NetError::config("builder error: could not create the connection pool"));

@@ -21,6 +21,7 @@ struct HttpClient::State {
     Duration retry_base_delay{};
     Duration retry_max_delay{};
     std::uint32_t max_retries = 0;
+    bool follow_redirects = true;
     std::shared_ptr<Clock> clock;
     std::unique_ptr<Limiter> limiter;
     std::unique_ptr<detail::CurlShare> share;

@@ -62,6 +62,20 @@ std::string header_line(const std::string& name, const std::string& value) {
     return value.empty() ? name + ";" : name + ": " + value;
 }
 
+// The method name curl must be told; GET and POST follow from the transfer itself.
+const char* custom_verb(HttpMethod method) {
+    switch (method) {
+        case HttpMethod::Put:
+            return "PUT";
+        case HttpMethod::Patch:
+            return "PATCH";
+        case HttpMethod::Delete:
+            return "DELETE";
+        default:
+            return nullptr;
+    }
+}
+
 Result<HttpResponse, NetError> perform(const HttpClient& client, const RequestSpec& spec,
                                        bool keep_refused_body) {
     const auto& state = client.state();
@@ -99,7 +113,7 @@ Result<HttpResponse, NetError> perform(const HttpClient& client, const RequestSp
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error_text);
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, state.follow_redirects ? 1L : 0L);
     curl_easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
     curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "gzip");
     curl_easy_setopt(h, CURLOPT_COOKIEFILE, "");
@@ -122,6 +136,9 @@ Result<HttpResponse, NetError> perform(const HttpClient& client, const RequestSp
         curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
         curl_easy_setopt(h, CURLOPT_POSTFIELDS, body.c_str());
         if (spec.method == HttpMethod::Get) curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, "GET");
+    }
+    if (const char* verb = custom_verb(spec.method)) {
+        curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, verb);
     }
 
     CURLcode rc = curl_easy_perform(h);

@@ -94,6 +94,45 @@ TEST(SendOnce, FollowsRedirectsAndReportsFinalUrl) {
     EXPECT_EQ(r->retry_after, Duration{1'500});
 }
 
+TEST(SendOnce, RedirectsStayWithTheCallerWhenFollowingIsOff) {
+    FakeHttpServer server;
+    server.enqueue("GET", "/old", FakeResponse{302, {{"Location", "/new"}}, ""});
+    auto config = TestClient::quiet_config();
+    config.follow_redirects = false;
+    TestClient t(config);
+    auto r = send_raw(t.client, RequestSpec(server.base_url() + "/old"));
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 302);
+    EXPECT_EQ(server.request_count(), 1u);
+}
+
+TEST(SendOnce, SendsEachMethodWithItsBodyRule) {
+    struct Case {
+        HttpMethod method;
+        std::optional<std::string> body;
+        std::string want_method;
+        std::optional<std::string> want_length;
+    } cases[] = {
+        {HttpMethod::Post, std::nullopt, "POST", "0"},
+        {HttpMethod::Put, R"({"a":1})", "PUT", "7"},
+        {HttpMethod::Patch, R"({"b":2})", "PATCH", "7"},
+        {HttpMethod::Delete, std::nullopt, "DELETE", std::nullopt},
+    };
+    FakeHttpServer server;
+    TestClient t;
+    for (const auto& c : cases) {
+        server.enqueue(c.want_method, "/m", fake_text(200, "ok"));
+        RequestSpec spec(server.base_url() + "/m");
+        spec.method = c.method;
+        spec.body = c.body;
+        ASSERT_TRUE(send_raw(t.client, spec)) << c.want_method;
+        auto seen = server.requests().back();
+        EXPECT_EQ(seen.method, c.want_method);
+        EXPECT_EQ(seen.body, c.body.value_or(""));
+        EXPECT_EQ(seen.header("content-length"), c.want_length) << c.want_method;
+    }
+}
+
 TEST(SendOnce, MapsFailuresToKinds) {
     TestClient t;
     auto bad_url = send_once(t.client, RequestSpec("not a url"));

@@ -100,6 +100,52 @@ TEST(ParseP256PrivateKey, RefusesOtherKeysAndBrokenText) {
     EXPECT_EQ(display_signing_error(SigningError::sign("boom")), "failed to sign token: boom");
 }
 
+// Verifies a compact RS256 token with the public key in `public_pem`, using OpenSSL directly.
+bool openssl_verifies_rs256(const std::string& token, const std::string& public_pem) {
+    auto dot2 = token.rfind('.');
+    std::string input = token.substr(0, dot2);
+    std::string raw = base64url_decode(token.substr(dot2 + 1));
+    BIO* bio = BIO_new_mem_buf(public_pem.data(), static_cast<int>(public_pem.size()));
+    EVP_PKEY* key = PEM_read_bio_PUBKEY(bio, nullptr, nullptr, nullptr);
+    BIO_free(bio);
+    EVP_MD_CTX* md = EVP_MD_CTX_new();
+    bool ok =
+        key && EVP_DigestVerifyInit(md, nullptr, EVP_sha256(), nullptr, key) == 1 &&
+        EVP_DigestVerify(md, reinterpret_cast<const unsigned char*>(raw.data()), raw.size(),
+                         reinterpret_cast<const unsigned char*>(input.data()), input.size()) == 1;
+    EVP_MD_CTX_free(md);
+    EVP_PKEY_free(key);
+    return ok;
+}
+
+TEST(ParseRsaPrivateKey, AcceptsPkcs1AndPkcs8FormsOfTheSameKey) {
+    auto pkcs8 = parse_rsa_private_key(fixture("rsa_pkcs8.pem"));
+    auto pkcs1 = parse_rsa_private_key("\n" + fixture("rsa_pkcs1.pem"));
+    ASSERT_TRUE(pkcs8);
+    ASSERT_TRUE(pkcs1);
+    EXPECT_EQ(pkcs1->pkcs8_der, pkcs8->pkcs8_der);
+
+    const std::string header = R"({"typ":"JWT","alg":"RS256","kid":"k1"})";
+    const std::string claims = R"({"iss":"a@b","exp":1700003600})";
+    auto token = sign_rs256_jwt(*pkcs1, header, claims);
+    ASSERT_TRUE(token);
+    EXPECT_TRUE(
+        token->starts_with(base64url_encode(header) + "." + base64url_encode(claims) + "."));
+    EXPECT_TRUE(openssl_verifies_rs256(*token, fixture("rsa_public.pem")));
+    EXPECT_FALSE(openssl_verifies_rs256(*token + "A", fixture("rsa_public.pem")));
+}
+
+TEST(ParseRsaPrivateKey, RefusesEcKeysPublicKeysAndBrokenText) {
+    std::string damaged = fixture("rsa_pkcs1.pem");
+    damaged.erase(80, 12);
+    for (const auto& text : {std::string(), std::string("no pem"), fixture("p256_pkcs8.pem"),
+                             fixture("p256_sec1.pem"), fixture("rsa_public.pem"), damaged}) {
+        auto parsed = parse_rsa_private_key(text);
+        ASSERT_FALSE(parsed) << text;
+        EXPECT_EQ(parsed.error(), SigningError::invalid_key());
+    }
+}
+
 TEST(Base64Url, EncodesWithoutPadding) {
     EXPECT_EQ(base64url_encode(""), "");
     EXPECT_EQ(base64url_encode("f"), "Zg");

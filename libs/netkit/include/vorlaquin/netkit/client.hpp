@@ -59,6 +59,8 @@ struct HttpClientConfig {
     Duration retry_base_delay{1'000};
     Duration retry_max_delay{30'000};
     std::uint32_t max_retries = 3;
+    // Off for API clients that must see a 3xx themselves (credentials never follow a redirect).
+    bool follow_redirects = true;
 };
 
 // Trimmed and compared without ASCII case: "" and "system" give System; "none", "off" and
@@ -93,7 +95,7 @@ class HttpClient {
 Result<HttpClient, NetError> build_http_client(HttpClientConfig config,
                                                std::shared_ptr<Clock> clock = nullptr);
 
-enum class HttpMethod { Get, Post };
+enum class HttpMethod { Get, Post, Put, Patch, Delete };
 
 // One request, owned by its caller; the sends only read it, so a spec can be sent again.
 struct RequestSpec {
