@@ -49,13 +49,16 @@ Result<ClientCore, PlayError> client_core(const ServiceAccountKey& key, const Pl
     return ClientCore{std::move(http), std::move(source)};
 }
 
-Result<std::string, PlayError> parse_override(const std::string& text) {
-    auto parsed = netkit::resolve_url(text, text);
-    if (!parsed) {
+// `reference` resolved against `base`, in normal form; "bad url '{text}': {reason}" with the
+// override's own text when it does not parse.
+Result<std::string, PlayError> override_url(std::string_view base, std::string_view reference,
+                                            const std::string& text) {
+    auto resolved = netkit::resolve_url(base, reference);
+    if (!resolved) {
         return unexpected(
-            PlayError::of(K::InvalidInput, "bad url '" + text + "': " + parsed.error()));
+            PlayError::of(K::InvalidInput, "bad url '" + text + "': " + resolved.error()));
     }
-    return std::move(*parsed);
+    return std::move(*resolved);
 }
 
 }  // namespace
@@ -109,36 +112,33 @@ Result<PlayClient, PlayError> build_play_client(const PlayEndpointOverrides& ove
     const ServiceAccountKey key = VQ_TRY(parse_service_account_key(key_text));
     PlayConfig config = play_publisher_config();
     if (overrides.api_base && overrides.token_url) {
-        std::string api = VQ_TRY(parse_override(*overrides.api_base));
+        const std::string& api_text = *overrides.api_base;
+        std::string api = VQ_TRY(override_url(api_text, api_text, api_text));
         const std::string api_host = netkit::url_host(api);
         // A loopback API base is the configuration's own choice of a local server.
         if (!netkit::is_credential_host(api, kPublisherHost) &&
             !netkit::is_loopback_host(api_host)) {
             return unexpected(PlayError::of(K::RefusedHost, api_host));
         }
-        auto path = netkit::parse_url(api);
-        if (!path)
-            return unexpected(
-                PlayError::of(K::InvalidInput, "bad url '" + api + "': " + path.error()));
-        std::string api_path = path->path;
+        auto parts = netkit::parse_url(api);
+        std::string api_path = parts ? parts->path : std::string();
         if (!api_path.ends_with('/')) {
             api_path += '/';
-            api = VQ_TRY(parse_override(*netkit::resolve_url(api, api_path)));
+            api = VQ_TRY(override_url(api, api_path, api_text));
         }
-        auto upload = netkit::resolve_url(api, "/upload" + api_path);
-        if (!upload)
-            return unexpected(
-                PlayError::of(K::InvalidInput, "bad url '" + api + "': " + upload.error()));
+        std::string upload = VQ_TRY(override_url(api, "/upload" + api_path, api_text));
 
-        std::string token = VQ_TRY(parse_override(*overrides.token_url));
-        const std::string_view expected_token_host =
+        const std::string& token_text = *overrides.token_url;
+        std::string token = VQ_TRY(override_url(token_text, token_text, token_text));
+        // The token endpoint may be local only when the API base is.
+        const std::string_view token_host =
             netkit::is_loopback_host(api_host) ? std::string_view(api_host) : kTokenHost;
-        if (!netkit::is_credential_host(token, expected_token_host) &&
+        if (!netkit::is_credential_host(token, token_host) &&
             !netkit::is_credential_host(token, kTokenHost)) {
             return unexpected(PlayError::of(K::RefusedHost, netkit::url_host(token)));
         }
         config.api_base = std::move(api);
-        config.upload_base = std::move(*upload);
+        config.upload_base = std::move(upload);
         config.token_url = std::move(token);
     }
     return new_play_client(key, config);

@@ -1,9 +1,5 @@
 #include "vorlaquin/console-google/token.hpp"
 
-#include <openssl/bio.h>
-#include <openssl/evp.h>
-#include <openssl/pem.h>
-
 #include <future>
 #include <thread>
 
@@ -11,6 +7,7 @@
 
 #include "play_fake.hpp"
 #include "vorlaquin/netkit/form.hpp"
+#include "vorlaquin/testkit/jwt.hpp"
 
 namespace vorlaquin::console_google {
 namespace {
@@ -21,40 +18,9 @@ using testing::key_text;
 using testing::PlayFake;
 using Json = nlohmann::json;
 
-std::string base64url_decode(std::string_view text) {
-    std::string b64(text);
-    for (char& c : b64) c = c == '-' ? '+' : c == '_' ? '/' : c;
-    while (b64.size() % 4) b64 += '=';
-    std::string out(b64.size(), '\0');
-    int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                            reinterpret_cast<const unsigned char*>(b64.data()),
-                            static_cast<int>(b64.size()));
-    out.resize(static_cast<std::size_t>(n) - (b64.size() - text.size()));
-    return out;
-}
-
 bool verifies_with_public_key(const std::string& jwt) {
-    const std::string pem = testing::fixture("play_rsa_public.pem");
-    auto dot = jwt.rfind('.');
-    std::string input = jwt.substr(0, dot);
-    std::string signature = base64url_decode(jwt.substr(dot + 1));
-    BIO* bio = BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size()));
-    EVP_PKEY* key = PEM_read_bio_PUBKEY(bio, nullptr, nullptr, nullptr);
-    BIO_free(bio);
-    EVP_MD_CTX* md = EVP_MD_CTX_new();
-    bool ok = key && EVP_DigestVerifyInit(md, nullptr, EVP_sha256(), nullptr, key) == 1 &&
-              EVP_DigestVerify(
-                  md, reinterpret_cast<const unsigned char*>(signature.data()), signature.size(),
-                  reinterpret_cast<const unsigned char*>(input.data()), input.size()) == 1;
-    EVP_MD_CTX_free(md);
-    EVP_PKEY_free(key);
-    return ok;
-}
-
-std::string json_part(const std::string& jwt, int index) {
-    std::size_t start = 0;
-    for (int i = 0; i < index; ++i) start = jwt.find('.', start) + 1;
-    return base64url_decode(jwt.substr(start, jwt.find('.', start) - start));
+    return testkit::jwt_verifies(jwt, testing::fixture("play_rsa_public.pem"),
+                                 testkit::JwtAlg::RS256);
 }
 
 TEST(ServiceAccountKey, RefusalsComeWithTheirOwnTexts) {
@@ -108,9 +74,9 @@ TEST(ServiceAccountKey, TrimmedEmailAndKeyIdBecomeIssuerAndKid) {
 
     auto jwt = sign_play_assertion(*source, 1'700'000'000);
     ASSERT_TRUE(jwt);
-    EXPECT_EQ(json_part(*jwt, 0), R"({"typ":"JWT","alg":"RS256","kid":"abc123"})");
+    EXPECT_EQ(testkit::jwt_part(*jwt, 0), R"({"typ":"JWT","alg":"RS256","kid":"abc123"})");
     EXPECT_EQ(
-        json_part(*jwt, 1),
+        testkit::jwt_part(*jwt, 1),
         std::string(R"({"iss":")") + testing::kClientEmail +
             R"(","scope":"https://www.googleapis.com/auth/androidpublisher","aud":"https://oauth2.googleapis.com/token","iat":1700000000,"exp":1700003600})");
     EXPECT_TRUE(verifies_with_public_key(*jwt));
@@ -131,7 +97,7 @@ TEST(PlayAccessToken, ExchangesASignedAssertionAtTheConfiguredEndpoint) {
     ASSERT_TRUE(sent[0].body.starts_with(prefix)) << sent[0].body;
     const std::string assertion = netkit::form_decode(sent[0].body.substr(prefix.size()));
     EXPECT_TRUE(verifies_with_public_key(assertion));
-    auto claims = Json::parse(json_part(assertion, 1));
+    auto claims = Json::parse(testkit::jwt_part(assertion, 1));
     EXPECT_EQ(claims["aud"], fake.server.base_url() + "/token");
     EXPECT_EQ(claims["exp"].get<std::int64_t>() - claims["iat"].get<std::int64_t>(), 3600);
 }

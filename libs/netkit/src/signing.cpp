@@ -218,31 +218,41 @@ Result<std::string, SigningError> sign_rs256_jwt(const Rs256Key& key, std::strin
                     claims_json);
 }
 
-Result<Es256Key, SigningError> parse_p256_private_key(std::string_view pem) {
-    auto der = private_key_pkcs8(pem,
-                                 {{kSec1Begin, "EC PRIVATE KEY", "type-specific"},
-                                  {kPkcs8Begin, "PRIVATE KEY", "PrivateKeyInfo"}},
-                                 &decode_p256);
+namespace {
+
+// Reads the key from the first of `forms` found and makes it prove that it signs before any
+// client keeps it.
+template <class Key>
+Result<Key, SigningError> parse_signing_key(
+    std::string_view pem, std::initializer_list<PemForm> forms,
+    PKey (*decode)(const std::vector<unsigned char>&, const char*),
+    Result<std::string, SigningError> (*sign)(const Key&, std::string_view, std::string_view),
+    std::string_view probe_header) {
+    auto der = private_key_pkcs8(pem, forms, decode);
     if (!der) return unexpected(SigningError::invalid_key());
-    Es256Key key{std::move(*der)};
-    // The key must prove it signs before any client keeps it.
-    if (!sign_es256_jwt(key, R"({"typ":"JWT","alg":"ES256"})", R"({"probe":true})")) {
+    Key key{std::move(*der)};
+    if (!sign(key, probe_header, R"({"probe":true})")) {
         return unexpected(SigningError::invalid_key());
     }
     return key;
 }
 
+}  // namespace
+
+Result<Es256Key, SigningError> parse_p256_private_key(std::string_view pem) {
+    return parse_signing_key<Es256Key>(pem,
+                                       {{kSec1Begin, "EC PRIVATE KEY", "type-specific"},
+                                        {kPkcs8Begin, "PRIVATE KEY", "PrivateKeyInfo"}},
+                                       &decode_p256, &sign_es256_jwt,
+                                       R"({"typ":"JWT","alg":"ES256"})");
+}
+
 Result<Rs256Key, SigningError> parse_rsa_private_key(std::string_view pem) {
-    auto der = private_key_pkcs8(pem,
-                                 {{kPkcs1Begin, "RSA PRIVATE KEY", "type-specific"},
-                                  {kPkcs8Begin, "PRIVATE KEY", "PrivateKeyInfo"}},
-                                 &decode_rsa);
-    if (!der) return unexpected(SigningError::invalid_key());
-    Rs256Key key{std::move(*der)};
-    if (!sign_rs256_jwt(key, R"({"typ":"JWT","alg":"RS256"})", R"({"probe":true})")) {
-        return unexpected(SigningError::invalid_key());
-    }
-    return key;
+    return parse_signing_key<Rs256Key>(pem,
+                                       {{kPkcs1Begin, "RSA PRIVATE KEY", "type-specific"},
+                                        {kPkcs8Begin, "PRIVATE KEY", "PrivateKeyInfo"}},
+                                       &decode_rsa, &sign_rs256_jwt,
+                                       R"({"typ":"JWT","alg":"RS256"})");
 }
 
 }  // namespace vorlaquin::netkit
