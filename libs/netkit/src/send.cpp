@@ -72,6 +72,8 @@ const char* method_name(HttpMethod method) {
             return "GET";
         case HttpMethod::Post:
             return "POST";
+        case HttpMethod::Put:
+            return "PUT";
         case HttpMethod::Patch:
             return "PATCH";
         case HttpMethod::Delete:

@@ -8,7 +8,9 @@
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 
+#include <initializer_list>
 #include <memory>
+#include <optional>
 
 #include "vorlaquin/base/text.hpp"
 
@@ -36,6 +38,7 @@ struct OpenSslFree {
 
 constexpr std::string_view kSec1Begin = "-----BEGIN EC PRIVATE KEY-----";
 constexpr std::string_view kPkcs8Begin = "-----BEGIN PRIVATE KEY-----";
+constexpr std::string_view kPkcs1Begin = "-----BEGIN RSA PRIVATE KEY-----";
 
 // The DER content of the first PEM block at `text`, when its label is exactly `label`.
 std::optional<std::vector<unsigned char>> pem_block(std::string_view text, const char* label) {
@@ -53,12 +56,13 @@ std::optional<std::vector<unsigned char>> pem_block(std::string_view text, const
     return std::vector<unsigned char>(data, data + len);
 }
 
-// A private EC key on P-256 decoded from DER of the given structure ("type-specific" for SEC1,
-// "PrivateKeyInfo" for PKCS#8).
-PKey decode_p256(const std::vector<unsigned char>& der, const char* structure) {
+// A private key of `type` ("EC", "RSA") decoded from DER of the given structure ("type-specific"
+// for SEC1 and PKCS#1, "PrivateKeyInfo" for PKCS#8).
+PKey decode_private(const std::vector<unsigned char>& der, const char* structure,
+                    const char* type) {
     EVP_PKEY* raw = nullptr;
     DecoderCtx ctx(OSSL_DECODER_CTX_new_for_pkey(
-        &raw, "DER", structure, "EC", OSSL_KEYMGMT_SELECT_PRIVATE_KEY, nullptr, nullptr));
+        &raw, "DER", structure, type, OSSL_KEYMGMT_SELECT_PRIVATE_KEY, nullptr, nullptr));
     if (!ctx) return nullptr;
     const unsigned char* p = der.data();
     size_t len = der.size();
@@ -67,7 +71,14 @@ PKey decode_p256(const std::vector<unsigned char>& der, const char* structure) {
         return nullptr;
     }
     PKey key(raw);
-    if (!EVP_PKEY_is_a(key.get(), "EC")) return nullptr;
+    if (!EVP_PKEY_is_a(key.get(), type)) return nullptr;
+    return key;
+}
+
+// A private EC key on P-256 decoded from DER of the given structure.
+PKey decode_p256(const std::vector<unsigned char>& der, const char* structure) {
+    PKey key = decode_private(der, structure, "EC");
+    if (!key) return nullptr;
     char group[64] = {0};
     size_t group_len = 0;
     if (EVP_PKEY_get_group_name(key.get(), group, sizeof group, &group_len) != 1) return nullptr;
@@ -86,22 +97,30 @@ std::optional<std::vector<unsigned char>> to_pkcs8(const PKey& key) {
     return std::vector<unsigned char>(data, data + len);
 }
 
-Result<std::string, std::string> es256_signature(const PKey& key, std::string_view input) {
+// The SHA-256 signature of `input` in the key's own form (DER for ECDSA, PKCS#1 v1.5 for RSA).
+Result<std::string, std::string> sha256_signature(const PKey& key, std::string_view input) {
     MdCtx md(EVP_MD_CTX_new());
     if (!md || EVP_DigestSignInit(md.get(), nullptr, EVP_sha256(), nullptr, key.get()) != 1) {
-        return unexpected(std::string("cannot start ES256 signing"));
+        return unexpected(std::string("cannot start signing"));
     }
-    size_t der_len = 0;
+    size_t len = 0;
     const auto* in = reinterpret_cast<const unsigned char*>(input.data());
-    if (EVP_DigestSign(md.get(), nullptr, &der_len, in, input.size()) != 1) {
+    if (EVP_DigestSign(md.get(), nullptr, &len, in, input.size()) != 1) {
         return unexpected(std::string("cannot size the signature"));
     }
-    std::vector<unsigned char> der(der_len);
-    if (EVP_DigestSign(md.get(), der.data(), &der_len, in, input.size()) != 1) {
+    std::string out(len, '\0');
+    if (EVP_DigestSign(md.get(), reinterpret_cast<unsigned char*>(out.data()), &len, in,
+                       input.size()) != 1) {
         return unexpected(std::string("signing failed"));
     }
-    const unsigned char* p = der.data();
-    EcdsaSig sig(d2i_ECDSA_SIG(nullptr, &p, static_cast<long>(der_len)));
+    out.resize(len);
+    return out;
+}
+
+Result<std::string, std::string> es256_signature(const PKey& key, std::string_view input) {
+    std::string der = VQ_TRY(sha256_signature(key, input));
+    const auto* p = reinterpret_cast<const unsigned char*>(der.data());
+    EcdsaSig sig(d2i_ECDSA_SIG(nullptr, &p, static_cast<long>(der.size())));
     if (!sig) return unexpected(std::string("malformed ECDSA signature"));
     const BIGNUM* r = nullptr;
     const BIGNUM* s = nullptr;
@@ -158,38 +177,97 @@ std::string base64_encode(std::string_view bytes) {
                          true);
 }
 
-Result<std::string, SigningError> sign_es256_jwt(const Es256Key& key, std::string_view header_json,
-                                                 std::string_view claims_json) {
-    PKey pkey = decode_p256(key.pkcs8_der, "PrivateKeyInfo");
-    if (!pkey) return unexpected(SigningError::sign("the key cannot be loaded"));
+namespace {
+
+using Signer = Result<std::string, std::string> (*)(const PKey&, std::string_view);
+
+Result<std::string, SigningError> sign_jwt(const PKey& key, Signer signer,
+                                           std::string_view header_json,
+                                           std::string_view claims_json) {
+    if (!key) return unexpected(SigningError::sign("the key cannot be loaded"));
     std::string input = base64url_encode(header_json) + "." + base64url_encode(claims_json);
-    auto signature = es256_signature(pkey, input);
+    auto signature = signer(key, input);
     if (!signature) return unexpected(SigningError::sign(signature.error()));
     return input + "." + base64url_encode(*signature);
 }
 
-Result<Es256Key, SigningError> parse_p256_private_key(std::string_view pem) {
+// The first PEM block that starts with one of `forms` (begin line, label, DER structure), decoded
+// as a private key of `type` and re-encoded as PKCS#8.
+struct PemForm {
+    std::string_view begin;
+    const char* label;
+    const char* structure;
+};
+
+std::optional<std::vector<unsigned char>> private_key_pkcs8(
+    std::string_view pem, std::initializer_list<PemForm> forms,
+    PKey (*decode)(const std::vector<unsigned char>&, const char*)) {
     const std::string_view text = trim_unicode(pem);
-    std::optional<std::vector<unsigned char>> der;
-    if (auto at = text.find(kSec1Begin); at != std::string_view::npos) {
-        auto block = pem_block(text.substr(at), "EC PRIVATE KEY");
-        if (!block) return unexpected(SigningError::invalid_key());
-        PKey key = decode_p256(*block, "type-specific");
-        if (!key) return unexpected(SigningError::invalid_key());
-        der = to_pkcs8(key);
-    } else if (auto at8 = text.find(kPkcs8Begin); at8 != std::string_view::npos) {
-        auto block = pem_block(text.substr(at8), "PRIVATE KEY");
-        if (!block) return unexpected(SigningError::invalid_key());
-        if (!decode_p256(*block, "PrivateKeyInfo")) return unexpected(SigningError::invalid_key());
-        der = std::move(block);
+    for (const PemForm& form : forms) {
+        auto at = text.find(form.begin);
+        if (at == std::string_view::npos) continue;
+        auto block = pem_block(text.substr(at), form.label);
+        if (!block) return std::nullopt;
+        PKey key = decode(*block, form.structure);
+        if (!key) return std::nullopt;
+        return to_pkcs8(key);
     }
+    return std::nullopt;
+}
+
+PKey decode_rsa(const std::vector<unsigned char>& der, const char* structure) {
+    return decode_private(der, structure, "RSA");
+}
+
+}  // namespace
+
+Result<std::string, SigningError> sign_es256_jwt(const Es256Key& key, std::string_view header_json,
+                                                 std::string_view claims_json) {
+    return sign_jwt(decode_p256(key.pkcs8_der, "PrivateKeyInfo"), &es256_signature, header_json,
+                    claims_json);
+}
+
+Result<std::string, SigningError> sign_rs256_jwt(const Rs256Key& key, std::string_view header_json,
+                                                 std::string_view claims_json) {
+    return sign_jwt(decode_rsa(key.pkcs8_der, "PrivateKeyInfo"), &sha256_signature, header_json,
+                    claims_json);
+}
+
+namespace {
+
+// Reads the key from the first of `forms` found and makes it prove that it signs before any
+// client keeps it.
+template <class Key>
+Result<Key, SigningError> parse_signing_key(
+    std::string_view pem, std::initializer_list<PemForm> forms,
+    PKey (*decode)(const std::vector<unsigned char>&, const char*),
+    Result<std::string, SigningError> (*sign)(const Key&, std::string_view, std::string_view),
+    std::string_view probe_header) {
+    auto der = private_key_pkcs8(pem, forms, decode);
     if (!der) return unexpected(SigningError::invalid_key());
-    Es256Key key{std::move(*der)};
-    // The key must prove it signs before any client keeps it.
-    if (!sign_es256_jwt(key, R"({"typ":"JWT","alg":"ES256"})", R"({"probe":true})")) {
+    Key key{std::move(*der)};
+    if (!sign(key, probe_header, R"({"probe":true})")) {
         return unexpected(SigningError::invalid_key());
     }
     return key;
+}
+
+}  // namespace
+
+Result<Es256Key, SigningError> parse_p256_private_key(std::string_view pem) {
+    return parse_signing_key<Es256Key>(pem,
+                                       {{kSec1Begin, "EC PRIVATE KEY", "type-specific"},
+                                        {kPkcs8Begin, "PRIVATE KEY", "PrivateKeyInfo"}},
+                                       &decode_p256, &sign_es256_jwt,
+                                       R"({"typ":"JWT","alg":"ES256"})");
+}
+
+Result<Rs256Key, SigningError> parse_rsa_private_key(std::string_view pem) {
+    return parse_signing_key<Rs256Key>(pem,
+                                       {{kPkcs1Begin, "RSA PRIVATE KEY", "type-specific"},
+                                        {kPkcs8Begin, "PRIVATE KEY", "PrivateKeyInfo"}},
+                                       &decode_rsa, &sign_rs256_jwt,
+                                       R"({"typ":"JWT","alg":"RS256"})");
 }
 
 }  // namespace vorlaquin::netkit

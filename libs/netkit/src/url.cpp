@@ -20,4 +20,21 @@ Result<UrlParts, std::string> parse_url(std::string_view text) {
     return parts;
 }
 
+Result<std::string, std::string> resolve_url(std::string_view base, std::string_view reference) {
+    detail::CurlUrl url;
+    if (!url.get()) return unexpected(std::string("out of memory"));
+    if (const CURLUcode rc = url.set(CURLUPART_URL, std::string(base), CURLU_NON_SUPPORT_SCHEME);
+        rc != CURLUE_OK) {
+        return unexpected(std::string(curl_url_strerror(rc)));
+    }
+    if (const CURLUcode rc =
+            url.set(CURLUPART_URL, std::string(reference), CURLU_NON_SUPPORT_SCHEME);
+        rc != CURLUE_OK) {
+        return unexpected(std::string(curl_url_strerror(rc)));
+    }
+    std::string out;
+    url.get(CURLUPART_URL, out);
+    return out;
+}
+
 }  // namespace vorlaquin::netkit

@@ -94,30 +94,6 @@ TEST(SendOnce, FollowsRedirectsAndReportsFinalUrl) {
     EXPECT_EQ(r->retry_after, Duration{1'500});
 }
 
-TEST(SendOnce, SendsEveryMethodByName) {
-    FakeHttpServer server;
-    TestClient t;
-    struct Case {
-        HttpMethod method;
-        std::optional<std::string> body;
-        const char* want;
-    } cases[] = {
-        {HttpMethod::Get, std::nullopt, "GET"},
-        {HttpMethod::Patch, R"({"a":1})", "PATCH"},
-        {HttpMethod::Delete, std::nullopt, "DELETE"},
-        {HttpMethod::Delete, "x", "DELETE"},
-    };
-    for (const auto& c : cases) {
-        RequestSpec spec(server.base_url() + "/m");
-        spec.method = c.method;
-        spec.body = c.body;
-        ASSERT_TRUE(send_raw(t.client, spec));
-        auto seen = server.requests().back();
-        EXPECT_EQ(seen.method, c.want);
-        EXPECT_EQ(seen.body, c.body.value_or(""));
-    }
-}
-
 // The developer-console clients build their own handles: redirects answered as they are, and no
 // User-Agent of the program's own.
 TEST(SendOnce, RedirectsStayUnfollowedAndAgentUnsentWhenConfiguredSo) {
@@ -132,6 +108,35 @@ TEST(SendOnce, RedirectsStayUnfollowedAndAgentUnsentWhenConfiguredSo) {
     EXPECT_EQ(r->status, 302);
     EXPECT_EQ(server.request_count(), 1u);
     EXPECT_FALSE(server.requests().at(0).header("user-agent"));
+}
+
+TEST(SendOnce, SendsEachMethodWithItsBodyRule) {
+    struct Case {
+        HttpMethod method;
+        std::optional<std::string> body;
+        std::string want_method;
+        std::optional<std::string> want_length;
+    } cases[] = {
+        {HttpMethod::Get, std::nullopt, "GET", std::nullopt},
+        {HttpMethod::Post, std::nullopt, "POST", "0"},
+        {HttpMethod::Put, R"({"a":1})", "PUT", "7"},
+        {HttpMethod::Patch, R"({"b":2})", "PATCH", "7"},
+        {HttpMethod::Delete, std::nullopt, "DELETE", std::nullopt},
+        {HttpMethod::Delete, "x", "DELETE", "1"},
+    };
+    FakeHttpServer server;
+    TestClient t;
+    for (const auto& c : cases) {
+        server.enqueue(c.want_method, "/m", fake_text(200, "ok"));
+        RequestSpec spec(server.base_url() + "/m");
+        spec.method = c.method;
+        spec.body = c.body;
+        ASSERT_TRUE(send_raw(t.client, spec)) << c.want_method;
+        auto seen = server.requests().back();
+        EXPECT_EQ(seen.method, c.want_method);
+        EXPECT_EQ(seen.body, c.body.value_or(""));
+        EXPECT_EQ(seen.header("content-length"), c.want_length) << c.want_method;
+    }
 }
 
 TEST(SendOnce, MapsFailuresToKinds) {

@@ -32,5 +32,26 @@ TEST(ParseUrl, RefusesTextThatIsNoAbsoluteUrl) {
     }
 }
 
+TEST(ResolveUrl, ResolvesReferencesAsALinkIs) {
+    const std::string base = "https://api.test/v3/";
+    struct Case {
+        std::string reference;
+        std::string want;
+    } cases[] = {
+        {"applications/a.b/edits", "https://api.test/v3/applications/a.b/edits"},
+        {"applications/a.b/edits/e1:commit?x=1",
+         "https://api.test/v3/applications/a.b/edits/e1:commit?x=1"},
+        {"/upload/v3/", "https://api.test/upload/v3/"},
+        {"//evil.test/x", "https://evil.test/x"},
+        {"http://other.test/y", "http://other.test/y"},
+    };
+    for (const auto& c : cases) {
+        auto got = resolve_url(base, c.reference);
+        ASSERT_TRUE(got) << c.reference << ": " << got.error();
+        EXPECT_EQ(*got, c.want);
+    }
+    EXPECT_FALSE(resolve_url("not a url", "x"));
+}
+
 }  // namespace
 }  // namespace vorlaquin::netkit

@@ -6,16 +6,17 @@ namespace {
 struct FieldRow {
     std::string_view wire;
     std::uint32_t limit;
+    std::string_view display;
 };
 
 // Indexed by ListingField.
 constexpr std::array<FieldRow, 6> kFieldRows{{
-    {"title", 30},
-    {"subtitle", 30},
-    {"keywords", 100},
-    {"short_description", 80},
-    {"description", 4000},
-    {"promotional_text", 170},
+    {"title", 30, "Title"},
+    {"subtitle", 30, "Subtitle"},
+    {"keywords", 100, "Keywords"},
+    {"short_description", 80, "ShortDescription"},
+    {"description", 4000, "Description"},
+    {"promotional_text", 170, "PromotionalText"},
 }};
 
 constexpr std::string_view kCombined = "combined";
@@ -30,6 +31,10 @@ constexpr std::array<ListingField, 3> kGoogleFields{
 
 std::string_view listing_field_wire_name(ListingField field) {
     return kFieldRows[static_cast<std::size_t>(field)].wire;
+}
+
+std::string_view listing_field_display_name(ListingField field) {
+    return kFieldRows[static_cast<std::size_t>(field)].display;
 }
 
 CoverageField to_coverage_field(ListingField field) {

@@ -1,6 +1,8 @@
 #include "vorlaquin/testkit/fake_http_server.hpp"
 
+#include <condition_variable>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
@@ -58,16 +60,35 @@ struct Route {
     std::optional<FakeResponse> fallback;
 };
 
+using RouteKey = std::pair<std::string, std::string>;
+using Reply = std::function<void(FakeResponse)>;
+
 // The script and the record, shared by the sessions under one mutex.
 struct Script {
     mutable std::mutex mutex;
-    std::map<std::pair<std::string, std::string>, Route> routes;
+    mutable std::condition_variable arrived;
+    std::map<RouteKey, Route> routes;
     std::vector<RecordedRequest> seen;
+    std::set<RouteKey> held;
+    std::map<RouteKey, std::vector<std::pair<Reply, FakeResponse>>> parked;
 
-    FakeResponse answer(RecordedRequest request) {
-        std::lock_guard lock(mutex);
+    // Records the request and hands its scripted answer to `reply`, at once or, for a held
+    // route, when the route is released.
+    void answer(RecordedRequest request, Reply reply) {
+        std::unique_lock lock(mutex);
         auto key = std::make_pair(request.method, request.path());
         seen.push_back(std::move(request));
+        arrived.notify_all();
+        FakeResponse r = pick(key);
+        if (held.contains(key)) {
+            parked[key].emplace_back(std::move(reply), std::move(r));
+            return;
+        }
+        lock.unlock();
+        reply(std::move(r));
+    }
+
+    FakeResponse pick(const RouteKey& key) {
         auto it = routes.find(key);
         if (it != routes.end()) {
             if (!it->second.queue.empty()) {
@@ -109,9 +130,13 @@ class Session : public std::enable_shared_from_this<Session> {
             seen.headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
         }
         seen.body = request_.body();
-        const bool head = request_.method() == http::verb::head;
-        FakeResponse scripted = script_.answer(std::move(seen));
+        script_.answer(std::move(seen), [self = shared_from_this()](FakeResponse scripted) {
+            self->write(std::move(scripted));
+        });
+    }
 
+    void write(FakeResponse scripted) {
+        const bool head = request_.method() == http::verb::head;
         response_ = {};
         response_.version(request_.version());
         response_.result(scripted.status);
@@ -201,6 +226,34 @@ void FakeHttpServer::set_default(std::string_view method, std::string_view path,
                                  FakeResponse response) {
     std::lock_guard lock(impl_->script.mutex);
     impl_->script.routes[{std::string(method), std::string(path)}].fallback = std::move(response);
+}
+
+void FakeHttpServer::hold(std::string_view method, std::string_view path) {
+    std::lock_guard lock(impl_->script.mutex);
+    impl_->script.held.emplace(std::string(method), std::string(path));
+}
+
+void FakeHttpServer::release(std::string_view method, std::string_view path) {
+    std::vector<std::pair<Reply, FakeResponse>> waiting;
+    {
+        std::lock_guard lock(impl_->script.mutex);
+        RouteKey key{std::string(method), std::string(path)};
+        impl_->script.held.erase(key);
+        waiting = std::move(impl_->script.parked[key]);
+        impl_->script.parked.erase(key);
+    }
+    // Answers are written on the server thread, like every other answer.
+    for (auto& [reply, response] : waiting) {
+        asio::post(impl_->io, [reply = std::move(reply), response = std::move(response)]() mutable {
+            reply(std::move(response));
+        });
+    }
+}
+
+bool FakeHttpServer::wait_for_requests(std::size_t count, std::chrono::milliseconds timeout) const {
+    std::unique_lock lock(impl_->script.mutex);
+    return impl_->script.arrived.wait_for(lock, timeout,
+                                          [&] { return impl_->script.seen.size() >= count; });
 }
 
 std::vector<RecordedRequest> FakeHttpServer::requests() const {

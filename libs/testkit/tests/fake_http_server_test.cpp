@@ -1,5 +1,7 @@
 #include "vorlaquin/testkit/fake_http_server.hpp"
 
+#include <future>
+
 #include <gtest/gtest.h>
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
@@ -70,6 +72,24 @@ TEST(FakeHttpServer, AnswersQueueThenDefaultThen404AndRecordsRequests) {
     EXPECT_EQ(seen[4].body, "payload");
     EXPECT_EQ(server.requests_to("/a").size(), 5u);
     EXPECT_EQ(server.requests_to("/b").size(), 0u);
+}
+
+TEST(FakeHttpServer, HeldRouteAnswersOnlyAfterReleaseWhileOthersAreServed) {
+    FakeHttpServer server;
+    server.enqueue("POST", "/slow", fake_json(R"({"n":1})"));
+    server.set_default("GET", "/fast", fake_text(200, "fast"));
+    server.hold("POST", "/slow");
+    auto slow = std::async(std::launch::async, [&] {
+        Client c(server.port());
+        return c.send(http::verb::post, "/slow", "x").body();
+    });
+    ASSERT_TRUE(server.wait_for_requests(1, std::chrono::seconds(5)));
+    Client other(server.port());
+    EXPECT_EQ(other.send(http::verb::get, "/fast").body(), "fast");
+    EXPECT_EQ(slow.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout);
+    server.release("POST", "/slow");
+    EXPECT_EQ(slow.get(), R"({"n":1})");
+    EXPECT_FALSE(server.wait_for_requests(3, std::chrono::milliseconds(1)));
 }
 
 TEST(FakeHttpServer, ShutsDownWithOpenConnections) {

@@ -117,14 +117,14 @@ ApiError play_error_to_api(console_google::PlayError error) {
     using K = console_google::PlayError::Kind;
     std::string text = console_google::display_play_error(error);
     switch (error.kind) {
-        case K::InvalidServiceAccount:
+        case K::InvalidCredentials:
         case K::SignInFailed:
         case K::TokenRejected:
-        case K::AccessDenied:
+        case K::Forbidden:
             return with_code(codes::console_error, std::move(text), ErrorAction::replace_key);
         case K::NotFound:
             return with_code(codes::not_found, std::move(text));
-        case K::RateLimit:
+        case K::RateLimited:
             return with_code(codes::rate_limited, std::move(text));
         default:
             return with_code(codes::console_error, std::move(text));

@@ -96,7 +96,7 @@ class HttpClient {
 Result<HttpClient, NetError> build_http_client(HttpClientConfig config,
                                                std::shared_ptr<Clock> clock = nullptr);
 
-enum class HttpMethod { Get, Post, Patch, Delete };
+enum class HttpMethod { Get, Post, Put, Patch, Delete };
 
 // One request, owned by its caller; the sends only read it, so a spec can be sent again.
 struct RequestSpec {

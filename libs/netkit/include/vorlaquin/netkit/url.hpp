@@ -23,4 +23,9 @@ struct UrlParts {
 // function", ...).
 Result<UrlParts, std::string> parse_url(std::string_view text);
 
+// `reference` resolved against the absolute URL `base` as a browser resolves a link (a relative
+// path, an absolute path, "//host/..." or a whole URL), in the parser's normal form; or the
+// parser's reason.
+Result<std::string, std::string> resolve_url(std::string_view base, std::string_view reference);
+
 }  // namespace vorlaquin::netkit

@@ -30,6 +30,9 @@ inline constexpr std::array<ListingField, 6> kListingFields{
 
 // "title", "subtitle", "keywords", "short_description", "description", "promotional_text".
 std::string_view listing_field_wire_name(ListingField field);
+// The name used in messages: "Title", "Subtitle", "Keywords", "ShortDescription", "Description",
+// "PromotionalText".
+std::string_view listing_field_display_name(ListingField field);
 
 // The `field` of a stored coverage row: a listing field, or "combined" (coverage spread over
 // several fields).

@@ -10,6 +10,7 @@
 // so pooled clients are served as a real server would serve them.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -65,6 +66,15 @@ class FakeHttpServer {
     void enqueue(std::string_view method, std::string_view path, FakeResponse response);
     // The answer of (method, path) once its queue is empty.
     void set_default(std::string_view method, std::string_view path, FakeResponse response);
+
+    // Holds back the answers of (method, path): requests are recorded on arrival but answered only
+    // once `release` is called, so a test can start a second caller while the first one waits.
+    void hold(std::string_view method, std::string_view path);
+    // Answers every held request of (method, path), in arrival order, and stops holding.
+    void release(std::string_view method, std::string_view path);
+
+    // Waits until at least `count` requests have arrived (true) or `timeout` passed (false).
+    bool wait_for_requests(std::size_t count, std::chrono::milliseconds timeout) const;
 
     std::vector<RecordedRequest> requests() const;
     std::size_t request_count() const;
