@@ -12,14 +12,12 @@
 #include "vorlaquin/base/clock.hpp"
 #include "vorlaquin/console-apple/client.hpp"
 #include "vorlaquin/testkit/fake_http_server.hpp"
+#include "vorlaquin/testkit/paths.hpp"
 
 namespace vorlaquin::console_apple::testing {
 
 inline std::string key_file(const std::string& name) {
-    std::ifstream in(std::string(VQ_SOURCE_DIR) + "/libs/netkit/tests/data/" + name);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return testkit::read_source_file("libs/netkit/tests/data/" + name);
 }
 
 inline constexpr const char* kIssuer = "57246542-96fe-1a63-e053-0824d011072a";

@@ -14,14 +14,12 @@
 #include "vorlaquin/base/clock.hpp"
 #include "vorlaquin/console-google/client.hpp"
 #include "vorlaquin/testkit/fake_http_server.hpp"
+#include "vorlaquin/testkit/paths.hpp"
 
 namespace vorlaquin::console_google::testing {
 
 inline std::string fixture(const std::string& name) {
-    std::ifstream in(std::string(VQ_TEST_DATA_DIR) + "/" + name);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return testkit::read_source_file("libs/console-google/tests/data/" + name);
 }
 
 inline constexpr const char* kClientEmail = "publisher@vq-test.iam.gserviceaccount.com";

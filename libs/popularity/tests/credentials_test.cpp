@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "vorlaquin/popularity/credentials.hpp"
+#include "vorlaquin/testkit/paths.hpp"
 
 namespace vorlaquin::popularity {
 namespace {
@@ -89,10 +90,7 @@ TEST(GoogleAdsEndpoints, AcceptsOverridesOnGoogleHostsOrLoopbackOnly) {
 }
 
 std::string test_key_pem() {
-    std::ifstream in(std::string(VQ_TEST_DATA_DIR) + "/p256_sec1.pem");
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return testkit::read_source_file("libs/popularity/tests/data/p256_sec1.pem");
 }
 
 TEST(CheckAppleAdsConfig, ChecksInOrder) {
