@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "asc_fixture.hpp"
-#include "vorlaquin/testkit/jwt_check.hpp"
+#include "vorlaquin/testkit/jwt.hpp"
 
 namespace vorlaquin::console_apple {
 namespace {
@@ -115,18 +115,18 @@ struct AscTokenTest : ::testing::Test {
 TEST_F(AscTokenTest, CarriesKeyIssuerAudienceAndVerifiesWithOpenSsl) {
     auto token = asc_token(*client);
     ASSERT_TRUE(token) << display_asc_error(token.error());
-    auto parts = testkit::jwt_parts(*token);
-    ASSERT_TRUE(parts);
-    EXPECT_EQ(parts->header, R"({"typ":"JWT","alg":"ES256","kid":"ABC123DEF4"})");
-    const auto claims = nlohmann::json::parse(parts->claims);
+    const std::string header = testkit::jwt_part(*token, 0);
+    const std::string claims_text = testkit::jwt_part(*token, 1);
+    EXPECT_EQ(header, R"({"typ":"JWT","alg":"ES256","kid":"ABC123DEF4"})");
+    const auto claims = nlohmann::json::parse(claims_text);
     EXPECT_EQ(claims["iss"], kIssuer);
     EXPECT_EQ(claims["aud"], "appstoreconnect-v1");
     EXPECT_EQ(claims["iat"], now());
     EXPECT_EQ(claims["exp"], now() + 900);
-    EXPECT_EQ(parts->claims, R"({"iss":")" + std::string(kIssuer) + R"(","iat":)" +
-                                 std::to_string(now()) + R"(,"exp":)" +
-                                 std::to_string(now() + 900) + R"(,"aud":"appstoreconnect-v1"})");
-    EXPECT_TRUE(testkit::es256_verifies(*token, key_file("p256_public.pem")));
+    EXPECT_EQ(claims_text, R"({"iss":")" + std::string(kIssuer) + R"(","iat":)" +
+                               std::to_string(now()) + R"(,"exp":)" + std::to_string(now() + 900) +
+                               R"(,"aud":"appstoreconnect-v1"})");
+    EXPECT_TRUE(testkit::jwt_verifies(*token, key_file("p256_public.pem"), testkit::JwtAlg::ES256));
 }
 
 TEST_F(AscTokenTest, IsReusedFor599SecondsThenSignedAnew) {
@@ -136,7 +136,7 @@ TEST_F(AscTokenTest, IsReusedFor599SecondsThenSignedAnew) {
     clock->advance(1s);
     const std::string second = *asc_token(*client);
     EXPECT_NE(second, first);
-    EXPECT_EQ(nlohmann::json::parse(testkit::jwt_parts(second)->claims)["iat"], now());
+    EXPECT_EQ(nlohmann::json::parse(testkit::jwt_part(second, 1))["iat"], now());
 }
 
 TEST_F(AscTokenTest, InvalidationAndAClockGoneBackForceANewToken) {
