@@ -6,7 +6,7 @@
 #include "resources.hpp"
 #include "vorlaquin/base/json.hpp"
 #include "vorlaquin/base/text.hpp"
-#include "vorlaquin/netkit/url_join.hpp"
+#include "vorlaquin/netkit/url.hpp"
 
 namespace vorlaquin::console_apple {
 

@@ -33,20 +33,24 @@ TEST(ParseUrl, RefusesTextThatIsNoAbsoluteUrl) {
 }
 
 TEST(ResolveUrl, ResolvesReferencesAsALinkIs) {
-    const std::string base = "https://api.test/v3/";
     struct Case {
+        std::string base;
         std::string reference;
         std::string want;
     } cases[] = {
-        {"applications/a.b/edits", "https://api.test/v3/applications/a.b/edits"},
-        {"applications/a.b/edits/e1:commit?x=1",
+        {"https://api.test/v3/", "applications/a.b/edits",
+         "https://api.test/v3/applications/a.b/edits"},
+        {"https://api.test/v3/", "applications/a.b/edits/e1:commit?x=1",
          "https://api.test/v3/applications/a.b/edits/e1:commit?x=1"},
-        {"/upload/v3/", "https://api.test/upload/v3/"},
-        {"//evil.test/x", "https://evil.test/x"},
-        {"http://other.test/y", "http://other.test/y"},
+        {"https://api.test/v3/", "/upload/v3/", "https://api.test/upload/v3/"},
+        {"https://api.test/v3/", "//evil.test/x", "https://evil.test/x"},
+        {"https://api.test/v3/", "http://other.test/y", "http://other.test/y"},
+        {"https://api.test/", "v1/apps?limit=200", "https://api.test/v1/apps?limit=200"},
+        {"http://127.0.0.1:9/api/", "v1/apps", "http://127.0.0.1:9/api/v1/apps"},
+        {"https://api.test/api", "v1/apps", "https://api.test/v1/apps"},
     };
     for (const auto& c : cases) {
-        auto got = resolve_url(base, c.reference);
+        auto got = resolve_url(c.base, c.reference);
         ASSERT_TRUE(got) << c.reference << ": " << got.error();
         EXPECT_EQ(*got, c.want);
     }
