@@ -1,8 +1,9 @@
 // Importing a popularity file at the size limit: a 50 MiB CSV of keywords, search volumes and
 // countries (with a title line, quoted phrases, local number forms and repeated phrases), built
-// once at start-up.
+// once at start-up. The quick run of the test suite (VQ_BENCH_SMOKE set) builds 1 MiB instead.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "vorlaquin/base/clock.hpp"
@@ -14,7 +15,7 @@ using namespace vorlaquin;
 
 const std::string& fifty_mib_csv() {
     static const std::string text = [] {
-        constexpr std::size_t kSize = 50u * 1024 * 1024;
+        const std::size_t kSize = (std::getenv("VQ_BENCH_SMOKE") ? 1u : 50u) * 1024 * 1024;
         const char* countries[] = {"US", "gb", "DE", "fr", ""};
         std::string out = "Keyword research export\nKeyword,Avg. Monthly Searches,Country\n";
         out.reserve(kSize + 256);
