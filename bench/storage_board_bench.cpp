@@ -14,7 +14,8 @@ using vorlaquin::bench::BoardShape;
 
 const auto quiet = vorlaquin::set_log_sink(std::make_shared<vorlaquin::bench::QuietLog>());
 
-constexpr BoardShape shape{.keywords = 500, .markets = 10, .days = 400};
+const BoardShape shape =
+    vorlaquin::bench::bench_shape(BoardShape{.keywords = 500, .markets = 10, .days = 400});
 
 BoardBenchDb& bench_db() {
     static BoardBenchDb db("vorlaquin-board-bench", shape);

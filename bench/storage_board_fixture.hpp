@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -27,6 +28,13 @@ struct BoardShape {
 
     Day last_day() const { return *parse_day(first_day) + std::chrono::days{days - 1}; }
 };
+
+// `full`, or a small board for the quick run of the test suite (VQ_BENCH_SMOKE set), which only
+// checks that the benchmark still builds and runs.
+inline BoardShape bench_shape(BoardShape full) {
+    if (std::getenv("VQ_BENCH_SMOKE") == nullptr) return full;
+    return BoardShape{.keywords = 10, .markets = 2, .days = 40, .first_day = full.first_day};
+}
 
 // Keeps the migration events out of the benchmark output.
 class QuietLog final : public LogSink {

@@ -14,7 +14,8 @@ using vorlaquin::bench::BoardShape;
 
 const auto quiet = vorlaquin::set_log_sink(std::make_shared<vorlaquin::bench::QuietLog>());
 
-constexpr BoardShape shape{.keywords = 100, .markets = 10, .days = 100};
+const BoardShape shape =
+    vorlaquin::bench::bench_shape(BoardShape{.keywords = 100, .markets = 10, .days = 100});
 
 // One Apple Ads reading per term, and every tenth phrase reported missing.
 constexpr std::string_view popularity_sql = R"sql(
