@@ -55,16 +55,6 @@ constexpr auto kMakeUnit = unit_makers(std::make_index_sequence<kKinds>{});
 
 }  // namespace
 
-Action::Action() = default;
-Action::Action(const Action&) = default;
-Action::Action(Action&&) noexcept = default;
-Action& Action::operator=(const Action&) = default;
-Action& Action::operator=(Action&&) noexcept = default;
-Action::~Action() = default;
-bool operator==(const Action& a, const Action& b) {
-    return a.value == b.value;
-}
-
 wire::Decoded<ActionKind> read_action_tag(const wire::Value& tag) {
     auto index = wire::read_tag_name(wire::Reader(tag), kActionTag);
     if (!index) return unexpected(std::move(index).error());
