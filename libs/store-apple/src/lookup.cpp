@@ -4,6 +4,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <span>
 
 #include "client_shared.hpp"
 #include "vorlaquin/store-apple/itunes.hpp"
@@ -89,6 +90,26 @@ UtcTime seen_cutoff(const AppStoreClient& client) {
     return now - client.config().seen_apps_max_age;
 }
 
+// One request of the lookup service for `ids` (normalized) in the market `country`.
+Result<std::string, AppStoreError> fetch_lookup_batch(const AppStoreClient& client,
+                                                      const std::string& country,
+                                                      std::span<const std::string> ids) {
+    std::string joined;
+    for (const auto& id : ids) {
+        if (!joined.empty()) joined += ',';
+        joined += id;
+    }
+    netkit::RequestSpec spec(client.config().itunes_base + "/lookup");
+    spec = netkit::with_query_param(std::move(spec), "id", joined);
+    spec = netkit::with_query_param(std::move(spec), "country", country);
+    spec = netkit::with_query_param(std::move(spec), "entity", "software");
+    return client.fetch(kItunesHostKey, spec, kLookupLabel);
+}
+
+std::size_t lookup_batch_size(const AppStoreClient& client) {
+    return std::max<std::uint64_t>(client.config().lookup_batch_size, 1);
+}
+
 }  // namespace
 
 Result<std::vector<AppSummary>, AppStoreError> lookup_apps(
@@ -121,19 +142,11 @@ Result<std::vector<AppSummary>, AppStoreError> lookup_apps(
     }
 
     std::map<std::string, AppSummary> fetched;
-    const std::size_t batch = std::max<std::uint64_t>(client.config().lookup_batch_size, 1);
+    const std::size_t batch = lookup_batch_size(client);
     for (std::size_t start = 0; start < misses.size(); start += batch) {
         const std::size_t end = std::min(misses.size(), start + batch);
-        std::string joined;
-        for (std::size_t i = start; i < end; ++i) {
-            if (i > start) joined += ',';
-            joined += misses[i];
-        }
-        netkit::RequestSpec spec(client.config().itunes_base + "/lookup");
-        spec = netkit::with_query_param(std::move(spec), "id", joined);
-        spec = netkit::with_query_param(std::move(spec), "country", country);
-        spec = netkit::with_query_param(std::move(spec), "entity", "software");
-        const std::string body = VQ_TRY(client.fetch(kItunesHostKey, spec, kLookupLabel));
+        const std::string body = VQ_TRY(fetch_lookup_batch(
+            client, country, std::span<const std::string>(misses).subspan(start, end - start)));
         auto apps = VQ_TRY(parse_itunes_summaries(body));
         std::set<std::string> answered;
         for (auto& app : apps) {
@@ -155,6 +168,22 @@ Result<std::vector<AppSummary>, AppStoreError> lookup_apps(
         } else if (auto f = fetched.find(id); f != fetched.end()) {
             out.push_back(f->second);
         }
+    }
+    return out;
+}
+
+Result<std::vector<LookupFacts>, AppStoreError> lookup_app_facts(
+    const AppStoreClient& client, std::string_view country_text,
+    const std::vector<std::string>& raw_ids) {
+    const std::string country = VQ_TRY(normalize_country(country_text));
+    const std::vector<std::string> ids = VQ_TRY(normalize_app_ids(raw_ids));
+    std::vector<LookupFacts> out;
+    const std::size_t batch = lookup_batch_size(client);
+    for (std::size_t start = 0; start < ids.size(); start += batch) {
+        const std::size_t count = std::min(ids.size() - start, batch);
+        const std::string body = VQ_TRY(fetch_lookup_batch(
+            client, country, std::span<const std::string>(ids).subspan(start, count)));
+        for (auto& facts : VQ_TRY(parse_lookup_apps(body))) out.push_back(std::move(facts));
     }
     return out;
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "apple_fixture.hpp"
 
 namespace vorlaquin::store_apple {
@@ -9,6 +11,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using testkit::fake_json;
+using testkit::fake_text;
 
 std::string itunes_answer(std::initializer_list<int> ids) {
     std::string items;
@@ -135,6 +138,80 @@ TEST_F(LookupTest, UnrepresentableSeenAgeFallsBackToOneDay) {
     server.set_default("GET", kPath, fake_json(itunes_answer({})));
     ASSERT_TRUE(lookup_apps(endless_client, "us", {"1"}));
     EXPECT_EQ(seen->last_cutoff, clock->now() - std::chrono::hours{24});
+}
+
+// ---- the facts lookup
+
+// The ids after `id=` in a recorded lookup query, decoded.
+std::string asked_ids(const testkit::RecordedRequest& request) {
+    std::string query = request.query();
+    query = query.substr(3, query.find('&') - 3);
+    std::string out;
+    for (std::size_t i = 0; i < query.size(); ++i) {
+        if (query.compare(i, 3, "%2C") == 0) {
+            out += ',';
+            i += 2;
+        } else {
+            out += query[i];
+        }
+    }
+    return out;
+}
+
+TEST_F(LookupTest, FactsComeUncachedInAnswerOrder) {
+    const std::string answer =
+        R"({"results":[{"trackId":9,"releaseDate":"2020-01-01T00:00:00Z","version":"2.1",)"
+        R"("currentVersionReleaseDate":"2024-01-01T00:00:00Z","formattedPrice":"Free",)"
+        R"("userRatingCount":40},{"trackId":7}]})";
+    server.set_default("GET", kPath, fake_json(answer));
+    for (int round = 0; round < 2; ++round) {
+        auto facts = lookup_app_facts(client, " US", {"7", " 9 ", "7"});
+        ASSERT_TRUE(facts) << display_app_store_error(facts.error());
+        ASSERT_EQ(facts->size(), 2u);
+        EXPECT_EQ((*facts)[0], (LookupFacts{"9", "2020-01-01T00:00:00Z", "2024-01-01T00:00:00Z",
+                                            "2.1", "Free", 40}));
+        EXPECT_EQ((*facts)[1], LookupFacts{"7"});
+    }
+    ASSERT_EQ(server.request_count(), 2u);
+    EXPECT_EQ(server.requests()[0].query(), "id=7%2C9&country=us&entity=software");
+}
+
+TEST_F(LookupTest, FactsGoInBatchesAndAFailingBatchFailsTheCall) {
+    AppStoreConfig small = config();
+    small.lookup_batch_size = 20;
+    AppStoreClient batched = new_store_apple_client(http, small);
+    std::vector<std::string> ids;
+    for (int i = 1; i <= 45; ++i) ids.push_back(std::to_string(i));
+
+    server.set_default("GET", kPath, fake_json(R"({"results":[{"trackId":1}]})"));
+    auto facts = lookup_app_facts(batched, "us", ids);
+    ASSERT_TRUE(facts) << display_app_store_error(facts.error());
+    EXPECT_EQ(facts->size(), 3u) << "one answer per request";
+    std::vector<std::size_t> sizes;
+    std::string all;
+    for (const auto& request : server.requests()) {
+        const std::string asked = asked_ids(request);
+        sizes.push_back(std::count(asked.begin(), asked.end(), ',') + 1);
+        all += (all.empty() ? "" : ",") + asked;
+    }
+    EXPECT_EQ(sizes, (std::vector<std::size_t>{20, 20, 5}));
+    EXPECT_TRUE(all.starts_with("1,2,3,")) << all;
+    EXPECT_TRUE(all.ends_with(",44,45")) << all;
+
+    server.enqueue("GET", kPath, fake_json(R"({"results":[]})"));
+    server.enqueue("GET", kPath, fake_json(R"({"results":[]})"));
+    server.enqueue("GET", kPath, fake_text(400, "bad request"));
+    EXPECT_FALSE(lookup_app_facts(batched, "us", ids));
+    EXPECT_EQ(server.request_count(), 6u);
+}
+
+TEST_F(LookupTest, FactsRefuseBadInputBeforeAnyRequest) {
+    EXPECT_EQ(display_app_store_error(lookup_app_facts(client, "usa", {"1"}).error()),
+              "invalid input: invalid country code 'usa'");
+    EXPECT_EQ(display_app_store_error(lookup_app_facts(client, "us", {"1", "x"}).error()),
+              "invalid input: invalid app id 'x'");
+    EXPECT_TRUE(lookup_app_facts(client, "us", {})->empty());
+    EXPECT_EQ(server.request_count(), 0u);
 }
 
 TEST(LookupCache, EvictsLeastRecentlyUsedOverCapacity) {

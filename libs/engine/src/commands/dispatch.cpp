@@ -1,5 +1,6 @@
 #include "vorlaquin/engine/commands/dispatch.hpp"
 
+#include "vorlaquin/engine/commands/changes.hpp"
 #include "vorlaquin/engine/commands/checks.hpp"
 #include "vorlaquin/engine/commands/gate.hpp"
 #include "vorlaquin/engine/commands/keywords.hpp"
@@ -91,6 +92,12 @@ HandlerResult route(Engine& engine, const Action& action) {
             return run_command(engine, std::get<JobsClear>(p));
         case screenshots_render:
             return run_command(engine, std::get<ScreenshotsRender>(p));
+        case change_add:
+            return run_command(engine, std::get<ChangeAdd>(p));
+        case change_update:
+            return run_command(engine, std::get<ChangeUpdate>(p));
+        case change_remove:
+            return run_command(engine, std::get<ChangeRemove>(p));
         case mcp_http_set:
         case mcp_http_rotate:
         case updates_check:
@@ -162,13 +169,10 @@ HandlerResult route(Engine& engine, const Action& action) {
         case alert_channels_test:
         case mcp_install:
         case mcp_uninstall:
-        // Import and export, change events, action states.
+        // Import and export, action states.
         case import_file:
         case export_board:
         case export_history:
-        case change_add:
-        case change_update:
-        case change_remove:
         case actions_set_status:
         // Reviews.
         case reviews_sync:

@@ -1,6 +1,6 @@
-// The keyword operations that the keyword commands share with the jobs that add or localize
-// keywords: the one normal form of labels and phrases, the batch insert that respects the
-// don't-target list, and the small steps around a keyword's per-market phrases.
+// The small steps of the keyword commands around a keyword and its per-market phrases. The
+// services they share with the jobs and workflows (the batch insert, the don't-target list, the
+// queued localization) are public: vorlaquin/engine/projects/keywords.hpp.
 //
 // Each operation takes the engine's database lock for its own steps only; a transaction is opened
 // and closed inside one hold. Failures are ApiErrors, storage errors mapped by
@@ -13,33 +13,11 @@
 #include <vector>
 
 #include "vorlaquin/engine/api_error.hpp"
-#include "vorlaquin/rules/action_key.hpp"
-#include "vorlaquin/storage/keywords.hpp"
+#include "vorlaquin/engine/projects/keywords.hpp"
 
 namespace vorlaquin::engine {
 
 class Engine;
-
-// The one normal form of labels and phrases.
-using rules::normalize_phrase;
-
-struct NewKeyword {
-    std::string label;  // as proposed; normalized by the insert
-    storage::Section section = storage::Section::idea;
-    storage::KeywordSource source = storage::KeywordSource::manual;
-};
-
-// Inserts, in one transaction, each label the project does not track yet (ignoring case); blank
-// labels and AI labels that match a don't-target phrase are skipped. Gives the ids created, in
-// entry order. A failing insert rolls the whole batch back.
-ApiResult<std::vector<std::int64_t>> insert_keywords(Engine& engine, std::int64_t project_id,
-                                                     const std::vector<NewKeyword>& keywords);
-
-// The project's don't-target phrases, oldest first.
-ApiResult<std::vector<std::string>> load_avoided_phrases(Engine& engine, std::int64_t project_id);
-// The phrases whose match tokens equal those of no avoided phrase, in their order.
-std::vector<std::string> drop_avoided_phrases(std::vector<std::string> phrases,
-                                              const std::vector<std::string>& avoided);
 
 // The project of a keyword; `not_found` "keyword {id} not found".
 ApiResult<std::int64_t> keyword_project_id(Engine& engine, std::int64_t keyword_id);
@@ -53,10 +31,5 @@ ApiError keyword_tracked_conflict(std::string_view label);
 // keyword is missing or already has a phrase there.
 ApiStatus add_keyword_market_term(Engine& engine, std::int64_t project_id, std::string_view label,
                                   std::string_view market);
-
-// Queues the localization of one keyword into one market, with a rank check after it. Gives the
-// project id.
-ApiResult<std::int64_t> queue_keyword_localize(Engine& engine, std::string_view project_id,
-                                               std::int64_t keyword_id, std::string_view market);
 
 }  // namespace vorlaquin::engine

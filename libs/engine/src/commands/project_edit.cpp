@@ -208,8 +208,7 @@ std::vector<std::string> markets_added(const std::vector<std::string>& next,
 
 ApiResult<std::int64_t> queue_project_resync(Engine& engine, std::string_view project_id) {
     const auto project = VQ_TRY(resolve_project(engine, project_id));
-    const auto keywords = VQ_TRY(with_db(
-        engine, [&](Connection& conn) { return storage::list_keywords(conn, project.id); }));
+    const auto keywords = VQ_TRY(load_project_keywords(engine, project.id));
     if (keywords.empty()) {
         VQ_TRY(enqueue_job(engine, JobTask{tasks::SetupProject{project.id, false, std::nullopt}}));
     } else {

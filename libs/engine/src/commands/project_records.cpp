@@ -148,20 +148,8 @@ ApiStatus seed_optimizer_main_locale(Engine& engine, std::int64_t project_id,
     return {};
 }
 
-ApiResult<std::optional<storage::ProjectRow>> find_tracking_project(Engine& engine, Store store,
-                                                                    std::string_view store_app_id) {
-    return with_db(engine, [&](Connection& conn) {
-        return storage::find_project_by_app(conn, store, store_app_id);
-    });
-}
-
 ApiError already_tracked_error(const storage::ProjectRow& tracking) {
     return api_error(codes::conflict, tracking.name + " is already tracked");
-}
-
-ApiResult<storage::ProjectRow> resolve_project(Engine& engine, std::string_view project_id) {
-    const std::int64_t id = VQ_TRY(parse_id("project", project_id));
-    return with_db(engine, [&](Connection& conn) { return storage::read_project(conn, id); });
 }
 
 ApiResult<std::int64_t> add_project(Engine& engine, const ProjectAdd& request) {

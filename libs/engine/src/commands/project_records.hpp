@@ -1,6 +1,7 @@
 // New projects and the project look-ups that the project and keyword commands share: market lists
-// of a new project, the insert of a project with its markets, the main listing language, which
-// project tracks an app, and adding a store app as a project (`add_project`).
+// of a new project, the insert of a project with its markets, the main listing language, and adding
+// a store app as a project (`add_project`). The look-ups of a project by id or by app are public:
+// vorlaquin/engine/projects/project_services.hpp.
 //
 // Each operation takes the engine's database lock for its own steps only (a transaction is opened
 // and closed inside one hold). Failures are ApiErrors; storage errors are mapped by
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "vorlaquin/engine/engine.hpp"
+#include "vorlaquin/engine/projects/project_services.hpp"
 #include "vorlaquin/engine/wire/project_commands.hpp"
 #include "vorlaquin/storage/projects.hpp"
 
@@ -52,15 +54,8 @@ ApiResult<storage::ProjectRow> insert_project_with_markets(Engine& engine,
 ApiStatus seed_optimizer_main_locale(Engine& engine, std::int64_t project_id,
                                      std::string_view locale);
 
-// The project that tracks this app of this store, or none.
-ApiResult<std::optional<storage::ProjectRow>> find_tracking_project(Engine& engine, Store store,
-                                                                    std::string_view store_app_id);
 // `conflict` "{name} is already tracked".
 ApiError already_tracked_error(const storage::ProjectRow& tracking);
-
-// The project named by an id text: `invalid_input` for a malformed id, `not_found` for a missing
-// project.
-ApiResult<storage::ProjectRow> resolve_project(Engine& engine, std::string_view project_id);
 
 // Starts tracking a store app: checks the main locale and the brief, reads the app reference,
 // refuses an app already tracked, stores the project with its markets, seeds the main locale,

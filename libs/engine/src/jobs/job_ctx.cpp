@@ -25,20 +25,6 @@ constexpr std::array<std::chrono::minutes, 4> kStorePauses{
 // Thirty years of 365 days: the longest a job sleeps.
 constexpr std::chrono::seconds kLongestSleep{946'080'000};
 
-// Writes units and message of a running row and announces it.
-ApiStatus write_progress(Engine& engine, std::int64_t job_id, std::optional<std::uint32_t> done,
-                         std::optional<std::uint32_t> total, std::optional<std::string> message) {
-    JobRow row = VQ_TRY(with_db(engine, [&](Connection& conn) -> StorageResult<JobRow> {
-        const JobRow current = VQ_TRY(storage::read_job(conn, job_id));
-        const std::uint32_t d = done.value_or(current.done_units);
-        const std::uint32_t t = std::max(total.value_or(current.total_units), d);
-        return storage::update_job_progress(conn, job_id, d, t,
-                                            message ? message : current.message);
-    }));
-    publish_job_event(engine, row);
-    return {};
-}
-
 ApiError store_keeps_throttling(const netkit::NetError& refusal) {
     return api_error(codes::rate_limited,
                      "The store keeps throttling requests: " + netkit::display_net_error(refusal));
@@ -50,7 +36,14 @@ ApiStatus set_job_progress(const JobContext& ctx, std::uint32_t done, std::uint3
                            std::optional<std::string> message) {
     if (ctx.stop_requested()) return unexpected(cancelled_error());
     if (!ctx.job_id()) return {};
-    return write_progress(ctx.engine(), *ctx.job_id(), done, total, std::move(message));
+    // A report without a note keeps the job's warning in sight; with neither the note is cleared.
+    if (!message) message = job_warning(ctx);
+    const std::int64_t job_id = *ctx.job_id();
+    const JobRow row = VQ_TRY(with_db(ctx.engine(), [&](Connection& conn) {
+        return storage::update_job_progress(conn, job_id, done, std::max(done, total), message);
+    }));
+    publish_job_event(ctx.engine(), row);
+    return {};
 }
 
 ApiStatus job_warn(const JobContext& ctx, std::string_view text) {

@@ -222,6 +222,17 @@ std::string_view job_task_tag(const JobTask& task) {
     return kTags[task.index()];
 }
 
+std::optional<std::string> first_unknown_listing_field(std::span<const std::string> fields) {
+    static constexpr std::array<std::string_view, 11> kNames = {
+        "title",       "subtitle",          "keywords",         "whats_new",
+        "description", "short_description", "promotional_text", "marketing_url",
+        "support_url", "privacy_url",       "contact_email"};
+    for (const std::string& field : fields) {
+        if (std::find(kNames.begin(), kNames.end(), field) == kNames.end()) return field;
+    }
+    return std::nullopt;
+}
+
 std::optional<std::int64_t> job_task_project(const JobTask& task) {
     return std::visit(
         [](const auto& t) -> std::optional<std::int64_t> {

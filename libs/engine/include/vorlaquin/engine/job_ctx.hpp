@@ -73,9 +73,10 @@ class JobContext {
 // The name job bodies were first written against.
 using JobCtx = JobContext;
 
-// Checks the token (stopped: `cancelled` "stopped", nothing written), then writes done, total
-// (raised to at least done) and the message (none keeps the previous one) into the running row and
-// announces it.
+// Checks the token (stopped: `cancelled` "stopped", nothing written, also without a job id), then
+// writes done, total (raised to at least done) and the message (none: the job's warning, else
+// NULL) into the running row in one statement and announces it. A missing row is `not_found`; a
+// job that is not running is `conflict` "job {id} is {state}" and keeps its row.
 ApiStatus set_job_progress(const JobContext& ctx, std::uint32_t done, std::uint32_t total,
                            std::optional<std::string> message = std::nullopt);
 // Records a warning (the first is kept, later ones appended) and shows it as the job's message.

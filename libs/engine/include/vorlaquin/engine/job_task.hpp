@@ -273,6 +273,11 @@ std::string_view job_task_tag(const JobTask& task);
 // PublicReviews.
 std::optional<std::int64_t> job_task_project(const JobTask& task);
 
+// The listing field names a publish may name: title, subtitle, keywords, whats_new, description,
+// short_description, promotional_text, marketing_url, support_url, privacy_url, contact_email.
+// Gives the first entry that is none of them (compared exactly), or none when all are known.
+std::optional<std::string> first_unknown_listing_field(std::span<const std::string> fields);
+
 // The stored form: compact JSON text, members in ascending byte order at every level.
 std::string encode_job_task(const JobTask& task);
 wire::Value job_task_value(const JobTask& task);

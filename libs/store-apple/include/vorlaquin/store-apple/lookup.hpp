@@ -1,7 +1,8 @@
 // App Store lookup by id: a one-day in-memory cache (which also remembers ids Apple does not
 // know), the apps recently seen in the program's own stored search results, then Apple's lookup
 // service in batches. One lookup runs at a time per client (the lookup gate); the cache has its own
-// short lock, never held across a request.
+// short lock, never held across a request. The facts lookup (`lookup_app_facts`) asks the service
+// directly, since its answers must be current.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include "vorlaquin/base/app_summary.hpp"
 #include "vorlaquin/base/clock.hpp"
 #include "vorlaquin/store-apple/client.hpp"
+#include "vorlaquin/store-apple/itunes.hpp"
 
 namespace vorlaquin::store_apple {
 
@@ -58,5 +60,12 @@ void remember_apps(LookupCache& cache, const std::string& country,
 Result<std::vector<AppSummary>, AppStoreError> lookup_apps(const AppStoreClient& client,
                                                            std::string_view country,
                                                            const std::vector<std::string>& ids);
+
+// The public facts (release dates, version, price, rating count) of the ids, straight from the
+// lookup service: no cache, one request per lookup batch, in order. Results come in the order of
+// the service's answers; ids it does not know are absent. Any failing request or unreadable answer
+// fails the whole call.
+Result<std::vector<LookupFacts>, AppStoreError> lookup_app_facts(
+    const AppStoreClient& client, std::string_view country, const std::vector<std::string>& ids);
 
 }  // namespace vorlaquin::store_apple
