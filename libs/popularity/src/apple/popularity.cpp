@@ -83,7 +83,12 @@ std::unordered_map<std::string, ReportedValue> best_search_term_rows(
         if (!value) continue;
         std::string key = collapse_whitespace(row.search_term);
         if (!asked_keys.contains(key)) continue;
-        const std::string_view period = row.week ? *row.week : row.month ? *row.month : "";
+        std::string_view period;
+        if (row.week) {
+            period = *row.week;
+        } else if (row.month) {
+            period = *row.month;
+        }
         auto [it, inserted] = best.try_emplace(std::move(key), Best{*value, period});
         if (inserted) continue;
         Best& held = it->second;
