@@ -8,6 +8,7 @@
 #include "vorlaquin/base/json.hpp"
 #include "vorlaquin/base/log.hpp"
 #include "vorlaquin/base/text.hpp"
+#include "vorlaquin/netkit/api.hpp"
 #include "vorlaquin/netkit/form.hpp"
 #include "vorlaquin/netkit/json_read.hpp"
 #include "vorlaquin/netkit/signing.hpp"
@@ -85,6 +86,20 @@ Result<netkit::HttpResponse, PopularityError> send_paced(
     }
     gate.note_quota(policy, response->headers, clock);
     return std::move(*response);
+}
+
+Result<BearerResponse, PopularityError> send_with_bearer(
+    const std::function<Result<std::string, PopularityError>()>& token,
+    const std::function<void()>& clear_token,
+    const std::function<Result<netkit::HttpResponse, PopularityError>(const std::string&)>& send) {
+    std::string used;
+    const std::function<Result<netkit::HttpResponse, PopularityError>()> attempt =
+        [&]() -> Result<netkit::HttpResponse, PopularityError> {
+        used = VQ_TRY(token());
+        return send(used);
+    };
+    auto response = VQ_TRY(netkit::send_with_refresh<PopularityError>(attempt, clear_token));
+    return BearerResponse{std::move(response), std::move(used)};
 }
 
 Result<AccessToken, PopularityError> read_token_response(std::uint16_t status,

@@ -172,30 +172,27 @@ Result<Json, PopularityError> AppleAdsClient::send_ads_request(netkit::HttpMetho
     const std::optional<std::string> body_text =
         body ? std::optional(to_compact_json(*body)) : std::nullopt;
 
-    std::string used_token;
-    const std::function<Result<HttpResponse, PopularityError>()> attempt =
-        [&]() -> Result<HttpResponse, PopularityError> {
-        used_token = VQ_TRY(access_token());
-        return send([&] {
-            RequestSpec spec(url);
-            spec.method = method;
-            spec.headers.emplace_back("authorization", "Bearer " + used_token);
-            if (account) {
-                spec.headers.emplace_back(kAdAccountHeader,
-                                          "adAccountId=" + std::to_string(*account));
-            }
-            if (body_text) {
-                spec.headers.emplace_back("content-type", "application/json");
-                spec.body = *body_text;
-            }
-            return spec;
-        });
-    };
-    const HttpResponse response =
-        VQ_TRY(netkit::send_with_refresh<PopularityError>(attempt, [&] { clear_access_token(); }));
-
+    const auto sent = VQ_TRY(send_with_bearer(
+        [&] { return access_token(); }, [&] { clear_access_token(); },
+        [&](const std::string& token) {
+            return send([&] {
+                RequestSpec spec(url);
+                spec.method = method;
+                spec.headers.emplace_back("authorization", "Bearer " + token);
+                if (account) {
+                    spec.headers.emplace_back(kAdAccountHeader,
+                                              "adAccountId=" + std::to_string(*account));
+                }
+                if (body_text) {
+                    spec.headers.emplace_back("content-type", "application/json");
+                    spec.body = *body_text;
+                }
+                return spec;
+            });
+        }));
+    const HttpResponse& response = sent.response;
     const std::string cleaned =
-        mask_secrets(read_body_text(response.body), {config_.private_key_pem, used_token});
+        mask_secrets(read_body_text(response.body), {config_.private_key_pem, sent.token});
     const auto status = response.status;
     if (status >= 200 && status <= 299) {
         auto document = netkit::read_json_document(

@@ -222,29 +222,28 @@ KeywordPlannerClient::fetch_historical_metrics(const std::vector<std::string>& p
                             std::string(kGoogleAdsApiVersion) + "/customers/" + customer_id_ +
                             ":generateKeywordHistoricalMetrics";
 
-    std::string used_token;
-    const std::function<Result<HttpResponse, PopularityError>()> attempt =
-        [&]() -> Result<HttpResponse, PopularityError> {
-        used_token = VQ_TRY(access_token());
-        return send([&] {
-            RequestSpec spec(url);
-            spec.method = netkit::HttpMethod::Post;
-            spec.headers.emplace_back("authorization", "Bearer " + used_token);
-            if (!trim_unicode(settings_.developer_token).empty()) {
-                spec.headers.emplace_back("developer-token", settings_.developer_token);
-            }
-            if (manager_id_) spec.headers.emplace_back("login-customer-id", *manager_id_);
-            spec.headers.emplace_back("content-type", "application/json");
-            spec.body = body;
-            return spec;
-        });
-    };
-    const HttpResponse response = VQ_TRY(netkit::send_with_refresh<PopularityError>(attempt, [&] {
-        std::lock_guard lock(token_mutex_);
-        token_.reset();
-    }));
-    return map_google_ads_response(response.status,
-                                   mask_secrets(response.body, secrets(used_token)));
+    const auto sent = VQ_TRY(send_with_bearer(
+        [&] { return access_token(); },
+        [&] {
+            std::lock_guard lock(token_mutex_);
+            token_.reset();
+        },
+        [&](const std::string& token) {
+            return send([&] {
+                RequestSpec spec(url);
+                spec.method = netkit::HttpMethod::Post;
+                spec.headers.emplace_back("authorization", "Bearer " + token);
+                if (!trim_unicode(settings_.developer_token).empty()) {
+                    spec.headers.emplace_back("developer-token", settings_.developer_token);
+                }
+                if (manager_id_) spec.headers.emplace_back("login-customer-id", *manager_id_);
+                spec.headers.emplace_back("content-type", "application/json");
+                spec.body = body;
+                return spec;
+            });
+        }));
+    return map_google_ads_response(sent.response.status,
+                                   mask_secrets(sent.response.body, secrets(sent.token)));
 }
 
 }  // namespace vorlaquin::popularity

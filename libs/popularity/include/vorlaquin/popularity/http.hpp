@@ -55,6 +55,18 @@ struct AccessToken {
     MonoTime expires;
 };
 
+// A request sent with a bearer token: `send` gets the token of `token`; after a 401, `clear_token`
+// runs and the request is sent once more with a new token. Gives the last response (a second 401
+// included) and the token it was sent with, for masking.
+struct BearerResponse {
+    netkit::HttpResponse response;
+    std::string token;
+};
+Result<BearerResponse, PopularityError> send_with_bearer(
+    const std::function<Result<std::string, PopularityError>()>& token,
+    const std::function<void()>& clear_token,
+    const std::function<Result<netkit::HttpResponse, PopularityError>(const std::string&)>& send);
+
 // The answer of an OAuth token endpoint, its body already masked. 400 and 401 give AuthFailed
 // "{rejected} ({status}): {clipped body}"; another status outside 2xx gives Upstream with the
 // clipped body. A 2xx body must be one JSON object with "access_token" text and "expires_in" an
