@@ -1,5 +1,7 @@
 #include "vorlaquin/popularity/credentials.hpp"
 
+#include <charconv>
+
 #include "vorlaquin/base/json.hpp"
 #include "vorlaquin/base/text.hpp"
 #include "vorlaquin/netkit/api.hpp"
@@ -149,6 +151,32 @@ Result<void, PopularityError> check_apple_ads_config(const AppleAdsConfig& confi
             "KEY)"));
     }
     return {};
+}
+
+Result<AppleAdsConfig, PopularityError> apple_ads_config(
+    const AppleAdsCredentialTexts& credentials, const std::optional<std::string>& token_url,
+    const std::optional<std::string>& base_url) {
+    AppleAdsConfig config;
+    if (credentials.org_id) {
+        std::string_view digits = trim_unicode(*credentials.org_id);
+        if (!digits.empty()) {
+            if (digits.starts_with('+')) digits.remove_prefix(1);
+            std::uint64_t id = 0;
+            auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), id);
+            if (digits.empty() || ec != std::errc{} || end != digits.data() + digits.size()) {
+                return unexpected(
+                    PopularityError::invalid_input("Apple Ads org id must be a number"));
+            }
+            config.account_id = id;
+        }
+    }
+    config.client_id = trim_unicode(credentials.client_id);
+    config.team_id = trim_unicode(credentials.team_id);
+    config.key_id = trim_unicode(credentials.key_id);
+    config.private_key_pem = credentials.private_key_pem;
+    if (token_url) config.token_url = *token_url;
+    if (base_url) config.base_url = *base_url;
+    return config;
 }
 
 Result<std::string, PopularityError> apple_ads_client_secret(const ClientSecretClaims& claims) {

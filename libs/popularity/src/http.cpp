@@ -8,7 +8,9 @@
 #include "vorlaquin/base/json.hpp"
 #include "vorlaquin/base/log.hpp"
 #include "vorlaquin/base/text.hpp"
+#include "vorlaquin/netkit/api.hpp"
 #include "vorlaquin/netkit/form.hpp"
+#include "vorlaquin/netkit/json_read.hpp"
 #include "vorlaquin/netkit/signing.hpp"
 #include "vorlaquin/netkit/url.hpp"
 
@@ -54,6 +56,83 @@ std::string clip_text(std::string_view text) {
     const std::string_view head = truncate_chars(trimmed, kMaxChars);
     if (head.size() == trimmed.size()) return std::string(trimmed);
     return std::string(head) + "\u2026";
+}
+
+std::string read_body_text(std::string_view bytes) {
+    if (is_valid_utf8(bytes)) return std::string(bytes);
+    std::string out;
+    for (std::size_t pos = 0; pos < bytes.size();) append_utf8(out, decode_utf8(bytes, pos));
+    return out;
+}
+
+Result<netkit::HttpResponse, PopularityError> send_paced(
+    const netkit::HttpClient& http, const netkit::BackoffPolicy& policy, netkit::RateGate& gate,
+    const std::function<netkit::RequestSpec()>& build) {
+    Clock& clock = http.clock();
+    auto response = netkit::send_with_backoff(
+        policy,
+        [&]() {
+            gate.wait_turn(clock);
+            return netkit::send_raw(http, build());
+        },
+        clock);
+    if (!response) return unexpected(popularity_send_error(response.error()));
+    const auto status = response->status;
+    if (status == 429 || status == 502 || status == 503 || status == 504) {
+        // The resends are used up: the server's own wait, unlimited, goes to the caller.
+        auto hint = netkit::retry_after(response->headers);
+        if (!hint) hint = netkit::read_header_seconds(response->headers, "ratelimit-reset");
+        return unexpected(PopularityError::rate_limited(hint));
+    }
+    gate.note_quota(policy, response->headers, clock);
+    return std::move(*response);
+}
+
+Result<BearerResponse, PopularityError> send_with_bearer(
+    const std::function<Result<std::string, PopularityError>()>& token,
+    const std::function<void()>& clear_token,
+    const std::function<Result<netkit::HttpResponse, PopularityError>(const std::string&)>& send) {
+    std::string used;
+    const std::function<Result<netkit::HttpResponse, PopularityError>()> attempt =
+        [&]() -> Result<netkit::HttpResponse, PopularityError> {
+        used = VQ_TRY(token());
+        return send(used);
+    };
+    auto response = VQ_TRY(netkit::send_with_refresh<PopularityError>(attempt, clear_token));
+    return BearerResponse{std::move(response), std::move(used)};
+}
+
+Result<AccessToken, PopularityError> read_token_response(std::uint16_t status,
+                                                         std::string_view masked_body,
+                                                         std::string_view rejected, MonoTime now) {
+    if (status == 400 || status == 401) {
+        return unexpected(PopularityError::auth_failed(std::string(rejected) + " (" +
+                                                       std::to_string(status) +
+                                                       "): " + clip_text(masked_body)));
+    }
+    if (status < 200 || status > 299) {
+        return unexpected(PopularityError::upstream(status, clip_text(masked_body)));
+    }
+    auto document = netkit::read_json_document(masked_body, {.reject_duplicate_keys = true});
+    const Json* token = nullptr;
+    const Json* expires_in = nullptr;
+    if (document && document->is_object()) {
+        if (auto it = document->find("access_token"); it != document->end()) token = &*it;
+        if (auto it = document->find("expires_in"); it != document->end()) expires_in = &*it;
+    }
+    const bool readable =
+        token && token->is_string() &&
+        (!expires_in || expires_in->is_null() || expires_in->is_number_unsigned());
+    if (!readable) {
+        return unexpected(
+            PopularityError::unexpected_response("token response missing access_token"));
+    }
+    MonoTime expires = now + std::chrono::seconds(3540);
+    if (expires_in && !expires_in->is_null()) {
+        const auto secs = expires_in->get<std::uint64_t>();
+        expires = secs < 60 ? now : now + std::chrono::seconds(secs - 60);
+    }
+    return AccessToken{token->get<std::string>(), expires};
 }
 
 std::string google_error_message(std::string_view body) {

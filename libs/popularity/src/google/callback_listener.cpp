@@ -7,6 +7,7 @@
 #include "vorlaquin/base/text.hpp"
 #include "vorlaquin/netkit/form.hpp"
 #include "vorlaquin/netkit/url.hpp"
+#include "vorlaquin/popularity/http.hpp"
 
 namespace vorlaquin::popularity::detail {
 
@@ -27,13 +28,6 @@ constexpr std::string_view kFailurePage =
     "system-ui;margin:3rem\"><h1>Sign-in did not finish</h1><p>Return to Vorlaquin and try "
     "again.</p>";
 
-std::string lossy_utf8(std::string_view bytes) {
-    if (is_valid_utf8(bytes)) return std::string(bytes);
-    std::string out;
-    for (std::size_t pos = 0; pos < bytes.size();) append_utf8(out, decode_utf8(bytes, pos));
-    return out;
-}
-
 std::string reply_for(const CallbackRequest& request) {
     const bool callback = request.kind != CallbackRequest::Kind::NotCallback;
     const std::string_view page =
@@ -46,7 +40,7 @@ std::string reply_for(const CallbackRequest& request) {
 }  // namespace
 
 CallbackRequest classify_callback_request(std::string_view raw, std::string_view state) {
-    const std::string text = lossy_utf8(raw);
+    const std::string text = read_body_text(raw);
     std::string_view line = std::string_view(text).substr(0, text.find('\n'));
     if (line.ends_with('\r')) line.remove_suffix(1);
     if (line.size() < 4 || !line.starts_with("GET ")) return {};

@@ -25,10 +25,6 @@ bool is_success(std::uint16_t status) {
     return status >= 200 && status <= 299;
 }
 
-bool is_retried_status(std::uint16_t status) {
-    return status == 429 || status == 502 || status == 503 || status == 504;
-}
-
 std::string trim_trailing_slashes(std::string_view base) {
     while (base.ends_with('/')) base.remove_suffix(1);
     return std::string(base);
@@ -184,29 +180,12 @@ std::vector<std::string> KeywordPlannerClient::secrets(std::string_view access_t
 
 Result<HttpResponse, PopularityError> KeywordPlannerClient::send(
     const std::function<RequestSpec()>& build) {
-    Clock& clock = http_.clock();
-    auto response = netkit::send_with_backoff(
-        policy_,
-        [&]() {
-            gate_.wait_turn(clock);
-            return netkit::send_raw(http_, build());
-        },
-        clock);
-    if (!response) return unexpected(popularity_send_error(response.error()));
-    if (is_retried_status(response->status)) {
-        // The resends are used up: the server's own wait, unlimited, goes to the caller.
-        auto hint = netkit::retry_after(response->headers);
-        if (!hint) hint = netkit::read_header_seconds(response->headers, "ratelimit-reset");
-        return unexpected(PopularityError::rate_limited(hint));
-    }
-    gate_.note_quota(policy_, response->headers, clock);
-    return std::move(*response);
+    return send_paced(http_, policy_, gate_, build);
 }
 
 Result<std::string, PopularityError> KeywordPlannerClient::access_token() {
     std::lock_guard lock(token_mutex_);
-    Clock& clock = http_.clock();
-    if (token_ && token_->expires > clock.monotonic()) return token_->token;
+    if (token_ && token_->expires > http_.clock().monotonic()) return token_->token;
 
     const auto build = [&] {
         RequestSpec spec(settings_.endpoints.token_endpoint);
@@ -219,36 +198,9 @@ Result<std::string, PopularityError> KeywordPlannerClient::access_token() {
         return spec;
     };
     const HttpResponse response = VQ_TRY(send(build));
-    const std::string body = mask_secrets(response.body, secrets({}));
-    if (response.status == 400 || response.status == 401) {
-        return unexpected(PopularityError::auth_failed("Google rejected the OAuth refresh token (" +
-                                                       std::to_string(response.status) +
-                                                       "): " + clip_text(body)));
-    }
-    if (!is_success(response.status)) {
-        return unexpected(PopularityError::upstream(response.status, clip_text(body)));
-    }
-    auto document = netkit::read_json_document(response.body);
-    const Json* token = nullptr;
-    const Json* expires_in = nullptr;
-    if (document && document->is_object()) {
-        if (auto it = document->find("access_token"); it != document->end()) token = &*it;
-        if (auto it = document->find("expires_in"); it != document->end()) expires_in = &*it;
-    }
-    const bool readable =
-        token && token->is_string() &&
-        (!expires_in || expires_in->is_null() || expires_in->is_number_unsigned());
-    if (!readable) {
-        return unexpected(
-            PopularityError::unexpected_response("token response missing access_token"));
-    }
-    const MonoTime now = clock.monotonic();
-    MonoTime expires = now + std::chrono::seconds(3540);
-    if (expires_in && !expires_in->is_null()) {
-        const auto secs = expires_in->get<std::uint64_t>();
-        expires = secs < 60 ? now : now + std::chrono::seconds(secs - 60);
-    }
-    token_ = CachedToken{token->get<std::string>(), expires};
+    token_ = VQ_TRY(read_token_response(response.status, mask_secrets(response.body, secrets({})),
+                                        "Google rejected the OAuth refresh token",
+                                        http_.clock().monotonic()));
     return token_->token;
 }
 
@@ -270,29 +222,28 @@ KeywordPlannerClient::fetch_historical_metrics(const std::vector<std::string>& p
                             std::string(kGoogleAdsApiVersion) + "/customers/" + customer_id_ +
                             ":generateKeywordHistoricalMetrics";
 
-    std::string used_token;
-    const std::function<Result<HttpResponse, PopularityError>()> attempt =
-        [&]() -> Result<HttpResponse, PopularityError> {
-        used_token = VQ_TRY(access_token());
-        return send([&] {
-            RequestSpec spec(url);
-            spec.method = netkit::HttpMethod::Post;
-            spec.headers.emplace_back("authorization", "Bearer " + used_token);
-            if (!trim_unicode(settings_.developer_token).empty()) {
-                spec.headers.emplace_back("developer-token", settings_.developer_token);
-            }
-            if (manager_id_) spec.headers.emplace_back("login-customer-id", *manager_id_);
-            spec.headers.emplace_back("content-type", "application/json");
-            spec.body = body;
-            return spec;
-        });
-    };
-    const HttpResponse response = VQ_TRY(netkit::send_with_refresh<PopularityError>(attempt, [&] {
-        std::lock_guard lock(token_mutex_);
-        token_.reset();
-    }));
-    return map_google_ads_response(response.status,
-                                   mask_secrets(response.body, secrets(used_token)));
+    const auto sent = VQ_TRY(send_with_bearer(
+        [&] { return access_token(); },
+        [&] {
+            std::lock_guard lock(token_mutex_);
+            token_.reset();
+        },
+        [&](const std::string& token) {
+            return send([&] {
+                RequestSpec spec(url);
+                spec.method = netkit::HttpMethod::Post;
+                spec.headers.emplace_back("authorization", "Bearer " + token);
+                if (!trim_unicode(settings_.developer_token).empty()) {
+                    spec.headers.emplace_back("developer-token", settings_.developer_token);
+                }
+                if (manager_id_) spec.headers.emplace_back("login-customer-id", *manager_id_);
+                spec.headers.emplace_back("content-type", "application/json");
+                spec.body = body;
+                return spec;
+            });
+        }));
+    return map_google_ads_response(sent.response.status,
+                                   mask_secrets(sent.response.body, secrets(sent.token)));
 }
 
 }  // namespace vorlaquin::popularity

@@ -56,6 +56,11 @@ Result<OAuthClient, PopularityError> read_client_file(std::string_view text,
 // The audience Apple requires in an Apple Ads client secret.
 inline constexpr std::string_view kAppleIdAudience = "https://appleid.apple.com";
 
+// Apple's OAuth token endpoint and the Apple Ads API, the only hosts that receive Apple Ads
+// credentials (a test pair on loopback aside, see AppleAdsClient::create).
+inline constexpr std::string_view kAppleAdsTokenUrl = "https://appleid.apple.com/auth/oauth2/token";
+inline constexpr std::string_view kAppleAdsApiBase = "https://api.searchads.apple.com/v1";
+
 // The settings an Apple Ads client is built from.
 struct AppleAdsConfig {
     std::optional<std::uint64_t> account_id;  // the org id, when the user gave one
@@ -63,8 +68,8 @@ struct AppleAdsConfig {
     std::string team_id;
     std::string key_id;
     std::string private_key_pem;  // a secret
-    std::string token_url;        // Apple's OAuth token endpoint, filled by the engine
-    std::string base_url;         // the Apple Ads API base, filled by the engine
+    std::string token_url{kAppleAdsTokenUrl};
+    std::string base_url{kAppleAdsApiBase};
     netkit::BackoffPolicy backoff{std::chrono::seconds(2), std::chrono::seconds(16),
                                   std::chrono::seconds(60), 5, 5};
     netkit::Duration min_interval{250};
@@ -82,6 +87,23 @@ struct AppleAdsConfig {
 //   AuthFailed "Apple Ads private key is not a valid P-256 PEM (expected EC PRIVATE KEY or
 //     PRIVATE KEY)".
 Result<void, PopularityError> check_apple_ads_config(const AppleAdsConfig& config);
+
+// The Apple Ads credentials as the user stored them.
+struct AppleAdsCredentialTexts {
+    std::string client_id;
+    std::string team_id;
+    std::string key_id;
+    std::string private_key_pem;
+    std::optional<std::string> org_id;
+};
+
+// The client settings of stored credentials: client, team and key ids trimmed, the key copied,
+// the org id trimmed and read as the account id (blank: none; else an optional "+" and decimal
+// digits within 64 bits, or InvalidInput "Apple Ads org id must be a number"), Apple's endpoints
+// unless the engine names others (which AppleAdsClient::create still checks), and the defaults.
+Result<AppleAdsConfig, PopularityError> apple_ads_config(
+    const AppleAdsCredentialTexts& credentials, const std::optional<std::string>& token_url,
+    const std::optional<std::string>& base_url);
 
 struct ClientSecretClaims {
     std::string client_id;

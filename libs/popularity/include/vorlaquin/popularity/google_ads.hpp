@@ -22,6 +22,7 @@
 #include "vorlaquin/netkit/client.hpp"
 #include "vorlaquin/popularity/credentials.hpp"
 #include "vorlaquin/popularity/error.hpp"
+#include "vorlaquin/popularity/http.hpp"
 #include "vorlaquin/popularity/source.hpp"
 
 namespace vorlaquin::popularity {
@@ -75,11 +76,6 @@ class KeywordPlannerClient {
                          std::string customer_id, std::optional<std::string> manager_id);
 
   private:
-    struct CachedToken {
-        std::string token;
-        MonoTime expires;
-    };
-
     Result<std::string, PopularityError> access_token();
     Result<netkit::HttpResponse, PopularityError> send(
         const std::function<netkit::RequestSpec()>& build);
@@ -92,7 +88,7 @@ class KeywordPlannerClient {
     const netkit::BackoffPolicy policy_;
     netkit::RateGate gate_;
     std::mutex token_mutex_;
-    std::optional<CachedToken> token_;
+    std::optional<AccessToken> token_;
 };
 
 // The geo target constant of a country (2000 + its ISO numeric code), or nothing when the
