@@ -121,6 +121,7 @@ AppContext build_app_context() {
         context.config.updater.endpoints.emplace_back(endpoint);
     }
     context.config.updater.pubkey = VQ_UPDATE_PUBKEY;
+    context.assets = &embedded_web_assets();
     return context;
 }
 
