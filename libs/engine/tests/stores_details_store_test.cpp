@@ -44,7 +44,7 @@ void poison(const storage::DbHandle& db) {
     ASSERT_TRUE(db.writer->poisoned());
 }
 
-std::vector<std::string> ids_of(const std::vector<AppSummary>& apps) {
+std::vector<std::string> stored_ids_of(const std::vector<AppSummary>& apps) {
     std::vector<std::string> out;
     for (const auto& a : apps) out.push_back(a.id);
     return out;
@@ -58,7 +58,7 @@ struct DetailsStoreTest : ::testing::Test {
                   std::vector<AppSummary> top) {
         auto guard = db.writer->lock();
         ASSERT_TRUE(guard);
-        std::vector<std::string> ids = ids_of(top);
+        std::vector<std::string> ids = stored_ids_of(top);
         for (auto& a : top) a.store = s;
         ASSERT_TRUE(storage::upsert_snapshot(**guard, s, country, phrase, utc_day(checked), ids,
                                              top, std::nullopt, std::nullopt, checked));
@@ -154,14 +154,14 @@ TEST_F(DetailsStoreTest, SeenAppsTakeEachAppOnceFromTheNewestSearchOfTheMarket) 
     snapshot(Store::apple, "gb", "notes", kNow, {app("5", "Other country")});
 
     const auto got = store.seen_apps(" US ", {"1", "2", "4", "5", "9"}, kNow - 3h);
-    ASSERT_EQ(ids_of(got), (std::vector<std::string>{"1", "2"}));
+    ASSERT_EQ(stored_ids_of(got), (std::vector<std::string>{"1", "2"}));
     EXPECT_EQ(got[0].name, "One v3");
 }
 
 TEST_F(DetailsStoreTest, SeenAppsWindowIncludesItsFirstMillisecond) {
     snapshot(Store::apple, "us", "at", kNow - 1h, {app("1", "At")});
     snapshot(Store::apple, "us", "before", kNow - 1h - 1ms, {app("2", "Before")});
-    EXPECT_EQ(ids_of(store.seen_apps("us", {"1", "2"}, kNow - 1h)),
+    EXPECT_EQ(stored_ids_of(store.seen_apps("us", {"1", "2"}, kNow - 1h)),
               (std::vector<std::string>{"1"}));
 }
 
