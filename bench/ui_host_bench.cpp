@@ -64,12 +64,12 @@ void BM_ThousandConcurrentGetBoard(benchmark::State& state) {
     managed.manage(std::make_shared<AppState>(std::make_shared<Backend>()));
     engine::Runtime runtime(4);
     UiCommands commands(runtime, shell, managed);
-    commands.set_body("get_board", [](const UiBodyContext& context, const nlohmann::json& args,
-                                      UiReply reply) {
-        context.runtime.spawn_blocking([reply, id = args.at("projectId").get<std::string>()] {
-            reply.ok("{\"project\":{\"id\":\"" + id + "\"}}");
+    commands.set_body(
+        "get_board", [](const UiBodyContext& context, const nlohmann::json& args, UiReply reply) {
+            context.runtime.spawn_blocking([reply, id = args.at("projectId").get<std::string>()] {
+                reply.ok("{\"project\":{\"id\":\"" + id + "\"}}");
+            });
         });
-    });
     constexpr int calls = 1000;
     for (auto _ : state) {
         std::mutex mutex;

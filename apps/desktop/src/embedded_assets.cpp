@@ -12,8 +12,9 @@ EmbeddedAssetTable::EmbeddedAssetTable(std::span<const EmbeddedAsset> entries,
     : entries_(entries), blob_(blob), script_hashes_(script_hashes) {}
 
 const EmbeddedAsset* EmbeddedAssetTable::find(std::string_view path) const {
-    auto it = std::lower_bound(entries_.begin(), entries_.end(), path,
-                               [](const EmbeddedAsset& a, std::string_view p) { return a.path < p; });
+    auto it =
+        std::lower_bound(entries_.begin(), entries_.end(), path,
+                         [](const EmbeddedAsset& a, std::string_view p) { return a.path < p; });
     if (it == entries_.end() || it->path != path) return nullptr;
     return &*it;
 }

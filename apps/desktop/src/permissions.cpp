@@ -49,10 +49,9 @@ const PermissionTable& PermissionTable::app() {
             t.permissions_.push_back({allow_permission(name), {name}, {}});
             t.permissions_.push_back({deny_permission(name), {}, {name}});
         }
-        std::sort(t.permissions_.begin(), t.permissions_.end(),
-                  [](const Permission& a, const Permission& b) {
-                      return a.identifier < b.identifier;
-                  });
+        std::sort(
+            t.permissions_.begin(), t.permissions_.end(),
+            [](const Permission& a, const Permission& b) { return a.identifier < b.identifier; });
         for (const auto& p : t.permissions_) {
             if (!p.identifier.starts_with("allow-")) continue;
             t.capability_.push_back(p.identifier);

@@ -110,8 +110,7 @@ engine::ApiResult<Store> required_store_arg(std::string_view name, const nlohman
     return decode_arg<Store>(name, *value);
 }
 
-engine::ApiResult<std::string> required_word_arg(std::string_view name,
-                                                 const nlohmann::json* value,
+engine::ApiResult<std::string> required_word_arg(std::string_view name, const nlohmann::json* value,
                                                  std::span<const std::string_view> words) {
     if (absent(value)) return unexpected(required(name));
     const engine::wire::Value wire_value = engine::wire::from_json(*value);

@@ -62,8 +62,7 @@ engine::ApiResult<engine::AiCallsQuery> read_ai_calls_query(std::string_view nam
 
 // One word of `words`, matched exactly (the word-list rule of command members); the reader's
 // unknown-variant text otherwise.
-engine::ApiResult<std::string> required_word_arg(std::string_view name,
-                                                 const nlohmann::json* value,
+engine::ApiResult<std::string> required_word_arg(std::string_view name, const nlohmann::json* value,
                                                  std::span<const std::string_view> words);
 
 // A JSON object standing for the record `type_name` (its members are read by the command's body).

@@ -35,8 +35,8 @@ constexpr ArgSpec search_store_args[] = {{"store", K::store},
 constexpr ArgSpec ai_calls_args[] = {{"query", K::typed, true, 0, "AiCallsQuery"}};
 constexpr ArgSpec ai_models_args[] = {{"provider", K::typed, false, 0, "AiProviderId"}};
 constexpr ArgSpec dispatch_args[] = {{"action", K::typed, false, 0, "Action"}};
-constexpr ArgSpec localize_estimate_args[] = {
-    {"projectId", K::id}, {"scope", K::typed, true, 0, "LocalizeScope", true}};
+constexpr ArgSpec localize_estimate_args[] = {{"projectId", K::id},
+                                              {"scope", K::typed, true, 0, "LocalizeScope", true}};
 constexpr ArgSpec check_estimate_args[] = {
     {"projectId", K::id}, {"markets", K::country_list, true}, {"force", K::flag, true}};
 constexpr ArgSpec get_analytics_args[] = {
@@ -67,9 +67,8 @@ constexpr ArgSpec rival_reviews_args[] = {
 constexpr ArgSpec get_reviews_args[] = {{"projectId", K::id},
                                         {"query", K::typed, true, 0, "ReviewsQuery"}};
 constexpr ArgSpec optional_project_id[] = {{"projectId", K::id, true}};
-constexpr ArgSpec product_page_searches_args[] = {{"projectId", K::id},
-                                                  {"locale", K::bounded_text, false, 16},
-                                                  {"keywords", K::text_list}};
+constexpr ArgSpec product_page_searches_args[] = {
+    {"projectId", K::id}, {"locale", K::bounded_text, false, 16}, {"keywords", K::text_list}};
 constexpr ArgSpec project_refresh[] = {{"projectId", K::id}, {"refresh", K::flag, true}};
 constexpr ArgSpec ads_bids_args[] = {{"projectId", K::id},
                                      {"country", K::country},
@@ -195,8 +194,8 @@ engine::ApiResult<nlohmann::json> read_typed(const ArgSpec& spec, const nlohmann
     if (spec.type_name == "Action") {
         // Read whole by the `dispatch` body, with the reader's own texts.
         if (value == nullptr || value->is_null())
-            return unexpected(engine::api_error_invalid_input(
-                std::string(engine::kActionRequiredMessage)));
+            return unexpected(
+                engine::api_error_invalid_input(std::string(engine::kActionRequiredMessage)));
         return *value;
     }
     if (spec.type_name == "AiCallsQuery") {
@@ -240,7 +239,8 @@ engine::ApiResult<nlohmann::json> read_arg(const ArgSpec& spec, const nlohmann::
         case K::count:
             return VQ_TRY(required_u32_arg(spec.name, value));
         case K::store:
-            return std::string(engine::wire::wire_name(VQ_TRY(required_store_arg(spec.name, value))));
+            return std::string(
+                engine::wire::wire_name(VQ_TRY(required_store_arg(spec.name, value))));
         case K::typed:
             return read_typed(spec, value);
     }
@@ -501,8 +501,8 @@ void UiCommands::Shared::run_task(const UiCommandSpec& spec, UiCall& call) const
                     return reply.fail_text(raw_payload_refusal(spec.name, spec.args.front().name));
                 }
             } else {
-                auto given = nlohmann::json::parse(std::get<std::string>(call.payload), nullptr,
-                                                   false);
+                auto given =
+                    nlohmann::json::parse(std::get<std::string>(call.payload), nullptr, false);
                 if (!given.is_object()) given = nlohmann::json::object();
                 for (const ArgSpec& arg : spec.args) {
                     auto it = given.find(arg.name);
@@ -528,8 +528,8 @@ void UiCommands::Shared::run_task(const UiCommandSpec& spec, UiCall& call) const
         const UiBodyContext context{spec.name, std::move(app_state), runtime, shell};
         body->second(context, args, reply);
     } catch (...) {
-        reply.fail(engine::internal_error(std::string(spec.name) + " failed: " +
-                                          engine::current_failure_text()));
+        reply.fail(engine::internal_error(std::string(spec.name) +
+                                          " failed: " + engine::current_failure_text()));
     }
 }
 

@@ -150,12 +150,11 @@ class Session : public std::enable_shared_from_this<Session> {
     void read_header() {
         header_parser_.emplace();
         header_parser_->header_limit(16 * 1024);
-        http::async_read_header(
-            socket_, buffer_, *header_parser_,
-            [self = shared_from_this()](beast::error_code ec, std::size_t) {
-                if (ec) return self->close();
-                self->on_header();
-            });
+        http::async_read_header(socket_, buffer_, *header_parser_,
+                                [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                                    if (ec) return self->close();
+                                    self->on_header();
+                                });
     }
 
     void on_header() {
@@ -166,12 +165,14 @@ class Session : public std::enable_shared_from_this<Session> {
         if (auto origin = req[http::field::origin]; !origin.empty() && origin != core_.origin) {
             return refuse("unexpected origin");
         }
-        const bool has_body = header_parser_->chunked() || header_parser_->content_length().value_or(0) > 0;
+        const bool has_body =
+            header_parser_->chunked() || header_parser_->content_length().value_or(0) > 0;
         if (req.method() == http::verb::get && path.starts_with(launch_prefix)) {
             return launch(path.substr(launch_prefix.size()));
         }
         const auto cookie = req[http::field::cookie];
-        const auto header = req[beast::string_view(secret_header_name.data(), secret_header_name.size())];
+        const auto header =
+            req[beast::string_view(secret_header_name.data(), secret_header_name.size())];
         const std::string& secret = core_.config.secret;
         if (!same_secret({cookie_value({cookie.data(), cookie.size()}, session_cookie_name)},
                          secret) &&
@@ -202,7 +203,8 @@ class Session : public std::enable_shared_from_this<Session> {
     }
 
     void refuse(std::string_view reason) {
-        log_event(LogLevel::debug, host_target, "request refused", {{"reason", std::string(reason)}});
+        log_event(LogLevel::debug, host_target, "request refused",
+                  {{"reason", std::string(reason)}});
         reply_text(http::status::forbidden, "forbidden", false);
     }
 
@@ -230,7 +232,8 @@ class Session : public std::enable_shared_from_this<Session> {
         if (!PermissionTable::app().allows(*name, main_window_label, true)) {
             return reply_json(http::status::forbidden, json_text(acl_refusal(*name)), keep);
         }
-        if (*name == shell_app_name) return reply_json(http::status::ok, json_text(product_name), keep);
+        if (*name == shell_app_name)
+            return reply_json(http::status::ok, json_text(product_name), keep);
         if (*name == shell_app_version) {
             return reply_json(http::status::ok, json_text(app_version), keep);
         }
@@ -261,7 +264,8 @@ class Session : public std::enable_shared_from_this<Session> {
         };
         const std::string command = call.name;
         if (!core_.config.commands || !core_.config.commands(std::move(call))) {
-            reply_json(http::status::not_found, json_text("Command " + command + " not found"), keep);
+            reply_json(http::status::not_found, json_text("Command " + command + " not found"),
+                       keep);
         }
     }
 
@@ -348,11 +352,12 @@ class Session : public std::enable_shared_from_this<Session> {
         res.keep_alive(keep);
         res.prepare_payload();
         auto owned = std::make_shared<Response>(std::move(res));
-        http::async_write(socket_, *owned,
-                          [self = shared_from_this(), owned, keep](beast::error_code ec, std::size_t) {
-                              if (ec || !keep) return self->close();
-                              self->read_header();
-                          });
+        http::async_write(
+            socket_, *owned,
+            [self = shared_from_this(), owned, keep](beast::error_code ec, std::size_t) {
+                if (ec || !keep) return self->close();
+                self->read_header();
+            });
     }
 
     tcp::socket socket_;

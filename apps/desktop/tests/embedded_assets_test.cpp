@@ -27,8 +27,7 @@ std::string sha256_source(const std::string& bytes) {
     unsigned char digest[32];
     unsigned int size = 0;
     EVP_Digest(bytes.data(), bytes.size(), digest, &size, EVP_sha256(), nullptr);
-    return "'sha256-" +
-           netkit::base64_encode({reinterpret_cast<const char*>(digest), size}) + "'";
+    return "'sha256-" + netkit::base64_encode({reinterpret_cast<const char*>(digest), size}) + "'";
 }
 
 TEST(EmbeddedAssets, EveryEntryDecompressesToItsBuiltFileAndScriptsMatchTheirHashes) {

@@ -16,10 +16,9 @@ TEST(Permissions, EveryCommandHasItsAllowAndDenyAndOnlyAllowsAreHeld) {
     std::set<std::string> ids;
     for (const auto& p : table.permissions()) ids.insert(p.identifier);
     EXPECT_EQ(table.permissions().size(), 128u);
-    EXPECT_TRUE(std::is_sorted(table.permissions().begin(), table.permissions().end(),
-                               [](const auto& a, const auto& b) {
-                                   return a.identifier < b.identifier;
-                               }));
+    EXPECT_TRUE(
+        std::is_sorted(table.permissions().begin(), table.permissions().end(),
+                       [](const auto& a, const auto& b) { return a.identifier < b.identifier; }));
     for (const auto& spec : ui_command_specs()) {
         const std::string name(spec.name);
         EXPECT_TRUE(ids.contains(allow_permission(name))) << name;

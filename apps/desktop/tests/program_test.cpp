@@ -290,8 +290,7 @@ TEST_F(ProgramRun, ServesThePageToTheLaunchedBrowserOnly) {
         << events.received();
     const auto unbuilt = http_request(port, "POST", "/ipc/get_board", call, R"({"projectId":"1"})");
     EXPECT_EQ(unbuilt.status, 400u);
-    EXPECT_EQ(unbuilt.body,
-              R"({"code":"unsupported","message":"get_board is not available yet"})");
+    EXPECT_EQ(unbuilt.body, R"({"code":"unsupported","message":"get_board is not available yet"})");
 
     program.signal(SIGTERM);
     EXPECT_EQ(program.wait_exit(), 0) << program.err();

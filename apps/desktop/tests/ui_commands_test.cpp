@@ -17,10 +17,10 @@ using Headers = std::vector<std::pair<std::string, std::string>>;
 class UiCommandsTest : public UiCallFixture {
   protected:
     void SetUp() override {
-        for (const char* name : {"get_board", "get_term", "import_preview", "search_store",
-                                 "get_ratings", "get_analytics", "localize_estimate",
-                                 "check_estimate", "get_pricing", "app_facts", "get_dashboard",
-                                 "screenshot_render_put", "export_data"}) {
+        for (const char* name :
+             {"get_board", "get_term", "import_preview", "search_store", "get_ratings",
+              "get_analytics", "localize_estimate", "check_estimate", "get_pricing", "app_facts",
+              "get_dashboard", "screenshot_render_put", "export_data"}) {
             commands.set_body(name, echo_body);
         }
     }
@@ -42,21 +42,28 @@ TEST_F(UiCommandsTest, ReadsAndRefusesEveryArgumentKind) {
     const ReaderCase cases[] = {
         {"get_board", {{"projectId", "  42  "}}, R"({"projectId":"42"})"},
         {"get_board", {{"projectId", "4 2"}}, R"("projectId" is not a valid id)"},
-        {"get_board", {{"projectId", std::string(65, '7')}},
+        {"get_board",
+         {{"projectId", std::string(65, '7')}},
          R"("projectId" is longer than 64 characters)"},
         {"get_board", json::object(), R"("projectId" is required)"},
         {"get_board", {{"projectId", nullptr}}, R"("projectId" is required)"},
-        {"get_board", {{"projectId", 42}},
+        {"get_board",
+         {{"projectId", 42}},
          R"("projectId": invalid type: integer `42`, expected a string)"},
-        {"get_term", {{"projectId", "1"}, {"keywordId", "2"}, {"market", "US"}},
+        {"get_term",
+         {{"projectId", "1"}, {"keywordId", "2"}, {"market", "US"}},
          R"({"projectId":"1","keywordId":"2","market":"us"})"},
-        {"get_term", {{"projectId", "1"}, {"keywordId", "2"}, {"market", "USA"}},
+        {"get_term",
+         {{"projectId", "1"}, {"keywordId", "2"}, {"market", "USA"}},
          R"("market" is longer than 2 characters)"},
-        {"get_term", {{"projectId", "1"}, {"keywordId", "2"}, {"market", "U1"}},
+        {"get_term",
+         {{"projectId", "1"}, {"keywordId", "2"}, {"market", "U1"}},
          R"("market" must be a two-letter country code)"},
-        {"get_term", {{"projectId", "1"}, {"keywordId", "2"}, {"market", "U"}},
+        {"get_term",
+         {{"projectId", "1"}, {"keywordId", "2"}, {"market", "U"}},
          R"("market" must be a two-letter country code)"},
-        {"search_store", {{"store", "apple"}, {"term", " chess "}, {"country", "de"}},
+        {"search_store",
+         {{"store", "apple"}, {"term", " chess "}, {"country", "de"}},
          R"({"store":"apple","term":"chess","country":"de"})"},
         {"search_store",
          {{"store", "apple"}, {"term", "chess"}, {"country", "de"}, {"limit", 4294967295u}},
@@ -64,27 +71,34 @@ TEST_F(UiCommandsTest, ReadsAndRefusesEveryArgumentKind) {
         {"search_store",
          {{"store", "apple"}, {"term", "chess"}, {"country", "de"}, {"limit", -1}},
          R"("limit": invalid value: integer `-1`, expected u32)"},
-        {"search_store", {{"store", "Apple"}, {"term", "chess"}, {"country", "de"}},
+        {"search_store",
+         {{"store", "Apple"}, {"term", "chess"}, {"country", "de"}},
          R"("store": unknown variant `Apple`, expected `apple` or `google`)"},
         {"get_ratings", {{"projectId", "7"}, {"days", nullptr}}, R"({"projectId":"7"})"},
         {"get_analytics", {{"projectId", "7"}}, R"("days" is required)"},
         {"localize_estimate", {{"projectId", "7"}}, R"({"projectId":"7"})"},
-        {"localize_estimate", {{"projectId", "7"}, {"scope", nullptr}},
-         R"("scope" is required)"},
-        {"check_estimate", {{"projectId", "7"}, {"markets", {"US", "x1"}}},
+        {"localize_estimate", {{"projectId", "7"}, {"scope", nullptr}}, R"("scope" is required)"},
+        {"check_estimate",
+         {{"projectId", "7"}, {"markets", {"US", "x1"}}},
          R"("markets" must be a two-letter country code)"},
-        {"check_estimate", {{"projectId", "7"}, {"markets", {"US", "de"}}, {"force", true}},
+        {"check_estimate",
+         {{"projectId", "7"}, {"markets", {"US", "de"}}, {"force", true}},
          R"({"projectId":"7","markets":["us","de"],"force":true})"},
-        {"get_pricing", {{"projectId", "7"}, {"refresh", "yes"}},
+        {"get_pricing",
+         {{"projectId", "7"}, {"refresh", "yes"}},
          R"("refresh": invalid type: string "yes", expected a boolean)"},
-        {"app_facts", {{"store", "google"}, {"ids", json::array()}, {"country", "fr"}},
+        {"app_facts",
+         {{"store", "google"}, {"ids", json::array()}, {"country", "fr"}},
          R"({"store":"google","ids":[],"country":"fr"})"},
-        {"app_facts", {{"store", "google"}, {"ids", {"1", 2}}, {"country", "fr"}},
+        {"app_facts",
+         {{"store", "google"}, {"ids", {"1", 2}}, {"country", "fr"}},
          R"("ids": invalid type: integer `2`, expected a string)"},
-        {"export_data", {{"projectId", "7"}, {"what", "board"}, {"format", "CSV"}},
+        {"export_data",
+         {{"projectId", "7"}, {"what", "board"}, {"format", "CSV"}},
          R"("format": unknown variant `CSV`, expected one of `csv`, `xlsx`, `json`, `fastlane`)"},
         {"get_dashboard", {{"extra", 1}}, "{}"},
-        {"import_preview", {{"fileName", " "}, {"content", ""}, {"format", "csv"}},
+        {"import_preview",
+         {{"fileName", " "}, {"content", ""}, {"format", "csv"}},
          R"("fileName" is required)"},
     };
     for (const auto& c : cases) {
@@ -130,8 +144,11 @@ TEST_F(UiCommandsTest, AnUnbuiltBodyAnswersNotAvailableYetAfterItsArguments) {
 }
 
 TEST_F(UiCommandsTest, TheRawRenderChecksItsHeadersInOrderAndItsSize) {
-    const Headers good = {{"x-project-id", "7"}, {"x-fingerprint", "f1"}, {"x-locale", "en-US"},
-                          {"x-device", "iphone"}, {"x-slot", "3"}};
+    const Headers good = {{"x-project-id", "7"},
+                          {"x-fingerprint", "f1"},
+                          {"x-locale", "en-US"},
+                          {"x-device", "iphone"},
+                          {"x-slot", "3"}};
     auto with = [&](std::string_view name, std::optional<std::string> value) {
         RawPayload raw{"png", {}};
         for (const auto& [k, v] : good) {
@@ -160,9 +177,12 @@ TEST_F(UiCommandsTest, TheRawRenderChecksItsHeadersInOrderAndItsSize) {
     }
     auto ok = call("screenshot_render_put", with("", std::nullopt));
     ASSERT_TRUE(ok.ok);
-    EXPECT_EQ(json::parse(ok.json), json({{"projectId", "7"}, {"fingerprint", "f1"},
-                                          {"locale", "en-US"}, {"device", "iphone"},
-                                          {"slot", 3}, {"data", "png"}}));
+    EXPECT_EQ(json::parse(ok.json), json({{"projectId", "7"},
+                                          {"fingerprint", "f1"},
+                                          {"locale", "en-US"},
+                                          {"device", "iphone"},
+                                          {"slot", 3},
+                                          {"data", "png"}}));
 }
 
 TEST_F(UiCommandsTest, TheShellsOwnFailuresAreJsonStrings) {

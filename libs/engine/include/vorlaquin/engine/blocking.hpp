@@ -30,18 +30,18 @@ std::string current_failure_text();
 // `work` is called as `work(Engine&)` and gives an ApiResult<T>; `done` receives that result.
 template <class Work, class Done>
 void run_blocking(Runtime& runtime, std::shared_ptr<Engine> engine, Work work, Done done) {
-    runtime.spawn_blocking([engine = std::move(engine), work = std::move(work),
-                            done = std::move(done)]() mutable {
-        using Outcome = decltype(work(*engine));
-        auto outcome = [&]() -> Outcome {
-            try {
-                return work(*engine);
-            } catch (...) {
-                return unexpected(blocking_task_failed(current_failure_text()));
-            }
-        }();
-        done(std::move(outcome));
-    });
+    runtime.spawn_blocking(
+        [engine = std::move(engine), work = std::move(work), done = std::move(done)]() mutable {
+            using Outcome = decltype(work(*engine));
+            auto outcome = [&]() -> Outcome {
+                try {
+                    return work(*engine);
+                } catch (...) {
+                    return unexpected(blocking_task_failed(current_failure_text()));
+                }
+            }();
+            done(std::move(outcome));
+        });
 }
 
 }  // namespace vorlaquin::engine
