@@ -191,16 +191,13 @@ std::span<const std::string_view> words_of(std::string_view type_name) {
 
 // The typed argument, read and normalised (a word as its text, a record as given).
 engine::ApiResult<nlohmann::json> read_typed(const ArgSpec& spec, const nlohmann::json* value) {
-    if (spec.type_name == "Action") {
-        // Read whole by the `dispatch` body, with the reader's own texts.
-        if (value == nullptr || value->is_null())
-            return unexpected(
-                engine::api_error_invalid_input(std::string(engine::kActionRequiredMessage)));
-        return *value;
+    if (value == nullptr || value->is_null()) {
+        return unexpected(
+            engine::api_error_invalid_input("\"" + std::string(spec.name) + "\" is required"));
     }
+    // An Action is read whole by the `dispatch` body, with the reader's own texts.
+    if (spec.type_name == "Action") return *value;
     if (spec.type_name == "AiCallsQuery") {
-        if (value == nullptr || value->is_null())
-            return unexpected(engine::api_error_invalid_input("\"query\" is required"));
         VQ_TRY(read_ai_calls_query(spec.name, *value));
         return *value;
     }

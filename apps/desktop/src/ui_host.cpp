@@ -249,10 +249,12 @@ class Session : public std::enable_shared_from_this<Session> {
         } else {
             RawPayload raw;
             raw.body = std::move(req.body());
+            // Only the call's own `x-` headers travel on; the session secret stays here.
             for (const auto& field : req) {
-                raw.headers.emplace_back(
-                    ascii_lower({field.name_string().data(), field.name_string().size()}),
-                    std::string(field.value()));
+                auto name = ascii_lower({field.name_string().data(), field.name_string().size()});
+                if (name.starts_with("x-") && name != secret_header_name) {
+                    raw.headers.emplace_back(std::move(name), std::string(field.value()));
+                }
             }
             call.payload = std::move(raw);
         }

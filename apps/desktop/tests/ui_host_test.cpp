@@ -23,6 +23,10 @@ class UiHostTest : public UiCallFixture {
         // Takes what the table takes, except `get_audit`, standing for a granted name that no
         // handler holds.
         config.commands = [this](UiCall call) {
+            if (const auto* raw = std::get_if<RawPayload>(&call.payload)) {
+                std::lock_guard lock(mutex_);
+                raw_headers_ = raw->headers;
+            }
             return call.name != "get_audit" && commands.take(std::move(call));
         };
         auto host = UiHost::start(std::move(config));
@@ -39,6 +43,8 @@ class UiHostTest : public UiCallFixture {
     }
 
     std::unique_ptr<UiHost> host_;
+    std::mutex mutex_;
+    std::vector<std::pair<std::string, std::string>> raw_headers_;
 };
 
 TEST_F(UiHostTest, ChecksPermissionsThenHandsTheCallToTheCommands) {
@@ -61,6 +67,19 @@ TEST_F(UiHostTest, ChecksPermissionsThenHandsTheCallToTheCommands) {
     const auto raw = post("get_board", "png", "application/octet-stream");
     EXPECT_EQ(raw.status, 400u);
     EXPECT_NE(raw.body.find("used a bytes payload"), std::string::npos) << raw.body;
+}
+
+TEST_F(UiHostTest, ARawCallCarriesItsOwnXHeadersButNeverTheSessionSecret) {
+    const auto reply = http_request(host_->port(), "POST", "/ipc/screenshot_render_put",
+                                    {{"x-vorlaquin-secret", "s3cret"},
+                                     {"Cookie", "vorlaquin_session=s3cret"},
+                                     {"Content-Type", "image/png"},
+                                     {"X-Slot", "3a"}},
+                                    "png");
+    EXPECT_EQ(reply.status, 400u);
+    EXPECT_EQ(nlohmann::json::parse(reply.body)["message"], "missing or bad header x-project-id");
+    std::lock_guard lock(mutex_);
+    EXPECT_EQ(raw_headers_, (std::vector<std::pair<std::string, std::string>>{{"x-slot", "3a"}}));
 }
 
 TEST_F(UiHostTest, EmittedEventsReachEveryOpenPage) {
