@@ -311,6 +311,19 @@ void answer(const UiReply& reply, const engine::ApiResult<std::string>& outcome)
     }
 }
 
+// A result written as JSON text; when the writer fails, its error text as a JSON string.
+template <class Json>
+void answer(const UiReply& reply, const engine::ApiResult<Json>& outcome) {
+    if (!outcome) return reply.fail(outcome.error());
+    std::string text;
+    try {
+        text = outcome->dump();
+    } catch (const std::exception& e) {
+        return reply.fail_text(e.what());
+    }
+    reply.ok(std::move(text));
+}
+
 // Blocking file work without the engine, guarded like run_blocking.
 template <class Work>
 void run_file_work(engine::Runtime& runtime, UiReply reply, Work work) {
@@ -350,22 +363,23 @@ void ai_calls_body(const UiBodyContext& context, const nlohmann::json& args, UiR
     }
     engine::run_blocking(
         context.runtime, context.state->backend()->engine,
-        [query](engine::Engine& engine) -> engine::ApiResult<std::string> {
-            return engine::ai_call_log_json(VQ_TRY(engine::query_ai_calls(engine, query))).dump();
+        [query](engine::Engine& engine) -> engine::ApiResult<nlohmann::ordered_json> {
+            return engine::ai_call_log_json(VQ_TRY(engine::query_ai_calls(engine, query)));
         },
-        [reply](engine::ApiResult<std::string> outcome) { answer(reply, outcome); });
+        [reply](engine::ApiResult<nlohmann::ordered_json> outcome) { answer(reply, outcome); });
 }
 
 void find_asc_keys_body(const UiBodyContext& context, const nlohmann::json&, UiReply reply) {
-    run_file_work(context.runtime, std::move(reply), []() -> engine::ApiResult<std::string> {
-        return find_asc_keys(console_apple::asc_key_folders()).dump();
-    });
+    run_file_work(context.runtime, std::move(reply),
+                  []() -> engine::ApiResult<nlohmann::ordered_json> {
+                      return find_asc_keys(console_apple::asc_key_folders());
+                  });
 }
 
 void read_asc_key_body(const UiBodyContext& context, const nlohmann::json& args, UiReply reply) {
     run_file_work(context.runtime, std::move(reply),
-                  [path = args.at("path")]() -> engine::ApiResult<std::string> {
-                      return VQ_TRY(read_asc_key(&path, console_apple::asc_key_folders())).dump();
+                  [path = args.at("path")]() -> engine::ApiResult<nlohmann::ordered_json> {
+                      return read_asc_key(&path, console_apple::asc_key_folders());
                   });
 }
 
@@ -418,12 +432,16 @@ void UiReply::ok(std::string result_json) const {
     shared_->send({true, std::move(result_json)});
 }
 
+// Failure values never fail to write: bytes that are not UTF-8 (a path, a reader's quote) are
+// replaced, so a refusal always reaches the page.
 void UiReply::fail(engine::ApiError error) const {
-    shared_->send({false, api_error_to_json(std::move(error)).dump()});
+    shared_->send({false, api_error_to_json(std::move(error))
+                              .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)});
 }
 
 void UiReply::fail_text(std::string text) const {
-    shared_->send({false, nlohmann::json(std::move(text)).dump()});
+    shared_->send({false, nlohmann::json(std::move(text))
+                              .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)});
 }
 
 bool UiReply::answered() const {

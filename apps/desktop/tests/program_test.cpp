@@ -292,6 +292,14 @@ TEST_F(ProgramRun, ServesThePageToTheLaunchedBrowserOnly) {
     EXPECT_EQ(unbuilt.status, 400u);
     EXPECT_EQ(unbuilt.body, R"({"code":"unsupported","message":"get_board is not available yet"})");
 
+    // The bodies built so far answer through the engine and the blocking pool.
+    const auto calls = http_request(port, "POST", "/ipc/ai_calls", call, "{}");
+    EXPECT_EQ(calls.status, 200u) << calls.body;
+    EXPECT_TRUE(calls.body.starts_with(R"({"calls":[],"totals":[])")) << calls.body;
+    const auto keys = http_request(port, "POST", "/ipc/find_asc_keys", call, "{}");
+    EXPECT_EQ(keys.status, 200u) << keys.body;
+    EXPECT_EQ(keys.body, "[]");
+
     program.signal(SIGTERM);
     EXPECT_EQ(program.wait_exit(), 0) << program.err();
     // The launch token appears on the one line that shows the URL, never in a log line.

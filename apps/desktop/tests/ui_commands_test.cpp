@@ -211,5 +211,14 @@ TEST_F(UiCommandsTest, ABodyThatThrowsAnswersInternalOnce) {
     EXPECT_EQ(message_of(a), "get_audit failed: task panicked: boom");
 }
 
+TEST_F(UiCommandsTest, ARefusalWithBytesThatAreNotUtf8StillReachesThePage) {
+    commands.set_body("get_audit", [](const UiBodyContext&, const json&, UiReply reply) {
+        reply.fail(engine::api_error("not_found", "no file /tmp/\xff"));
+    });
+    auto a = call_json("get_audit", {{"projectId", "1"}});
+    EXPECT_FALSE(a.ok);
+    EXPECT_EQ(message_of(a), "no file /tmp/\xEF\xBF\xBD");
+}
+
 }  // namespace
 }  // namespace vorlaquin::desktop::testing
