@@ -9,12 +9,24 @@ packages=(
     libre2-dev libicu-dev libhowardhinnant-date-dev libcurl4-openssl-dev libssl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     libsecret-1-dev gnome-keyring dbus dbus-daemon
+    libbrotli-dev
 )
 
 missing=()
 for p in "${packages[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
         missing+=("$p")
+    fi
+done
+
+# The web interface is built with Node.js and npm; any install that provides the two commands
+# serves (Debian's packages when neither is there).
+for tool in node npm; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+        case "$tool" in
+            node) missing+=(nodejs) ;;
+            npm) missing+=(npm) ;;
+        esac
     fi
 done
 

@@ -18,7 +18,8 @@ constexpr CspDirective production[] = {
     {"style-src", "'self' 'unsafe-inline'"},
     {"img-src", VQ_IMG_SRC},
     {"font-src", "'self' data:"},
-    {"connect-src", "ipc: http://ipc.localhost"},
+    // 'self': the loopback UI host's /ipc and /events are the page's own origin.
+    {"connect-src", "ipc: http://ipc.localhost 'self'"},
     {"form-action", "'none'"},
     {"frame-ancestors", "'none'"},
     {"frame-src", "'none'"},
@@ -33,7 +34,7 @@ constexpr CspDirective development[] = {
     {"style-src", "'self' 'unsafe-inline'"},
     {"img-src", VQ_IMG_SRC},
     {"font-src", "'self' data:"},
-    {"connect-src", "ipc: http://ipc.localhost ws://localhost:1420 http://localhost:1420"},
+    {"connect-src", "ipc: http://ipc.localhost 'self' ws://localhost:1420 http://localhost:1420"},
     {"frame-ancestors", "'none'"},
     {"frame-src", "'none'"},
     {"object-src", "'none'"},
@@ -121,6 +122,7 @@ AppContext build_app_context() {
         context.config.updater.endpoints.emplace_back(endpoint);
     }
     context.config.updater.pubkey = VQ_UPDATE_PUBKEY;
+    context.assets = &embedded_web_assets();
     return context;
 }
 

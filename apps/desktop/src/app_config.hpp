@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "embedded_assets.hpp"
+
 namespace vorlaquin::desktop {
 
 inline constexpr std::string_view product_name = "Vorlaquin";
@@ -85,6 +87,8 @@ struct AppConfig {
 struct AppContext {
     AppConfig config;
     PackageInfo package;
+    // The web interface stored in the program; the permission table is PermissionTable::app().
+    const EmbeddedAssetTable* assets = nullptr;
 };
 
 // The production (twelve directives) and development (ten directives) content security policies.

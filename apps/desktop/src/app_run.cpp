@@ -9,7 +9,7 @@
 #include <filesystem>
 
 #include "data_folder.hpp"
-#include "headless_shell.hpp"
+#include "host_shell.hpp"
 #include "logging.hpp"
 #include "vorlaquin/base/log.hpp"
 
@@ -85,7 +85,7 @@ int run() {
     init_logging();
 
     const auto env = Environment::process();
-    HeadlessShell shell;
+    HostShell shell;
 
     // Single instance, keyed on the data folder. When the folder cannot be worked out or made,
     // the start-up step below fails with the reason, so nothing is locked here.
@@ -108,20 +108,36 @@ int run() {
         }
     }
 
-    // The UI host reads the context (window, security policy, updater) once it exists.
     const AppContext context = build_context_on_large_stack();
-    (void)context;
 
+    // Declared before the runtime, ended after it: queued command tasks reach both.
+    ManagedState managed;
     // Declared first, ended last: the job pump still holds the engine when the state goes.
     engine::Runtime runtime;
     BackgroundTasks tasks;
     std::shared_ptr<AppState> state;
+    UiCommands commands(runtime, shell, managed);
+    UiHostConfig host_config;
+    host_config.assets = context.assets;
+    host_config.policy = context.config.security.production_policy;
+    host_config.commands = [&commands](UiCall call) { return commands.take(std::move(call)); };
+    if (auto hosted = shell.start_host(std::move(host_config)); !hosted) {
+        log_event(LogLevel::error, app_target, "UI host not started", {{"error", hosted.error()}});
+    }
     const int status = shell.run(
         [&] {
             state = run_setup({shell, env, tasks, runtime, nullptr, nullptr});
+            managed.manage(state);
+            // Standard output only: the launch URL never enters the log or feedback reports.
+            if (state && shell.host() != nullptr) {
+                std::printf("%s\n", launch_line(shell.host()->launch_url()).c_str());
+                std::fflush(stdout);
+            }
         },
         [&] { handle_exit(state); });
+    shell.close_host();
     tasks.stop_all();
+    managed.manage(nullptr);
     state.reset();
     return status;
 }

@@ -27,7 +27,7 @@ TEST(ContentSecurityPolicy, ProductionHasTwelveDirectivesAndTakesScriptHashes) {
     const std::vector<std::string> hashes{"'sha256-a'", "'sha256-b'"};
     const auto header = csp_header_value(production_csp(), hashes);
     EXPECT_NE(header.find("script-src 'self' 'sha256-a' 'sha256-b';"), std::string::npos) << header;
-    EXPECT_NE(header.find("connect-src ipc: http://ipc.localhost;"), std::string::npos);
+    EXPECT_NE(header.find("connect-src ipc: http://ipc.localhost 'self';"), std::string::npos);
     EXPECT_NE(header.find("style-src 'self' 'unsafe-inline'"), std::string::npos);
     EXPECT_NE(header.find("object-src 'none'"), std::string::npos);
     const auto dev = csp_header_value(development_csp());

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/http_client.hpp"
 #include "vorlaquin/storage/db.hpp"
 #include "vorlaquin/storage/jobs.hpp"
 #include "vorlaquin/testkit/paths.hpp"
@@ -214,6 +215,96 @@ TEST_F(ProgramRun, ASecondLaunchHandsOverAndExits) {
     first.signal(SIGINT);
     EXPECT_EQ(first.wait_exit(), 0) << first.err();
     EXPECT_FALSE(fs::exists(data_dir() / "instance.sock"));
+}
+
+// The page's side of the built program without a display: the printed launch URL, the session
+// cookie, the security policy, the refusals of strangers and a `dispatch` whose change reaches
+// the event stream.
+TEST_F(ProgramRun, ServesThePageToTheLaunchedBrowserOnly) {
+    using testing::EventStream;
+    using testing::http_request;
+    Program program(tmp.path(), "host", env());
+    ASSERT_TRUE(program.spawned());
+    ASSERT_TRUE(program.wait_for_output("Open Vorlaquin: http://127.0.0.1:"))
+        << program.out() << program.err();
+    const std::string out = program.out();
+    const auto start = out.find("Open Vorlaquin: ") + 16;
+    const std::string url = out.substr(start, out.find('\n', start) - start);
+    const auto colon = url.rfind(':');
+    const auto slash = url.find('/', colon);
+    const auto port = static_cast<std::uint16_t>(std::stoi(url.substr(colon + 1, slash - colon)));
+    const std::string launch = url.substr(slash);
+    ASSERT_TRUE(launch.starts_with("/launch/")) << url;
+    const std::string own = "http://127.0.0.1:" + std::to_string(port);
+
+    // No session yet: the page itself is refused.
+    EXPECT_EQ(http_request(port, "GET", "/").status, 403u);
+
+    const auto launched = http_request(port, "GET", launch);
+    ASSERT_EQ(launched.status, 303u);
+    EXPECT_EQ(launched.header("location"), "/");
+    const std::string set_cookie = launched.header("set-cookie").value_or("");
+    EXPECT_NE(set_cookie.find("HttpOnly"), std::string::npos) << set_cookie;
+    EXPECT_NE(set_cookie.find("SameSite=Strict"), std::string::npos) << set_cookie;
+    const std::string cookie = set_cookie.substr(0, set_cookie.find(';'));
+    ASSERT_TRUE(cookie.starts_with("vorlaquin_session=")) << cookie;
+    // The launch URL works once.
+    EXPECT_EQ(http_request(port, "GET", launch).status, 403u);
+
+    const testing::Headers session = {{"Cookie", cookie}};
+    const auto page = http_request(port, "GET", "/", session);
+    ASSERT_EQ(page.status, 200u);
+    EXPECT_NE(page.body.find("<div id=\"root\"></div>"), std::string::npos);
+    const std::string csp = page.header("content-security-policy").value_or("");
+    EXPECT_NE(csp.find("script-src 'self' 'sha256-"), std::string::npos) << csp;
+    EXPECT_NE(csp.find("connect-src ipc: http://ipc.localhost 'self'"), std::string::npos) << csp;
+
+    const testing::Headers strangers[] = {
+        {{"Cookie", cookie}, {"Host", "evil.example"}},
+        {{"Cookie", cookie}, {"Origin", "http://evil.example"}},
+        {{"Cookie", "vorlaquin_session=guess"}},
+    };
+    for (const auto& headers : strangers) {
+        EXPECT_EQ(http_request(port, "GET", "/", headers).status, 403u);
+        EXPECT_EQ(http_request(port, "POST", "/ipc/dispatch", headers,
+                               R"({"action":{"type":"folder.create","name":"X"}})")
+                      .status,
+                  403u);
+    }
+
+    testing::Headers call = session;
+    call.emplace_back("Origin", own);
+    call.emplace_back("Content-Type", "application/json");
+    const auto acl = http_request(port, "POST", "/ipc/Get_Board", call, R"({"projectId":"1"})");
+    EXPECT_EQ(acl.status, 403u);
+    EXPECT_EQ(acl.body, "\"Command Get_Board not allowed by ACL\"");
+
+    EventStream events(port, session);
+    ASSERT_EQ(events.status(), 200u);
+    ASSERT_TRUE(events.wait_for(": connected", deadline_after));
+    const auto created = http_request(port, "POST", "/ipc/dispatch", call,
+                                      R"({"action":{"type":"folder.create","name":"Games"}})");
+    EXPECT_EQ(created.status, 200u) << created.body;
+    EXPECT_EQ(created.body, "null");
+    EXPECT_TRUE(events.wait_for("event: state://changed\ndata: ", deadline_after))
+        << events.received();
+    const auto unbuilt = http_request(port, "POST", "/ipc/get_board", call, R"({"projectId":"1"})");
+    EXPECT_EQ(unbuilt.status, 400u);
+    EXPECT_EQ(unbuilt.body, R"({"code":"unsupported","message":"get_board is not available yet"})");
+
+    // The bodies built so far answer through the engine and the blocking pool.
+    const auto calls = http_request(port, "POST", "/ipc/ai_calls", call, "{}");
+    EXPECT_EQ(calls.status, 200u) << calls.body;
+    EXPECT_TRUE(calls.body.starts_with(R"({"calls":[],"totals":[])")) << calls.body;
+    const auto keys = http_request(port, "POST", "/ipc/find_asc_keys", call, "{}");
+    EXPECT_EQ(keys.status, 200u) << keys.body;
+    EXPECT_EQ(keys.body, "[]");
+
+    program.signal(SIGTERM);
+    EXPECT_EQ(program.wait_exit(), 0) << program.err();
+    // The launch token appears on the one line that shows the URL, never in a log line.
+    EXPECT_EQ(count_of(program.out(), launch.substr(8)), 1u) << program.out();
+    EXPECT_EQ(program.out().find(cookie.substr(18)), std::string::npos);
 }
 
 }  // namespace
