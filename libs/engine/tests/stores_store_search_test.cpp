@@ -23,7 +23,7 @@ using store_google::testing::RecordSpec;
 using store_google::testing::search_data;
 using testkit::fake_json;
 using testkit::fake_text;
-using Ids = std::vector<std::string>;
+using AppIds = std::vector<std::string>;
 
 constexpr std::string_view kSearchPath = "/search-host/WebObjects/MZStore.woa/wa/search";
 constexpr std::string_view kLookupPath = "/itunes-host/lookup";
@@ -36,7 +36,7 @@ std::string id_text(int n) {
 }
 
 // An App Store web search answer: `ids` in the software bubble, records for `described`.
-std::string web_search_answer(const Ids& ids, const Ids& described) {
+std::string web_search_answer(const AppIds& ids, const AppIds& described) {
     json bubble_results = json::array();
     for (const auto& id : ids) bubble_results.push_back({{"id", id}});
     json lockups = json::object();
@@ -46,7 +46,7 @@ std::string web_search_answer(const Ids& ids, const Ids& described) {
         .dump();
 }
 
-std::string itunes_answer(const Ids& ids) {
+std::string itunes_answer(const AppIds& ids) {
     json results = json::array();
     for (const auto& id : ids) {
         results.push_back({{"wrapperType", "software"},
@@ -67,8 +67,8 @@ std::string play_details_page(const std::string& id, const std::string& name) {
     return page_with({data_block("ds:5", details_data(details_record(RecordSpec{id, name})))});
 }
 
-Ids ids_of(const std::vector<AppSummary>& apps) {
-    Ids out;
+AppIds ids_of(const std::vector<AppSummary>& apps) {
+    AppIds out;
     for (const auto& a : apps) out.push_back(a.id);
     return out;
 }
@@ -117,11 +117,11 @@ struct StoreSearchTest : ::testing::Test {
 };
 
 TEST_F(StoreSearchTest, AppStorePageIsCompletedForItsLeadingResultsInPageOrder) {
-    Ids page_ids;
+    AppIds page_ids;
     for (int i = 1; i <= 120; ++i) page_ids.push_back(id_text(i));
-    Ids described;  // 30 of the first 50: the odd ids up to 59
+    AppIds described;  // 30 of the first 50: the odd ids up to 59
     for (int i = 1; described.size() < 30; i += 2) described.push_back(id_text(i));
-    Ids looked_up;  // every missing leading id but 50, which the lookup does not know
+    AppIds looked_up;  // every missing leading id but 50, which the lookup does not know
     for (int i = 2; i < 50; i += 2) looked_up.push_back(id_text(i));
     server.enqueue("GET", kSearchPath, fake_json(web_search_answer(page_ids, described)));
     server.enqueue("GET", kLookupPath, fake_json(itunes_answer(looked_up)));
@@ -132,7 +132,7 @@ TEST_F(StoreSearchTest, AppStorePageIsCompletedForItsLeadingResultsInPageOrder) 
     EXPECT_EQ(serp->store, Store::apple);
     EXPECT_EQ(serp->country, "us");
     EXPECT_EQ(serp->result_ids, page_ids);
-    Ids want;
+    AppIds want;
     for (int i = 1; i < 50; ++i) want.push_back(id_text(i));
     EXPECT_EQ(ids_of(serp->results), want) << "50 is known to neither and left out";
     EXPECT_EQ(serp->results[0].name, "Page 1");
@@ -148,7 +148,7 @@ TEST_F(StoreSearchTest, AppStorePageIsCompletedForItsLeadingResultsInPageOrder) 
               *store_apple::store_front_header(*rules::find_market(Store::apple, "us")));
     const auto lookups = server.requests_to(kLookupPath);
     ASSERT_EQ(lookups.size(), 1u);
-    Ids asked;
+    AppIds asked;
     for (int i = 2; i <= 50; i += 2) asked.push_back(id_text(i));
     std::string joined;
     for (const auto& id : asked) joined += (joined.empty() ? "" : "%2C") + id;
@@ -213,7 +213,7 @@ TEST_F(StoreSearchTest, GooglePlaySearchUsesTheMarketLanguage) {
     auto serp = store_search(clients(), Store::google, "de", "notizen");
     ASSERT_TRUE(serp) << serp.error().error.message;
     EXPECT_EQ(serp->store, Store::google);
-    EXPECT_EQ(serp->result_ids, (Ids{"com.a.b"}));
+    EXPECT_EQ(serp->result_ids, (AppIds{"com.a.b"}));
     const auto pages = server.requests_to(kPlaySearchPath);
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_EQ(query_param(pages[0], "hl"), rules::find_market(Store::google, "de")->searchLanguage);
@@ -232,7 +232,7 @@ TEST_F(StoreSearchTest, FinderAnswersAKnownIdAloneAndSearchesTheTextOtherwise) {
     server.enqueue("GET", kLookupPath, fake_json(itunes_answer({"2048"})));
     auto known = search_apps(clients(), Store::apple, "2048", "us", 10);
     ASSERT_TRUE(known) << known.error().message;
-    EXPECT_EQ(ids_of(*known), (Ids{"2048"}));
+    EXPECT_EQ(ids_of(*known), (AppIds{"2048"}));
     EXPECT_TRUE(server.requests_to(kItunesSearchPath).empty());
 
     // A link to an app that no longer exists: the link text is searched.
@@ -241,7 +241,7 @@ TEST_F(StoreSearchTest, FinderAnswersAKnownIdAloneAndSearchesTheTextOtherwise) {
     server.enqueue("GET", kItunesSearchPath, fake_json(itunes_answer({"7", "8", "9"})));
     auto searched = search_apps(clients(), Store::apple, link, "us", 2);
     ASSERT_TRUE(searched) << searched.error().message;
-    EXPECT_EQ(ids_of(*searched), (Ids{"7", "8"}));
+    EXPECT_EQ(ids_of(*searched), (AppIds{"7", "8"}));
     const auto lookups = server.requests_to(kLookupPath);
     EXPECT_EQ(query_param(lookups.back(), "country"), "gb") << "the link's country";
     const auto texts = server.requests_to(kItunesSearchPath);
@@ -279,7 +279,7 @@ TEST_F(StoreSearchTest, GooglePlayFinderTakesAPackageAloneAndSearchesInEnglish) 
                    fake_text(200, play_details_page("com.ex.notes", "Ex Notes"), "text/html"));
     auto one = search_apps(clients(), Store::google, "com.ex.notes", "us", 50);
     ASSERT_TRUE(one) << one.error().message;
-    EXPECT_EQ(ids_of(*one), (Ids{"com.ex.notes"}));
+    EXPECT_EQ(ids_of(*one), (AppIds{"com.ex.notes"}));
     EXPECT_TRUE(server.requests_to(kPlaySearchPath).empty());
 
     server.enqueue(
@@ -287,7 +287,7 @@ TEST_F(StoreSearchTest, GooglePlayFinderTakesAPackageAloneAndSearchesInEnglish) 
         fake_text(200, play_search_page({{"com.a.b", "A"}, {"com.c.d", "C"}}), "text/html"));
     auto listed = search_apps(clients(), Store::google, "notizen", " DE ", 1);
     ASSERT_TRUE(listed) << listed.error().message;
-    EXPECT_EQ(ids_of(*listed), (Ids{"com.a.b"}));
+    EXPECT_EQ(ids_of(*listed), (AppIds{"com.a.b"}));
     const auto pages = server.requests_to(kPlaySearchPath);
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_EQ(query_param(pages[0], "hl"), "en");
