@@ -94,8 +94,7 @@ struct MarketContext {
         if (market == nullptr) {
             return unexpected(api_error_invalid_input("unknown market \"" + country + "\""));
         }
-        return store == Store::apple ? fetch_apple(*market, prefix)
-                                     : fetch_google(*market, prefix);
+        return store == Store::apple ? fetch_apple(*market, prefix) : fetch_google(*market, prefix);
     }
 
     // The hint list of one candidate prefix: stored and fresh, else fetched while the call may
@@ -233,8 +232,8 @@ ApiResult<AutocompleteSignals> collect_autocomplete_signals(Engine& engine, cons
 
     const Day today = local_today(engine);
     const std::uint32_t age = std::max<std::uint32_t>(tables->max_age_days, 1);
-    MarketContext market{engine, ctx, store, std::string(country), today,
-                         today - std::chrono::days(age - 1)};
+    MarketContext market{
+        engine, ctx, store, std::string(country), today, today - std::chrono::days(age - 1)};
     market.limit = tables->max_requests_per_market;
     market.network = !cached_only;
 

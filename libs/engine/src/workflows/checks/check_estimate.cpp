@@ -80,7 +80,8 @@ std::uint32_t play_details_to_fetch(CheckEstimateContext& context, Engine& engin
     store_google::DetailsStore& details = client.details_store();
     // The completion's own plan: which apps it reads details for, and which of those the caches
     // cannot give.
-    const auto needs = store_google::detail_needs(row.phrase, row.top, client.config().details_depth);
+    const auto needs =
+        store_google::detail_needs(row.phrase, row.top, client.config().details_depth);
     const auto plan = store_google::plan_completion(client.config().details_depth, details,
                                                     row.phrase, row.top, language);
     const std::string lang = store_google::normalize_language(language);
@@ -110,15 +111,15 @@ ApiResult<TargetCost> play_target_cost(CheckEstimateContext& context, Engine& en
         std::optional<storage::SerpSnapshot> today;
         std::optional<storage::SerpSnapshot> latest;
     };
-    const Rows rows = VQ_TRY(with_db(engine, [&](storage::Connection& conn)
-                                              -> storage::StorageResult<Rows> {
-        Rows out;
-        out.today = VQ_TRY(storage::read_snapshot_on_day(conn, Store::google, target.country,
-                                                         target.phrase, today));
-        out.latest = VQ_TRY(
-            storage::read_latest_snapshot(conn, Store::google, target.country, target.phrase));
-        return out;
-    }));
+    const Rows rows =
+        VQ_TRY(with_db(engine, [&](storage::Connection& conn) -> storage::StorageResult<Rows> {
+            Rows out;
+            out.today = VQ_TRY(storage::read_snapshot_on_day(conn, Store::google, target.country,
+                                                             target.phrase, today));
+            out.latest = VQ_TRY(
+                storage::read_latest_snapshot(conn, Store::google, target.country, target.phrase));
+            return out;
+        }));
     if (rows.today && !force) {
         if (!rows.today->volume && !rows.today->result_ids.empty()) {
             const double fetch = play_details_to_fetch(context, engine, *rows.today, language);
@@ -144,9 +145,8 @@ ApiResult<CheckEstimate> estimate_check(Engine& engine, std::string_view project
     const std::int64_t id = VQ_TRY(parse_id("project", project_id));
     const storage::ProjectRow project = VQ_TRY(with_db(
         engine, [&](storage::Connection& conn) { return storage::read_project(conn, id); }));
-    const auto pairs = VQ_TRY(with_db(engine, [&](storage::Connection& conn) {
-        return detail::read_tracked_phrases(conn, id);
-    }));
+    const auto pairs = VQ_TRY(with_db(
+        engine, [&](storage::Connection& conn) { return detail::read_tracked_phrases(conn, id); }));
     std::vector<CheckTarget> targets;
     std::vector<std::string> wanted;
     if (markets) {

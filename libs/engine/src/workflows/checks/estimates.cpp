@@ -124,9 +124,9 @@ storage::SnapshotEstimate play_page_estimate(Engine& engine, const store_google:
             return storage::read_autocomplete_signal(conn, Store::google, page.country,
                                                      page.phrase);
         });
-        autocomplete = signal && *signal ? input_of(**signal)
-                                         : storage::AutocompleteInput{
-                                               storage::AutocompleteKind::missing};
+        autocomplete = signal && *signal
+                           ? input_of(**signal)
+                           : storage::AutocompleteInput{storage::AutocompleteKind::missing};
     }
 
     const rules::EstimateCounts counts = rules::estimate_input_counts(view, true);

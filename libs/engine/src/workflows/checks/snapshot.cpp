@@ -85,11 +85,9 @@ SearchStats search_stats_of(const SerpPage& page) {
 }
 
 SearchStats completion_stats_of(const SerpPage& page, std::uint32_t planned) {
-    const std::uint32_t batches =
-        static_cast<std::uint32_t>((planned + store_google::kDetailsBatchSize - 1) /
-                                   store_google::kDetailsBatchSize);
-    return SearchStats{0, batches, page.details_fetched, page.details_cached,
-                       page.details_failed};
+    const std::uint32_t batches = static_cast<std::uint32_t>(
+        (planned + store_google::kDetailsBatchSize - 1) / store_google::kDetailsBatchSize);
+    return SearchStats{0, batches, page.details_fetched, page.details_cached, page.details_failed};
 }
 
 SerpPage page_of(const SnapshotRow& row) {
@@ -109,7 +107,8 @@ void reset_strikes(const JobContext& ctx) {
 }
 
 void announce(Engine& engine, std::span<const std::int64_t> project_ids) {
-    publish_state_changed(engine, std::vector<std::int64_t>(project_ids.begin(), project_ids.end()));
+    publish_state_changed(engine,
+                          std::vector<std::int64_t>(project_ids.begin(), project_ids.end()));
 }
 
 void log_phrase(std::string_view message, const SerpPage& page) {
@@ -281,8 +280,8 @@ ApiResult<SnapshotRow> save_serp_snapshot(Engine& engine, const SerpPage& page, 
                                           bool unsure) {
     std::optional<storage::SnapshotEstimate> made;
     if (estimate && page.store == Store::google) made = play_page_estimate(engine, page);
-    const storage::SnapshotWrite write{page.store,       page.country,        page.phrase, page.day,
-                                       &page.result_ids, &page.results,       page.checked_at};
+    const storage::SnapshotWrite write{page.store,       page.country,  page.phrase,    page.day,
+                                       &page.result_ids, &page.results, page.checked_at};
     return with_db(engine, [&](storage::Connection& conn) {
         return storage::save_serp_snapshot(conn, write, made, unsure);
     });
@@ -304,9 +303,11 @@ ApiResult<CompletedRow> complete_play_details(Engine& engine, const JobContext& 
                 failed = true;
             } else {
                 const auto& client = *engine.store_clients.play_store;
-                const std::uint32_t planned = saturate(store_google::plan_completion(
-                    client.config().details_depth, client.details_store(), page.phrase,
-                    page.results, market->searchLanguage).missing.size());
+                const std::uint32_t planned =
+                    saturate(store_google::plan_completion(client.config().details_depth,
+                                                           client.details_store(), page.phrase,
+                                                           page.results, market->searchLanguage)
+                                 .missing.size());
                 auto completed =
                     store_google::play_details_batch(client, page, market->searchLanguage);
                 if (completed) {
@@ -402,8 +403,7 @@ struct SnapshotRun {
     // Step 8: a response with results. Gives the response to keep and its unsure flag.
     ApiResult<std::pair<PagedSearch, bool>> settle_suspicion(PagedSearch first) {
         const Sample s1 = sample_of(first.page.result_ids, pace);
-        const bool notable =
-            pace.tracked && notable_move(pace.tracked->previous, s1.rank);
+        const bool notable = pace.tracked && notable_move(pace.tracked->previous, s1.rank);
         if (s1.omitted == 0 && !notable) return std::pair{std::move(first), false};
         if (!pace.budget->take()) {
             if (notable) pace.budget->unsure.fetch_add(1);
@@ -441,14 +441,14 @@ void log_checked(Store store, const SnapshotRow& row, const SearchStats& stats) 
     const std::uint64_t looked = std::uint64_t{stats.details_fetched} + stats.details_cached;
     std::string hit_rate;
     if (looked > 0) hit_rate = std::to_string(static_cast<double>(stats.details_cached) / looked);
-    log_event(LogLevel::info, kSnapshotTarget, "phrase checked",
-              {{"store", std::string(store_wire_name(store))},
-               {"country", row.country},
-               {"phrase", row.phrase},
-               {"requests", std::to_string(std::uint64_t{stats.search_requests} +
-                                           stats.detail_requests)},
-               {"cache_hits", std::to_string(stats.details_cached)},
-               {"hit_rate", hit_rate}});
+    log_event(
+        LogLevel::info, kSnapshotTarget, "phrase checked",
+        {{"store", std::string(store_wire_name(store))},
+         {"country", row.country},
+         {"phrase", row.phrase},
+         {"requests", std::to_string(std::uint64_t{stats.search_requests} + stats.detail_requests)},
+         {"cache_hits", std::to_string(stats.details_cached)},
+         {"hit_rate", hit_rate}});
 }
 
 }  // namespace
@@ -478,8 +478,8 @@ ApiResult<SnapshotOutcome> take_serp_snapshot(Engine& engine, const JobContext& 
         outcome.reused = true;
         outcome.unsure = VQ_TRY(snapshot_unsure_today(engine, *found));
         if (found->store == Store::google && !found->volume && !found->result_ids.empty()) {
-            CompletedRow done = VQ_TRY(
-                complete_play_details(engine, ctx, *found, outcome.unsure, project_ids));
+            CompletedRow done =
+                VQ_TRY(complete_play_details(engine, ctx, *found, outcome.unsure, project_ids));
             outcome.stats = done.stats;
             outcome.missing_details = done.stats.details_missing;
             outcome.stats.details_missing = 0;
@@ -489,8 +489,8 @@ ApiResult<SnapshotOutcome> take_serp_snapshot(Engine& engine, const JobContext& 
         return outcome;
     }
 
-    SnapshotRun run{engine, ctx, store, country, trimmed,
-                    pace ? std::move(*pace) : pace_record(engine), {}};
+    SnapshotRun run{
+        engine, ctx, store, country, trimmed, pace ? std::move(*pace) : pace_record(engine), {}};
     PagedSearch kept = VQ_TRY(run.search());
     bool unsure = false;
     bool check_suspicion = true;

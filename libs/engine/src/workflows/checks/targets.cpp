@@ -57,8 +57,8 @@ std::vector<CheckTarget> order_check_targets(std::vector<CheckTarget> targets,
 
 std::uint32_t recheck_allowance(std::uint64_t target_count) {
     if (target_count > std::numeric_limits<std::uint32_t>::max()) return kMostAllowance;
-    return std::clamp<std::uint32_t>(static_cast<std::uint32_t>(target_count / 10),
-                                     kLeastAllowance, kMostAllowance);
+    return std::clamp<std::uint32_t>(static_cast<std::uint32_t>(target_count / 10), kLeastAllowance,
+                                     kMostAllowance);
 }
 
 std::shared_ptr<RecheckBudget> new_recheck_budget(std::uint64_t target_count) {
@@ -78,9 +78,8 @@ void write_check_log(Engine& engine, std::int64_t job_id, std::int64_t project_i
     entry.error = std::move(error);
     entry.duration_ms = elapsed_ms(engine, started);
     entry.checked_at = engine.clock().now();
-    auto written = with_db(engine, [&](storage::Connection& conn) {
-        return storage::insert_check_log(conn, entry);
-    });
+    auto written = with_db(
+        engine, [&](storage::Connection& conn) { return storage::insert_check_log(conn, entry); });
     if (!written) {
         log_event(LogLevel::warn, kCheckTarget, "check log write failed",
                   {{"error", written.error().message}});

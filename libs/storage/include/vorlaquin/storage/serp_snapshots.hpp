@@ -1,12 +1,12 @@
-// The SERP snapshots repository: one stored search per store, country, phrase and UTC day
+// The SERP snapshots repository: one stored search per store, country, phrase and local day
 // (`serp_snapshots`), at once the rank history of every tracked phrase and the day's cache of
 // search results, with the estimates made from it and where they came from; and the rank check's
 // log (`check_log`).
 //
 // Every operation runs one statement on the connection the caller holds. Countries go through
 // `validate_country` (InvalidInput before any statement runs); phrases are trimmed of Unicode white
-// space and match without regard to ASCII case; days are the caller's UTC days (nothing here reads
-// the clock). A stored row that cannot be read fails the read with `Database`; lists fail whole.
+// space and match without regard to ASCII case; days are the caller's local dates (nothing here
+// reads the clock). A stored row that cannot be read fails the read with `Database`; lists fail whole.
 //
 // Saving a search: `save_serp_snapshot` writes the row, its estimate, its result count and its
 // unsure flag in one savepoint. The single steps (`upsert_snapshot`, `read_snapshot_on_day`,

@@ -24,7 +24,7 @@ class Engine;
 inline constexpr std::uint32_t kEstimateMetricsVersion = 1;
 
 struct EstimateStamp {
-    std::optional<std::uint64_t> scoring_fp;     // none when the bundle has no scoring tables
+    std::optional<std::uint64_t> scoring_fp;      // none when the bundle has no scoring tables
     std::optional<std::uint32_t> bundle_version;  // none when the bundle cannot be read
     UtcTime now;
 };
