@@ -122,3 +122,16 @@ TEST_F(ChecksCheckEstimate, NeverSearchedPlayPhrasesAssumeTwentyApps) {
 
 }  // namespace
 }  // namespace vorlaquin::engine
+
+namespace vorlaquin::engine {
+namespace {
+
+TEST(ChecksBundleVersion, EmbeddedBundleCarriesItsVersionNumber) {
+    EXPECT_GE(embedded_bundle_version(), 1u);
+    auto bundle = embedded_data_bundle()->current();
+    ASSERT_TRUE(bundle);
+    EXPECT_EQ((*bundle)->version, embedded_bundle_version());
+}
+
+}  // namespace
+}  // namespace vorlaquin::engine

@@ -7,6 +7,7 @@
 #include "vorlaquin/engine/checks/snapshot.hpp"
 #include "vorlaquin/engine/local_time.hpp"
 #include "vorlaquin/storage/serp_snapshots.hpp"
+#include "vorlaquin/testkit/log_capture.hpp"
 
 namespace vorlaquin::engine {
 namespace {
@@ -193,6 +194,51 @@ TEST_F(ChecksSnapshot, StoppedJobEndsBeforeSearching) {
     ASSERT_FALSE(outcome);
     EXPECT_EQ(outcome.error().code, codes::cancelled);
     EXPECT_EQ(apple_searches(), 0u);
+}
+
+}  // namespace
+}  // namespace vorlaquin::engine
+
+namespace vorlaquin::engine {
+namespace {
+
+TEST_F(ChecksSnapshot, MissingWatchedAppIsReCheckedAndTheFullerAnswerKept) {
+    CheckSnapshotIds without = checks_snapshot_ids(1, 5);
+    CheckSnapshotIds with = without;
+    with.push_back("77");
+    enqueue_apple_search(without);
+    enqueue_apple_search(with);
+    RecheckPace pace = pace_with(5);
+    pace.watched = {"77"};
+    testkit::LogCapture logs;
+    const auto outcome = snapshot("us", "foo", pace);
+    ASSERT_TRUE(outcome) << outcome.error().message;
+    EXPECT_EQ(outcome->row.result_ids, with);
+    EXPECT_FALSE(outcome->unsure);
+    const auto rechecked = logs.with_message("suspicious answer re-checked");
+    ASSERT_EQ(rechecked.size(), 1u);
+    EXPECT_EQ(*rechecked[0].field("keep_second"), "true");
+    EXPECT_EQ(*rechecked[0].field("first"), "Sample { rank: none, omitted: 1, empty: false }");
+    const auto checked = logs.with_message("phrase checked");
+    ASSERT_EQ(checked.size(), 1u);
+    EXPECT_EQ(*checked[0].field("requests"), "2");
+}
+
+TEST_F(ChecksSnapshot, ReCheckPauseFollowsThePaceFactor) {
+    EXPECT_EQ(pace_record(*engine).delay, std::chrono::milliseconds(3000));
+    EXPECT_EQ(pace_record(*engine).budget->allowance.load(), 2u);
+}
+
+TEST_F(ChecksSnapshot, ThrottledSearchPausesTheJobAndTriesAgain) {
+    server.enqueue("GET", testing::kFakeAppleSearchPath, testkit::fake_text(429, "slow down"));
+    enqueue_apple_search(checks_snapshot_ids(1, 3));
+    const JobContext ctx(*engine, std::int64_t{41}, stop.get_token());
+    const auto outcome =
+        take_serp_snapshot(*engine, ctx, Store::apple, "us", "foo", {}, std::nullopt, std::nullopt);
+    ASSERT_TRUE(outcome) << outcome.error().message;
+    EXPECT_EQ(outcome->row.result_ids, checks_snapshot_ids(1, 3));
+    EXPECT_EQ(ctx.store_pause_count().load(), 0u) << "strikes cleared once no pause is active";
+    EXPECT_GE(apple_searches(), 2u);
 }
 
 }  // namespace
