@@ -4,6 +4,7 @@
 #include "vorlaquin/engine/checks/targets.hpp"
 #include "vorlaquin/engine/checks/volatility.hpp"
 #include "vorlaquin/storage/connection.hpp"
+#include "vorlaquin/testkit/log_capture.hpp"
 
 namespace vorlaquin::engine {
 namespace {
@@ -103,6 +104,45 @@ TEST_F(ChecksLog, VolatilityReadsTheFifteenDaysUpToTheDay) {
     ASSERT_TRUE(score) << score.error().message;
     EXPECT_EQ(*score, 0);
     EXPECT_FALSE(serp_volatility(*engine, Store::apple, "usa", "foo", to));
+}
+
+}  // namespace
+}  // namespace vorlaquin::engine
+
+namespace vorlaquin::engine {
+namespace {
+
+TEST_F(ChecksLog, RunReportLeavesOutRatiosWithoutADenominator) {
+    testkit::LogCapture logs;
+    const MonoTime started = clock->monotonic();
+    clock->advance(std::chrono::milliseconds(1500));
+    report_check_run(*engine, 7, Store::google, 4, SearchStats{4, 2, 3, 1, 0}, started);
+    report_check_run(*engine, 7, Store::apple, 0, SearchStats{}, started);
+    const auto events = logs.with_message("check run finished");
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(*events[0].field("requests"), "6");
+    EXPECT_EQ(*events[0].field("requests_per_pair"), "1.500000");
+    EXPECT_EQ(*events[0].field("hit_rate"), "0.250000");
+    EXPECT_EQ(*events[0].field("wall_ms"), "1500");
+    EXPECT_EQ(events[1].field("requests_per_pair"), nullptr);
+    EXPECT_EQ(events[1].field("hit_rate"), nullptr);
+}
+
+TEST(ChecksSearchLocks, OneLockPerSearchWhateverTheCaseAndDeadEntriesSwept) {
+    SearchLocks registry;
+    const auto held = search_lock(registry, search_key(Store::apple, "US", " Ärger "));
+    EXPECT_EQ(search_lock(registry, search_key(Store::apple, "us", "ärger")), held);
+    EXPECT_NE(search_lock(registry, search_key(Store::google, "us", "ärger")), held);
+    for (int i = 0; i < 300; ++i) {
+        (void)search_lock(registry, search_key(Store::apple, "us", "p" + std::to_string(i)));
+    }
+    EXPECT_LT(registry.size(), 256u) << "released locks are swept once the map holds 256";
+
+    std::stop_source stop;
+    ASSERT_TRUE(held->acquire(stop.get_token()));
+    stop.request_stop();
+    EXPECT_FALSE(held->acquire(stop.get_token())) << "a stopped waiter gives up";
+    held->release();
 }
 
 }  // namespace

@@ -439,16 +439,27 @@ struct SnapshotRun {
 
 void log_checked(Store store, const SnapshotRow& row, const SearchStats& stats) {
     const std::uint64_t looked = std::uint64_t{stats.details_fetched} + stats.details_cached;
-    std::string hit_rate;
-    if (looked > 0) hit_rate = std::to_string(static_cast<double>(stats.details_cached) / looked);
-    log_event(
-        LogLevel::info, kSnapshotTarget, "phrase checked",
-        {{"store", std::string(store_wire_name(store))},
-         {"country", row.country},
-         {"phrase", row.phrase},
-         {"requests", std::to_string(std::uint64_t{stats.search_requests} + stats.detail_requests)},
-         {"cache_hits", std::to_string(stats.details_cached)},
-         {"hit_rate", hit_rate}});
+    const std::string requests =
+        std::to_string(std::uint64_t{stats.search_requests} + stats.detail_requests);
+    const std::string store_name(store_wire_name(store));
+    if (looked == 0) {
+        // No details were looked up: the hit rate is left out.
+        log_event(LogLevel::info, kSnapshotTarget, "phrase checked",
+                  {{"store", store_name},
+                   {"country", row.country},
+                   {"phrase", row.phrase},
+                   {"requests", requests},
+                   {"cache_hits", std::to_string(stats.details_cached)}});
+        return;
+    }
+    log_event(LogLevel::info, kSnapshotTarget, "phrase checked",
+              {{"store", store_name},
+               {"country", row.country},
+               {"phrase", row.phrase},
+               {"requests", requests},
+               {"cache_hits", std::to_string(stats.details_cached)},
+               {"hit_rate", std::to_string(static_cast<double>(stats.details_cached) /
+                                           static_cast<double>(looked))}});
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "vorlaquin/base/log.hpp"
+#include "vorlaquin/base/log_fields.hpp"
 #include "vorlaquin/base/text.hpp"
 #include "vorlaquin/engine/engine.hpp"
 
@@ -94,23 +95,28 @@ CheckLogOutcome check_log_outcome(const ApiResult<SnapshotOutcome>& result) {
 
 void report_check_run(Engine& engine, std::int64_t project_id, Store store,
                       std::uint64_t target_count, const SearchStats& totals, MonoTime started) {
+    if (!log_enabled(LogLevel::info, kCheckTarget)) return;
     const std::uint32_t phrases = static_cast<std::uint32_t>(
         std::min<std::uint64_t>(target_count, std::numeric_limits<std::uint32_t>::max()));
     const std::uint64_t requests = std::uint64_t{totals.search_requests} + totals.detail_requests;
     const std::uint64_t looked = std::uint64_t{totals.details_fetched} + totals.details_cached;
-    log_event(
-        LogLevel::info, kCheckTarget, "check run finished",
-        {{"project", std::to_string(project_id)},
-         {"store", std::string(store_wire_name(store))},
-         {"phrases", std::to_string(phrases)},
-         {"requests", std::to_string(requests)},
-         {"requests_per_pair",
-          phrases == 0 ? std::string() : std::to_string(static_cast<double>(requests) / phrases)},
-         {"cache_hits", std::to_string(totals.details_cached)},
-         {"hit_rate", looked == 0 ? std::string()
-                                  : std::to_string(static_cast<double>(totals.details_cached) /
-                                                   static_cast<double>(looked))},
-         {"wall_ms", std::to_string(elapsed_ms(engine, started))}});
+    // Ratios without a denominator are left out of the event rather than written as empty.
+    std::vector<std::pair<std::string, std::string>> fields{
+        {"project", std::to_string(project_id)},
+        {"store", std::string(store_wire_name(store))},
+        {"phrases", std::to_string(phrases)},
+        {"requests", std::to_string(requests)}};
+    if (phrases > 0) {
+        fields.emplace_back("requests_per_pair",
+                            std::to_string(static_cast<double>(requests) / phrases));
+    }
+    fields.emplace_back("cache_hits", std::to_string(totals.details_cached));
+    if (looked > 0) {
+        fields.emplace_back("hit_rate", std::to_string(static_cast<double>(totals.details_cached) /
+                                                       static_cast<double>(looked)));
+    }
+    fields.emplace_back("wall_ms", std::to_string(elapsed_ms(engine, started)));
+    log_event_fields(LogLevel::info, kCheckTarget, "check run finished", std::move(fields));
 }
 
 }  // namespace vorlaquin::engine
