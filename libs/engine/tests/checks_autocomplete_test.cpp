@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "../../store-google/tests/play_fixture.hpp"
 #include "fake_store_fixture.hpp"
 #include "vorlaquin/engine/checks/autocomplete.hpp"
 #include "vorlaquin/engine/checks/estimates.hpp"
@@ -9,8 +10,6 @@
 namespace vorlaquin::engine {
 namespace {
 
-using storage::AutocompleteSignal;
-using storage::AutocompleteSignalKind;
 using ChecksHintTerms = std::vector<std::string>;
 
 std::string checks_autocomplete_term(const testkit::RecordedRequest& request) {
@@ -55,13 +54,13 @@ TEST(ChecksAutocompleteRules, CandidatesAndDecisions) {
     const std::vector<ChecksHintTerms> extended{{"cat food", "cats"}, {"car"}, {"cab"}};
     const auto outcome = evaluate_hint_lists("cat", "cat", candidates, extended);
     ASSERT_TRUE(outcome);
-    EXPECT_EQ(outcome->kind, AutocompleteSignalKind::extended);
+    EXPECT_EQ(outcome->kind, storage::AutocompleteSignalKind::extended);
     EXPECT_FALSE(
         evaluate_hint_lists("cat", "cat", candidates, std::span(extended).first(2)).has_value());
     // Nothing starting with the phrase: decided on the key's own list.
     const std::vector<ChecksHintTerms> none{{"dog"}};
     EXPECT_EQ(evaluate_hint_lists("cat", "cat", candidates, none)->kind,
-              AutocompleteSignalKind::unsuggested);
+              storage::AutocompleteSignalKind::unsuggested);
 }
 
 TEST_F(ChecksAutocomplete, ShortestPrefixThatSuggestsThePhraseCounts) {
@@ -72,8 +71,8 @@ TEST_F(ChecksAutocomplete, ShortestPrefixThatSuggestsThePhraseCounts) {
     ASSERT_TRUE(result) << result.error().message;
     EXPECT_EQ(asked(), (ChecksHintTerms{"cat", "c", "ca"}));
     ASSERT_EQ(result->signals.count("cat"), 1u);
-    const AutocompleteSignal& signal = result->signals.at("cat");
-    EXPECT_EQ(signal.kind, AutocompleteSignalKind::suggested);
+    const storage::AutocompleteSignal& signal = result->signals.at("cat");
+    EXPECT_EQ(signal.kind, storage::AutocompleteSignalKind::suggested);
     EXPECT_EQ(signal.prefix_chars, 2u);
     EXPECT_EQ(signal.position, 2u);
     const auto stored = db([&](storage::Connection& conn) {
@@ -85,15 +84,16 @@ TEST_F(ChecksAutocomplete, ShortestPrefixThatSuggestsThePhraseCounts) {
 }
 
 TEST_F(ChecksAutocomplete, FreshSignalAsksNothing) {
-    const AutocompleteSignal kept{local_today(*engine) - std::chrono::days(3),
-                                  AutocompleteSignalKind::extended, std::nullopt, std::nullopt};
+    const storage::AutocompleteSignal kept{local_today(*engine) - std::chrono::days(3),
+                                           storage::AutocompleteSignalKind::extended, std::nullopt,
+                                           std::nullopt};
     db([&](storage::Connection& conn) {
         return storage::save_autocomplete_signal(conn, Store::apple, "us", "cat", kept.day, kept);
     });
     const auto result = collect({"cat", "cat"});
     ASSERT_TRUE(result);
     EXPECT_TRUE(asked().empty());
-    EXPECT_EQ(result->signals.at("cat").kind, AutocompleteSignalKind::extended);
+    EXPECT_EQ(result->signals.at("cat").kind, storage::AutocompleteSignalKind::extended);
     EXPECT_EQ(autocomplete_input(*result, "cat").kind, storage::AutocompleteKind::extended);
     EXPECT_EQ(autocomplete_input(*result, "dog").kind, storage::AutocompleteKind::missing);
 }
@@ -126,6 +126,56 @@ TEST_F(ChecksAutocomplete, CachedOnlyMakesNoRequestAndGoogleWithoutCurveReadsNot
     ASSERT_TRUE(google);
     EXPECT_FALSE(google->curve.has_value());
     EXPECT_EQ(server.request_count(), 0u);
+}
+
+}  // namespace
+}  // namespace vorlaquin::engine
+
+namespace vorlaquin::engine {
+namespace {
+
+constexpr std::string_view kChecksSuggestPath = "/_/PlayStoreUi/data/batchexecute";
+
+class ChecksPlayAutocomplete : public testing::FakeStoreFixture {
+  protected:
+    void adjust_tables(rules::ScoringTables& tables) override {
+        rules::AutocompleteTables autocomplete;
+        autocomplete.max_age_days = 14;
+        autocomplete.max_requests_per_market = 10;
+        autocomplete.google = rules::AutocompleteCurve{0.6, 4, 0.5, 5, 15};
+        tables.autocomplete = autocomplete;
+    }
+    void enqueue_suggestions(const std::optional<Json>& payload) {
+        server.enqueue(
+            "POST", kChecksSuggestPath,
+            testkit::fake_text(200, store_google::testing::rpc_answer(
+                                        {store_google::testing::wrb("IJ4APc", payload)})));
+    }
+};
+
+TEST_F(ChecksPlayAutocomplete, SuggestionsComeFromTheBatchCallAndARefusalSlowsThePacer) {
+    testkit::LogCapture logs;
+    enqueue_suggestions(Json::parse(R"([[[["notes"],["notes app"]]]])"));
+    enqueue_suggestions(std::nullopt);  // the store refuses the call for 'n'
+    const auto before = engine->store_clients.play_store->pacer().interval();
+    const JobContext ctx = job();
+    const std::vector<std::string> phrases{"Notes"};
+    const auto result =
+        collect_autocomplete_signals(*engine, ctx, Store::google, "us", phrases, false);
+    ASSERT_TRUE(result) << result.error().message;
+    EXPECT_TRUE(result->signals.empty()) << "undecided without the list of 'n', nothing stored";
+    const auto sent = server.requests_to(kChecksSuggestPath);
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_NE(sent[0].body.find("notes"), std::string::npos);
+    const auto failed = logs.with_message("autocomplete request failed");
+    ASSERT_EQ(failed.size(), 1u);
+    EXPECT_EQ(*failed[0].field("prefix"), "n");
+    EXPECT_GT(engine->store_clients.play_store->pacer().interval(), before);
+    const auto list = db([&](storage::Connection& conn) {
+        return storage::read_autocomplete_list(conn, Store::google, "us", "notes");
+    });
+    ASSERT_TRUE(list.has_value()) << "the key's list is stored before it is used";
+    EXPECT_EQ(list->hints, R"(["notes","notes app"])");
 }
 
 }  // namespace

@@ -8,25 +8,22 @@
 namespace vorlaquin::engine {
 namespace {
 
-using storage::AutocompleteInput;
-using storage::AutocompleteKind;
-
 TEST(ChecksPlayEstimate, AutocompleteBlendsIntoTheSerpVolume) {
     const rules::AutocompleteCurve curve{0.6, 4, 0.5, 5, 15};
-    const AutocompleteInput first{AutocompleteKind::suggested, 1, 1};
-    const AutocompleteInput third{AutocompleteKind::suggested, 3, 3};
+    const storage::AutocompleteInput first{storage::AutocompleteKind::suggested, 1, 1};
+    const storage::AutocompleteInput third{storage::AutocompleteKind::suggested, 3, 3};
     EXPECT_EQ(autocomplete_score(curve, first), 100);
     EXPECT_EQ(autocomplete_score(curve, third), 47);
     EXPECT_EQ(blend_volume(&curve, first, 30), 72);
     EXPECT_EQ(blend_volume(&curve, third, 30), 40);
     // Zero numbers count as 1; no signal or no curve leaves the page's volume.
-    EXPECT_EQ(autocomplete_score(curve, {AutocompleteKind::suggested, 0, 0}), 100);
-    EXPECT_EQ(blend_volume(&curve, {AutocompleteKind::missing}, 30), 30);
+    EXPECT_EQ(autocomplete_score(curve, {storage::AutocompleteKind::suggested, 0, 0}), 100);
+    EXPECT_EQ(blend_volume(&curve, {storage::AutocompleteKind::missing}, 30), 30);
     EXPECT_EQ(blend_volume(nullptr, first, 30), 30);
     EXPECT_EQ(blend_volume(&curve, first, std::nullopt), std::nullopt);
     rules::AutocompleteCurve all_signal = curve;
     all_signal.weight = 1;
-    EXPECT_EQ(blend_volume(&all_signal, {AutocompleteKind::extended}, 30), 15);
+    EXPECT_EQ(blend_volume(&all_signal, {storage::AutocompleteKind::extended}, 30), 15);
 }
 
 TEST(ChecksPlayEstimate, ConfidenceFollowsTheDetailedLeadingResults) {
