@@ -65,6 +65,11 @@ namespace vorlaquin::engine {
 
 class Engine;
 class JobContext;
+class SearchLocks;
+
+// The registry of per-search locks that makes concurrent callers of one store search take turns
+// (checks/snapshot.hpp).
+std::shared_ptr<SearchLocks> new_search_locks();
 
 // ---- Services of neighbouring subsystems that the engine holds. Each is the small interface its
 // own subsystem gives; the implementations arrive with those subsystems.
@@ -81,7 +86,13 @@ inline constexpr std::string_view kListingCheckWordList = "listing_words";
 struct DataBundle {
     std::shared_ptr<const rules::ScoringTables> scoring;
     std::optional<AuditTables> audit;
+    // The bundle's version number (`est_bundle_version` of data/bundle.json), stamped on every
+    // stored estimate; raised whenever the bundle's data changes.
+    std::uint32_t version = 0;
 };
+
+// The version number of the embedded bundle (data/bundle.json); 0 when the file is unreadable.
+std::uint32_t embedded_bundle_version();
 
 // Gives the current data bundle; asked anew at every use. Thread-safe.
 class DataBundleSource {
@@ -342,6 +353,9 @@ class Engine {
     ResultCache overview_cache;      // the overview dashboard
     ResultCache action_input_cache;  // the gathered inputs of the next actions
     ResultCache view_results;        // other views and workflows, each under keys of its own
+
+    // One lock per store search in progress, so that a search is made once for all its callers.
+    const std::shared_ptr<SearchLocks> search_locks = new_search_locks();
 
     // The Google Ads sign-in: empty, waiting for the browser, or finished and waiting to be
     // stored with the account.
