@@ -81,44 +81,49 @@ Result<std::string, PlayError> storage_url(std::string_view base,
     return std::move(*url);
 }
 
-// The lines of a report: split at LF, trailing CRs removed.
-std::vector<std::string_view> report_lines(std::string_view text) {
-    std::vector<std::string_view> lines;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string_view::npos) end = text.size();
-        std::string_view line = text.substr(start, end - start);
+// The lines of a report, one at a time: split at LF, trailing CRs removed.
+class ReportLines {
+  public:
+    explicit ReportLines(std::string_view text) : rest_(text) {}
+    std::optional<std::string_view> next() {
+        if (done_) return std::nullopt;
+        const std::size_t end = rest_.find('\n');
+        std::string_view line = rest_.substr(0, end);
+        if (end == std::string_view::npos) {
+            done_ = true;
+        } else {
+            rest_.remove_prefix(end + 1);
+        }
         while (line.ends_with('\r')) line.remove_suffix(1);
-        lines.push_back(line);
-        start = end + 1;
+        return line;
     }
-    return lines;
-}
 
-struct ReportBody {
-    std::vector<std::string> header;  // ASCII lower-cased
-    std::vector<std::vector<std::string>> lines;
+  private:
+    std::string_view rest_;
+    bool done_ = false;
 };
 
-// The header (the first line that is not blank) and the later lines that are not blank, split.
-std::optional<ReportBody> split_report(std::string_view text, bool strip_mark) {
-    ReportBody body;
+// Reads the header (the first line that is not blank, its fields ASCII lower-cased) and hands
+// each later line that is not blank to `on_line` split into fields; false without a header.
+template <class OnLine>
+bool read_report(std::string_view text, bool strip_mark, std::vector<std::string>& header,
+                 OnLine&& on_line) {
+    ReportLines lines(text);
     bool have_header = false;
-    for (std::string_view line : report_lines(text)) {
-        if (trim_unicode(line).empty()) continue;
-        if (!have_header) {
-            if (strip_mark) {
-                while (line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3);
-            }
-            for (auto& field : split_csv_line(line)) body.header.push_back(ascii_lower(field));
-            have_header = true;
-        } else {
-            body.lines.push_back(split_csv_line(line));
+    while (auto line = lines.next()) {
+        if (trim_unicode(*line).empty()) continue;
+        if (have_header) {
+            on_line(split_csv_line(*line));
+            continue;
         }
+        std::string_view first = *line;
+        if (strip_mark) {
+            while (first.starts_with("\xEF\xBB\xBF")) first.remove_prefix(3);
+        }
+        for (auto& field : split_csv_line(first)) header.push_back(ascii_lower(field));
+        have_header = true;
     }
-    if (!have_header) return std::nullopt;
-    return body;
+    return have_header;
 }
 
 std::optional<std::size_t> column_where(const std::vector<std::string>& header, auto&& test) {
@@ -343,49 +348,54 @@ Result<std::string, PlayError> decode_report_text(std::string_view bytes) {
 
 std::vector<PlayCountryRow> parse_country_report(std::string_view text) {
     std::vector<PlayCountryRow> rows;
-    const auto body = split_report(text, false);
-    if (!body) return rows;
-    const auto date = column_equal(body->header, "date");
-    const auto visitors = column_containing(body->header, "visitors");
-    const auto acquisitions = column_containing(body->header, "acquisitions");
-    const auto country = column_where(
-        body->header, [](const std::string& f) { return f.starts_with("country"); });
-    if (!date || !visitors || !acquisitions) return rows;
-    for (const auto& fields : body->lines) {
+    std::vector<std::string> header;
+    std::optional<std::size_t> date, visitors, acquisitions, country;
+    bool columns_known = false;
+    read_report(text, false, header, [&](const std::vector<std::string>& fields) {
+        if (!columns_known) {
+            date = column_equal(header, "date");
+            visitors = column_containing(header, "visitors");
+            acquisitions = column_containing(header, "acquisitions");
+            country = column_where(header, [](const std::string& f) { return f.starts_with("country"); });
+            columns_known = true;
+        }
+        if (!date || !visitors || !acquisitions) return;
         const std::string* day_cell = field_at(fields, *date);
         const auto day = day_cell ? parse_day(*day_cell) : std::nullopt;
-        if (!day) continue;
+        if (!day) return;
         const std::string* country_cell = country ? field_at(fields, *country) : nullptr;
         const std::string* visitors_cell = field_at(fields, *visitors);
         const std::string* acquisitions_cell = field_at(fields, *acquisitions);
-        if (visitors_cell == nullptr || acquisitions_cell == nullptr) continue;
+        if (visitors_cell == nullptr || acquisitions_cell == nullptr) return;
         rows.push_back(PlayCountryRow{*day, country_cell ? country_code(*country_cell) : "",
                                       parse_report_count(*visitors_cell),
                                       parse_report_count(*acquisitions_cell)});
-    }
+    });
     return rows;
 }
 
 std::vector<PlayTrafficRow> parse_traffic_report(std::string_view text) {
-    std::vector<PlayTrafficRow> rows;
-    const auto body = split_report(text, true);
-    if (!body) return rows;
-    const auto date = column_equal(body->header, "date");
-    const auto source = column_containing(body->header, "traffic source");
-    const auto visitors = column_containing(body->header, "visitors");
-    const auto acquisitions = column_containing(body->header, "acquisitions");
-    const auto term = column_containing(body->header, "search term");
-    if (!date || !source || !visitors || !acquisitions) return rows;
-
     using Key = std::tuple<Day, PlayTrafficSource, std::optional<std::string>>;
     std::map<Key, std::pair<std::uint64_t, std::uint64_t>> merged;
-    for (const auto& fields : body->lines) {
+    std::vector<std::string> header;
+    std::optional<std::size_t> date, source, visitors, acquisitions, term;
+    bool columns_known = false;
+    read_report(text, true, header, [&](const std::vector<std::string>& fields) {
+        if (!columns_known) {
+            date = column_equal(header, "date");
+            source = column_containing(header, "traffic source");
+            visitors = column_containing(header, "visitors");
+            acquisitions = column_containing(header, "acquisitions");
+            term = column_containing(header, "search term");
+            columns_known = true;
+        }
+        if (!date || !source || !visitors || !acquisitions) return;
         const std::string* day_cell = field_at(fields, *date);
         const auto day = day_cell ? parse_day(*day_cell) : std::nullopt;
         const std::string* source_cell = field_at(fields, *source);
         const std::string* visitors_cell = field_at(fields, *visitors);
         const std::string* acquisitions_cell = field_at(fields, *acquisitions);
-        if (!day || !source_cell || !visitors_cell || !acquisitions_cell) continue;
+        if (!day || !source_cell || !visitors_cell || !acquisitions_cell) return;
         const PlayTrafficSource kind = classify_traffic_source(*source_cell);
         std::optional<std::string> line_term;
         if (kind == PlayTrafficSource::search && term) {
@@ -396,7 +406,8 @@ std::vector<PlayTrafficRow> parse_traffic_report(std::string_view text) {
         auto& sums = merged[Key{*day, kind, std::move(line_term)}];
         sums.first = saturating_add(sums.first, parse_report_count(*visitors_cell));
         sums.second = saturating_add(sums.second, parse_report_count(*acquisitions_cell));
-    }
+    });
+    std::vector<PlayTrafficRow> rows;
     rows.reserve(merged.size());
     for (auto& [key, sums] : merged) {
         rows.push_back(PlayTrafficRow{std::get<0>(key), std::get<1>(key), std::get<2>(key),
