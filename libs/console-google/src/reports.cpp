@@ -111,7 +111,8 @@ bool read_report(std::string_view text, bool strip_mark, std::vector<std::string
     ReportLines lines(text);
     bool have_header = false;
     while (auto line = lines.next()) {
-        if (trim_unicode(*line).empty()) continue;
+        const bool starts_plain = !line->empty() && line->front() > ' ' && line->front() < 0x7F;
+        if (!starts_plain && trim_unicode(*line).empty()) continue;
         if (have_header) {
             on_line(split_csv_line(*line));
             continue;
@@ -427,30 +428,52 @@ PlayTrafficSource classify_traffic_source(std::string_view cell) {
 }
 
 std::vector<std::string> split_csv_line(std::string_view line) {
-    std::vector<std::string> fields(1);
-    bool quoted = false;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        const char c = line[i];
-        if (quoted) {
-            if (c == '"') {
-                if (i + 1 < line.size() && line[i + 1] == '"') {
-                    fields.back().push_back('"');
-                    ++i;
-                } else {
-                    quoted = false;
-                }
-            } else {
-                fields.back().push_back(c);
-            }
-        } else if (c == '"') {
-            quoted = true;
-        } else if (c == ',') {
-            fields.emplace_back();
+    std::vector<std::string> fields;
+    std::string field;
+    const auto finish = [&] {
+        // Plain ASCII ends need no Unicode trimming (the common case of every report cell).
+        const auto plain = [](char c) { return c > ' ' && c < 0x7F; };
+        if (field.empty() || (plain(field.front()) && plain(field.back()))) {
+            fields.push_back(std::move(field));
         } else {
-            fields.back().push_back(c);
+            fields.emplace_back(trim_unicode(field));
         }
+        field.clear();
+    };
+    bool quoted = false;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        if (quoted) {
+            const std::size_t quote = line.find('"', i);
+            if (quote == std::string_view::npos) {
+                field.append(line.substr(i));
+                break;
+            }
+            field.append(line.substr(i, quote - i));
+            if (quote + 1 < line.size() && line[quote + 1] == '"') {
+                field.push_back('"');
+                i = quote + 2;
+            } else {
+                quoted = false;
+                i = quote + 1;
+            }
+            continue;
+        }
+        std::size_t stop = i;
+        while (stop < line.size() && line[stop] != ',' && line[stop] != '"') ++stop;
+        if (stop == line.size()) {
+            field.append(line.substr(i));
+            break;
+        }
+        field.append(line.substr(i, stop - i));
+        if (line[stop] == ',') {
+            finish();
+        } else {
+            quoted = true;
+        }
+        i = stop + 1;
     }
-    for (auto& field : fields) field = std::string(trim_unicode(field));
+    finish();
     return fields;
 }
 

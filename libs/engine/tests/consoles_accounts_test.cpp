@@ -194,6 +194,13 @@ TEST_F(AccountsTest, ConnectingABucketSetsItForTheAccountAndClearsThatProjectOnl
               "console_not_connected: Connect the Play Console service account that owns this "
               "app first.");
     EXPECT_EQ(read_reports_bucket(*engine_, play).value(), "pubsite_prod_rev_0123");
+
+    // A change that cannot clear the project's figures does not change the bucket either.
+    execute_sql("CREATE TRIGGER refuse BEFORE DELETE ON play_traffic BEGIN SELECT RAISE(ABORT, "
+                "'refused'); END;");
+    EXPECT_EQ(connect(second, "pubsite_prod_rev_9").rfind("conflict: ", 0), 0u);
+    EXPECT_EQ(read_reports_bucket(*engine_, play).value(), "pubsite_prod_rev_0123");
+    EXPECT_EQ(counts(second), 2u);
 }
 
 TEST_F(AccountsTest, AnalyticsRefreshRunsTheStoreAnalyticsSyncOnceItExists) {
