@@ -66,8 +66,7 @@ Result<std::string, PlayError> override_url(std::string_view base, std::string_v
 Result<std::string, PlayError> checked_token_override(const std::string& text,
                                                       std::string_view api_host) {
     std::string token = VQ_TRY(override_url(text, text, text));
-    const std::string_view token_host =
-        netkit::is_loopback_host(api_host) ? api_host : kTokenHost;
+    const std::string_view token_host = netkit::is_loopback_host(api_host) ? api_host : kTokenHost;
     if (!netkit::is_credential_host(token, token_host) &&
         !netkit::is_credential_host(token, kTokenHost)) {
         return unexpected(PlayError::of(K::RefusedHost, netkit::url_host(token)));

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <functional>
 #include <limits>
-#include <span>
 #include <map>
+#include <span>
 #include <tuple>
 
 #include <locale.h>
@@ -151,8 +151,8 @@ const std::string* field_at(const std::vector<std::string>& fields, std::size_t 
 
 std::string country_code(std::string_view cell) {
     std::string code = ascii_lower(cell);
-    const bool two_letters = code.size() == 2 && code[0] >= 'a' && code[0] <= 'z' &&
-                             code[1] >= 'a' && code[1] <= 'z';
+    const bool two_letters =
+        code.size() == 2 && code[0] >= 'a' && code[0] <= 'z' && code[1] >= 'a' && code[1] <= 'z';
     return two_letters ? code : std::string();
 }
 
@@ -257,7 +257,9 @@ Result<std::optional<std::vector<std::string>>, PlayError> list_report_objects(
         return unexpected(PlayError::of(K::Unexpected, "bucket listing: the answer is too large"));
     }
     auto listing = netkit::read_json_response(answer);
-    if (!listing) return unexpected(PlayError::of(K::Unexpected, "bucket listing: " + listing.error().message));
+    if (!listing)
+        return unexpected(
+            PlayError::of(K::Unexpected, "bucket listing: " + listing.error().message));
     if (!listing->is_object()) {
         return unexpected(PlayError::of(K::Unexpected, "bucket listing: not an object"));
     }
@@ -341,7 +343,8 @@ Result<std::string, PlayError> decode_report_text(std::string_view bytes) {
         }
         return out;
     }
-    if (!is_valid_utf8(bytes)) return unexpected(PlayError::of(K::Unexpected, "report is not UTF-8"));
+    if (!is_valid_utf8(bytes))
+        return unexpected(PlayError::of(K::Unexpected, "report is not UTF-8"));
     std::string_view text = bytes;
     while (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     return std::string(text);
@@ -357,7 +360,8 @@ std::vector<PlayCountryRow> parse_country_report(std::string_view text) {
             date = column_equal(header, "date");
             visitors = column_containing(header, "visitors");
             acquisitions = column_containing(header, "acquisitions");
-            country = column_where(header, [](const std::string& f) { return f.starts_with("country"); });
+            country =
+                column_where(header, [](const std::string& f) { return f.starts_with("country"); });
             columns_known = true;
         }
         if (!date || !visitors || !acquisitions) return;

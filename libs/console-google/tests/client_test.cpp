@@ -182,7 +182,8 @@ TEST(BuildPlayStorageClient, TakesItsOverridesOnlyWhereCredentialsMayGo) {
          PlayError::of(K::RefusedHost, "evil.test")},
         {{std::nullopt, std::nullopt, std::nullopt, "http://storage.googleapis.com/"},
          PlayError::of(K::RefusedHost, "storage.googleapis.com")},
-        {{std::nullopt, "http://127.0.0.1:9/token", std::nullopt, "https://storage.googleapis.com/"},
+        {{std::nullopt, "http://127.0.0.1:9/token", std::nullopt,
+          "https://storage.googleapis.com/"},
          PlayError::of(K::RefusedHost, "127.0.0.1")},
     };
     for (const auto& c : refused) {

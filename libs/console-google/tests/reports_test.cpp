@@ -73,8 +73,9 @@ TEST(ReportBucket, ReadsWhatUsersPasteAndRefusesOtherNames) {
 TEST(ReportObjects, NameTheMonthAndKindAndTheDownloadKeepsTheObjectInOneSegment) {
     EXPECT_EQ(country_report_object("com.example.app", 2024, 3),
               "stats/store_performance/store_performance_com.example.app_202403_country.csv");
-    EXPECT_EQ(traffic_report_object("com.example.app", 987, 11),
-              "stats/store_performance/store_performance_com.example.app_098711_traffic_source.csv");
+    EXPECT_EQ(
+        traffic_report_object("com.example.app", 987, 11),
+        "stats/store_performance/store_performance_com.example.app_098711_traffic_source.csv");
     EXPECT_EQ(report_media_url("https://storage.googleapis.com/", "pubsite_prod_1", "stats/a b.csv")
                   .value(),
               "https://storage.googleapis.com/storage/v1/b/pubsite_prod_1/o/stats%2Fa%20b.csv"
@@ -104,8 +105,10 @@ TEST(ReportText, DecodesByItsByteOrderMark) {
         {big, text},
         {"\xEF\xBB\xBF\xEF\xBB\xBF" + text, text},
         {text, text},
-        {std::string("\xFF\xFE\x00\xD8", 4), unexpected(PlayError::of(K::Unexpected, "report is not valid UTF-16"))},
-        {std::string("\xFE\xFF\xDC\x00", 4), unexpected(PlayError::of(K::Unexpected, "report is not valid UTF-16"))},
+        {std::string("\xFF\xFE\x00\xD8", 4),
+         unexpected(PlayError::of(K::Unexpected, "report is not valid UTF-16"))},
+        {std::string("\xFE\xFF\xDC\x00", 4),
+         unexpected(PlayError::of(K::Unexpected, "report is not valid UTF-16"))},
         {"Date\xC3", unexpected(PlayError::of(K::Unexpected, "report is not UTF-8"))},
     };
     for (const auto& c : cases) EXPECT_EQ(decode_report_text(c.bytes), c.want) << c.bytes;
@@ -118,9 +121,8 @@ TEST(ReportLines, SplitAtUnquotedCommasAndCountLeniently) {
     const struct {
         std::string cell;
         std::uint64_t want;
-    } counts[] = {{"1,234", 1234}, {"12.5", 13},  {"12.4", 12}, {"-3", 0},
-                  {"n/a", 0},      {"", 0},       {"1 000", 1000},
-                  {"1e400", UINT64_MAX}, {"+7", 7}, {"inf", 0}};
+    } counts[] = {{"1,234", 1234}, {"12.5", 13},    {"12.4", 12},          {"-3", 0}, {"n/a", 0},
+                  {"", 0},         {"1 000", 1000}, {"1e400", UINT64_MAX}, {"+7", 7}, {"inf", 0}};
     for (const auto& c : counts) EXPECT_EQ(parse_report_count(c.cell), c.want) << c.cell;
 }
 
@@ -143,8 +145,8 @@ TEST(CountryReport, ReadsTheColumnsByNameAndKeepsOnlyTwoLetterCountries) {
         {day_of(2024, 3, 2), "", 2, 1},       {day_of(2024, 3, 2), "", 2, 1},
     };
     EXPECT_EQ(rows, want);
-    EXPECT_TRUE(parse_country_report("Date,Country,Store listing acquisitions\n2024-03-01,us,1\n")
-                    .empty());
+    EXPECT_TRUE(
+        parse_country_report("Date,Country,Store listing acquisitions\n2024-03-01,us,1\n").empty());
     EXPECT_TRUE(parse_country_report("\n \n").empty());
 }
 
@@ -157,7 +159,9 @@ TEST(TrafficReport, MergesLinesOfOneDaySourceAndTermInSortOrder) {
         "2024-03-02,com.a,Google Play search,  Photo   Editor ,10,1\n"
         "2024-03-02,com.a,Google Play search,photo editor,5,2\n"
         "2024-03-02,com.a,Google Play search,Other,1,1\n"
-        "2024-03-02,com.a,Google Play search," + long_term + ",1,1\n"
+        "2024-03-02,com.a,Google Play search," +
+        long_term +
+        ",1,1\n"
         "2024-03-02,com.a,Google Play explore,photo editor,7,0\n"
         "2024-03-01,com.a,Google Ads,,3,3\n"
         "2024-03-01,com.a,Third-party referrals,,4,4\n"
@@ -184,10 +188,14 @@ TEST(TrafficReport, SourcesAreClassifiedByTheFirstMatchingWord) {
     const struct {
         std::string cell;
         S want;
-    } cases[] = {{"Google Ads", S::other},           {"Search ads", S::other},
-                 {"Google Play search", S::search},  {"Google Play explore", S::browse},
-                 {"Third-party referrals", S::web_referrer}, {"Referral", S::web_referrer},
-                 {"", S::other},                     {"Unknown", S::other}};
+    } cases[] = {{"Google Ads", S::other},
+                 {"Search ads", S::other},
+                 {"Google Play search", S::search},
+                 {"Google Play explore", S::browse},
+                 {"Third-party referrals", S::web_referrer},
+                 {"Referral", S::web_referrer},
+                 {"", S::other},
+                 {"Unknown", S::other}};
     for (const auto& c : cases) EXPECT_EQ(classify_traffic_source(c.cell), c.want) << c.cell;
 }
 
@@ -262,18 +270,17 @@ TEST(ReportBucketRequests, AMonthOfUtf16TrafficIsFetchedAndParsed) {
         bytes += static_cast<char>(unit & 0xFF);
         bytes += static_cast<char>(unit >> 8);
     }
-    fake.server.enqueue(
-        "GET", StorageFake::object_path(traffic_report_object("com.a.b", 2024, 3)),
-        FakeResponse{200, {{"Content-Type", "text/csv"}}, bytes});
+    fake.server.enqueue("GET", StorageFake::object_path(traffic_report_object("com.a.b", 2024, 3)),
+                        FakeResponse{200, {{"Content-Type", "text/csv"}}, bytes});
     auto rows = fetch_traffic_report(*fake.client, "pubsite_prod_rev_0123", "com.a.b", 2024, 3);
     ASSERT_TRUE(rows) << display_play_error(rows.error());
     ASSERT_TRUE(*rows);
     EXPECT_EQ(**rows, (std::vector<PlayTrafficRow>{
                           {day_of(2024, 3, 1), PlayTrafficSource::search, "café", 3, 1}}));
     // The country report of that month does not exist.
-    EXPECT_EQ(fetch_country_report(*fake.client, "pubsite_prod_rev_0123", "com.a.b", 2024, 3)
-                  .value(),
-              std::nullopt);
+    EXPECT_EQ(
+        fetch_country_report(*fake.client, "pubsite_prod_rev_0123", "com.a.b", 2024, 3).value(),
+        std::nullopt);
 }
 
 }  // namespace

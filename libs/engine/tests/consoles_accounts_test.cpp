@@ -196,8 +196,9 @@ TEST_F(AccountsTest, ConnectingABucketSetsItForTheAccountAndClearsThatProjectOnl
     EXPECT_EQ(read_reports_bucket(*engine_, play).value(), "pubsite_prod_rev_0123");
 
     // A change that cannot clear the project's figures does not change the bucket either.
-    execute_sql("CREATE TRIGGER refuse BEFORE DELETE ON play_traffic BEGIN SELECT RAISE(ABORT, "
-                "'refused'); END;");
+    execute_sql(
+        "CREATE TRIGGER refuse BEFORE DELETE ON play_traffic BEGIN SELECT RAISE(ABORT, "
+        "'refused'); END;");
     EXPECT_EQ(connect(second, "pubsite_prod_rev_9").rfind("conflict: ", 0), 0u);
     EXPECT_EQ(read_reports_bucket(*engine_, play).value(), "pubsite_prod_rev_0123");
     EXPECT_EQ(counts(second), 2u);
@@ -205,9 +206,11 @@ TEST_F(AccountsTest, ConnectingABucketSetsItForTheAccountAndClearsThatProjectOnl
 
 TEST_F(AccountsTest, AnalyticsRefreshRunsTheStoreAnalyticsSyncOnceItExists) {
     const auto project = add_app(Store::google, "com.a");
-    const auto refresh = run({{"type", "analytics.refresh"}, {"projectId", std::to_string(project)}});
+    const auto refresh =
+        run({{"type", "analytics.refresh"}, {"projectId", std::to_string(project)}});
     ASSERT_FALSE(refresh);
-    EXPECT_EQ(refresh.error(), api_error("unsupported", "sync_store_analytics is not available yet"));
+    EXPECT_EQ(refresh.error(),
+              api_error("unsupported", "sync_store_analytics is not available yet"));
 }
 
 TEST_F(AccountsTest, TheViewShowsEachAccountsHealthLinksAndPackages) {
@@ -223,7 +226,8 @@ TEST_F(AccountsTest, TheViewShowsEachAccountsHealthLinksAndPackages) {
             return storage::set_console_account_status(conn, id, status, clock_->now());
         });
     }
-    for (int i = 0; i < 2; ++i) add_app(Store::google, "com.x" + std::to_string(i), storage::ProjectKind::mine, failed);
+    for (int i = 0; i < 2; ++i)
+        add_app(Store::google, "com.x" + std::to_string(i), storage::ProjectKind::mine, failed);
     add_app(Store::apple, "1", storage::ProjectKind::mine, asc);
 
     testkit::LogCapture logs;
@@ -231,7 +235,13 @@ TEST_F(AccountsTest, TheViewShowsEachAccountsHealthLinksAndPackages) {
     ASSERT_TRUE(view);
     const std::vector<ConsoleAccount> want = {
         {std::to_string(asc), Store::apple, "Key", 1, "untested", std::nullopt, {}},
-        {std::to_string(failed), Store::google, "Failed", 2, "error", "token expired", {"com.a", "com.b"}},
+        {std::to_string(failed),
+         Store::google,
+         "Failed",
+         2,
+         "error",
+         "token expired",
+         {"com.a", "com.b"}},
         {std::to_string(blank), Store::google, "Blank", 0, "error", "ok ", {}},
         {std::to_string(gone), Store::google, "Gone", 0, "ok", std::nullopt, {}},
     };
@@ -239,9 +249,10 @@ TEST_F(AccountsTest, TheViewShowsEachAccountsHealthLinksAndPackages) {
     const auto unreadable = logs.with_message("Play account unreadable");
     ASSERT_EQ(unreadable.size(), 1u);
     EXPECT_EQ(*unreadable[0].field("account"), std::to_string(gone));
-    EXPECT_EQ(console_accounts_json(*view)[0].dump(),
-              R"({"id":")" + std::to_string(asc) +
-                  R"(","store":"apple","label":"Key","appCount":1,"status":"untested","message":null,"packages":[]})");
+    EXPECT_EQ(
+        console_accounts_json(*view)[0].dump(),
+        R"({"id":")" + std::to_string(asc) +
+            R"(","store":"apple","label":"Key","appCount":1,"status":"untested","message":null,"packages":[]})");
 }
 
 }  // namespace

@@ -64,9 +64,9 @@ TEST_F(ConnectTest, APlayKeyIsProbedThenItsSecretWrittenAndItsRowInserted) {
     EXPECT_EQ(row.last_tested_at, clock_->now());
     EXPECT_EQ(row.keychain_ref.size(), std::string("console.").size() + 24);
     EXPECT_TRUE(row.keychain_ref.starts_with("console."));
-    EXPECT_EQ(keys_->secret(row.keychain_ref),
-              R"({"serviceAccountJson":)" + Json(console_play_key()).dump() +
-                  R"(,"packageNames":["com.a.one"]})");
+    EXPECT_EQ(keys_->secret(row.keychain_ref), R"({"serviceAccountJson":)" +
+                                                   Json(console_play_key()).dump() +
+                                                   R"(,"packageNames":["com.a.one"]})");
     // Unlinked own Play projects are offered to the console sync; others are left alone.
     EXPECT_EQ(synced(), std::vector<std::int64_t>{other});
     const auto events = drain(rx);
@@ -95,8 +95,8 @@ TEST_F(ConnectTest, ReconnectingAPlayKeyKeepsTheAccountAndAddsItsNewPackagesInOr
 
 TEST_F(ConnectTest, AnAppStoreKeyIsNamedByItsKeyAndIssuerAndReconnectedByThem) {
     ASSERT_EQ(connect_error_text(run(connect_asc_action(kConsoleKeyId, kConsoleIssuer))), "<ok>");
-    ASSERT_EQ(connect_error_text(run(connect_asc_action(std::string(" ") + kConsoleKeyId + " ",
-                                                        kConsoleIssuer))),
+    ASSERT_EQ(connect_error_text(
+                  run(connect_asc_action(std::string(" ") + kConsoleKeyId + " ", kConsoleIssuer))),
               "<ok>");
     const auto rows = accounts();
     ASSERT_EQ(rows.size(), 1u);
@@ -114,7 +114,8 @@ TEST_F(ConnectTest, NothingIsKeptWhenTheTestOrTheStoresRefuse) {
     const auto store_mismatch = connect_play_action({"com.a.one"});
     Json mismatch = store_mismatch;
     mismatch["store"] = "apple";
-    EXPECT_EQ(connect_error_text(run(mismatch)), "invalid_input: credentials are for the other store");
+    EXPECT_EQ(connect_error_text(run(mismatch)),
+              "invalid_input: credentials are for the other store");
 
     play_.deny("com.a.two");
     EXPECT_EQ(connect_error_text(run(connect_play_action({"com.a.one", "com.a.two"})))
@@ -157,8 +158,8 @@ TEST_F(ConnectTest, AnAccountThatCannotBeSavedTakesItsNewSecretWithIt) {
         ASSERT_FALSE(outcome);
         EXPECT_EQ(outcome.error().code, "conflict");
         EXPECT_TRUE(accounts().empty());
-        const auto warnings =
-            logs.with_message("could not delete console credentials after the account failed to save");
+        const auto warnings = logs.with_message(
+            "could not delete console credentials after the account failed to save");
         ASSERT_EQ(warnings.size(), c.erase_fails ? 1u : 0u);
         if (c.erase_fails) {
             EXPECT_EQ(*warnings[0].field("store"), "google");
@@ -176,7 +177,8 @@ TEST_F(ConnectTest, ATestRecordsTheFirstFailureAndStopsThere) {
     play_.allow("com.a.one");
     play_.deny("com.a.two");
     play_.allow("com.a.three");
-    const auto id = add_play_account("Play", "console.aaaa", {"com.a.one", "com.a.two", "com.a.three"});
+    const auto id =
+        add_play_account("Play", "console.aaaa", {"com.a.one", "com.a.two", "com.a.three"});
     clock_->advance(std::chrono::hours(1));
 
     const auto outcome = run({{"type", "console.test"}, {"accountId", std::to_string(id)}});
@@ -193,8 +195,9 @@ TEST_F(ConnectTest, ATestRecordsTheFirstFailureAndStopsThere) {
     EXPECT_EQ(play_.opened("com.a.three"), 0u);
 
     play_.allow("com.a.two");
-    ASSERT_EQ(connect_error_text(run({{"type", "console.test"}, {"accountId", std::to_string(id)}})),
-              "<ok>");
+    ASSERT_EQ(
+        connect_error_text(run({{"type", "console.test"}, {"accountId", std::to_string(id)}})),
+        "<ok>");
     EXPECT_EQ(account(id).status, "ok");
 }
 
@@ -299,8 +302,9 @@ TEST_F(ConnectTest, KeysAndSecretsNeverReachALogAnErrorOrAnEvent) {
     answers.push_back(connect_error_text(
         run({{"type", "console.test"}, {"accountId", std::to_string(accounts().at(0).id)}})));
     keys_->fail_erases = true;
-    execute_sql("CREATE TRIGGER refuse BEFORE UPDATE ON console_accounts BEGIN SELECT "
-                "RAISE(ABORT, 'refused'); END;");
+    execute_sql(
+        "CREATE TRIGGER refuse BEFORE UPDATE ON console_accounts BEGIN SELECT "
+        "RAISE(ABORT, 'refused'); END;");
     answers.push_back(connect_error_text(run(connect_asc_action(kConsoleKeyId, kConsoleIssuer))));
     const auto leaks = [&](const std::string& text) {
         return text.find(key_line) != std::string::npos ||
@@ -319,10 +323,8 @@ TEST_F(ConnectTest, KeysAndSecretsNeverReachALogAnErrorOrAnEvent) {
 }
 
 TEST_F(ConnectTest, OtherCommandsReachingTheConnectionsHandlerAreRefused) {
-    const auto action = read_window_action(Json{{"type", "project.add"},
-                                                {"store", "apple"},
-                                                {"appIdOrUrl", "1"},
-                                                {"kind", "mine"}});
+    const auto action = read_window_action(
+        Json{{"type", "project.add"}, {"store", "apple"}, {"appIdOrUrl", "1"}, {"kind", "mine"}});
     ASSERT_TRUE(action);
     const auto got = dispatch_connection_action(*engine_, *action);
     ASSERT_FALSE(got);

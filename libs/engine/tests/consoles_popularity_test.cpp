@@ -39,7 +39,9 @@ const Json kAppleAdsCredentials = {{"source", "apple_ads"},
                                    {"orgId", "42"}};
 
 Json popularity_connect_action(const Json& credentials) {
-    return {{"type", "popularity.connect"}, {"source", credentials["source"]}, {"credentials", credentials}};
+    return {{"type", "popularity.connect"},
+            {"source", credentials["source"]},
+            {"credentials", credentials}};
 }
 
 std::string popularity_error_text(const ApiStatus& status) {
@@ -131,8 +133,9 @@ TEST_F(PopularityConnectTest, ARefusedTestOrAFailedSaveLeavesThePreviousAccountI
     EXPECT_EQ(refused.error().action, ErrorAction::replace_key);
 
     health_ = {Health::State::ok, "Org 43"};
-    execute_sql("CREATE TRIGGER refuse BEFORE UPDATE ON popularity_accounts BEGIN SELECT "
-                "RAISE(ABORT, 'refused'); END;");
+    execute_sql(
+        "CREATE TRIGGER refuse BEFORE UPDATE ON popularity_accounts BEGIN SELECT "
+        "RAISE(ABORT, 'refused'); END;");
     EXPECT_EQ(run(popularity_connect_action(kAppleAdsCredentials)).error().code, "conflict");
 
     EXPECT_EQ(apple_ads_account(), before);
@@ -145,8 +148,11 @@ TEST_F(PopularityConnectTest, SourcesAndCredentialsMustAgreeAndFilesAreOnlyImpor
     EXPECT_EQ(popularity_error_text(run(mismatch)),
               "invalid_input: credentials are for a different source");
 
-    const Json file = {{"source", "imported"}, {"fileName", "kw.csv"}, {"content", "a,1"},
-                       {"store", nullptr}, {"country", "de"}};
+    const Json file = {{"source", "imported"},
+                       {"fileName", "kw.csv"},
+                       {"content", "a,1"},
+                       {"store", nullptr},
+                       {"country", "de"}};
     ASSERT_EQ(popularity_error_text(run(popularity_connect_action(file))), "<ok>");
     EXPECT_EQ(imports_, std::vector<std::string>{"kw.csv|a,1|apple|none|de"});
     EXPECT_TRUE(keys_->keys().empty());
@@ -154,10 +160,14 @@ TEST_F(PopularityConnectTest, SourcesAndCredentialsMustAgreeAndFilesAreOnlyImpor
 }
 
 TEST_F(PopularityConnectTest, PlannerCredentialsFromTheSignInTakeItsTokens) {
-    const Json planner = {{"source", "google_ads_planner"}, {"developerToken", "dev"},
-                          {"customerId", "123-456-7890"}, {"refreshToken", ""},
-                          {"oauthClientId", ""}, {"oauthClientSecret", ""},
-                          {"loginCustomerId", nullptr}, {"fromSignIn", true}};
+    const Json planner = {{"source", "google_ads_planner"},
+                          {"developerToken", "dev"},
+                          {"customerId", "123-456-7890"},
+                          {"refreshToken", ""},
+                          {"oauthClientId", ""},
+                          {"oauthClientSecret", ""},
+                          {"loginCustomerId", nullptr},
+                          {"fromSignIn", true}};
     EXPECT_EQ(popularity_error_text(run(popularity_connect_action(planner))),
               "invalid_input: Sign in with Google again.");
 

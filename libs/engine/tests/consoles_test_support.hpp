@@ -36,12 +36,9 @@ inline std::string console_asc_pem() {
 
 // A service-account key file as Google issues it.
 inline std::string console_play_key(const std::string& email = kConsoleClientEmail) {
-    return nlohmann::json{{"type", "service_account"},
-                          {"project_id", "vq-test"},
-                          {"private_key_id", "abc123"},
-                          {"private_key", console_play_pem()},
-                          {"client_email", email},
-                          {"client_id", "1"}}
+    return nlohmann::json{{"type", "service_account"},  {"project_id", "vq-test"},
+                          {"private_key_id", "abc123"}, {"private_key", console_play_pem()},
+                          {"client_email", email},      {"client_id", "1"}}
         .dump();
 }
 
@@ -99,8 +96,9 @@ struct FakePlayConsole {
         server.set_default("POST", edits_path(package), testkit::fake_json(R"({"id":"e1"})"));
         server.set_default("GET", edit + "/details",
                            testkit::fake_json(R"({"defaultLanguage":"en-US"})"));
-        server.set_default("GET", edit + "/listings",
-                           testkit::fake_json(R"({"listings":[{"language":"en-US","title":"A"}]})"));
+        server.set_default(
+            "GET", edit + "/listings",
+            testkit::fake_json(R"({"listings":[{"language":"en-US","title":"A"}]})"));
         server.set_default("DELETE", edit, testkit::fake_json("{}"));
     }
     void deny(const std::string& package) {
@@ -157,7 +155,8 @@ class ConsolesFixture : public CommandFixture {
                            write_google_secret_json(console_play_key(), packages));
     }
     storage::ConsoleAccountRow account(std::int64_t id) {
-        return db([&](storage::Connection& conn) { return storage::read_console_account(conn, id); });
+        return db(
+            [&](storage::Connection& conn) { return storage::read_console_account(conn, id); });
     }
     std::vector<storage::ConsoleAccountRow> accounts() {
         return db([](storage::Connection& conn) {

@@ -68,7 +68,8 @@ TEST(AppendPathSegments, EncodesEachSegmentWholeAndDropsQueryAndOneEmptyLastSegm
         {"https://storage.test", "https://storage.test/b/pubsite_prod_1/o/stats%2Fa%20b_~.csv"},
         {"http://127.0.0.1:9/gcs/?x=1#f",
          "http://127.0.0.1:9/gcs/b/pubsite_prod_1/o/stats%2Fa%20b_~.csv"},
-        {"https://storage.test/a//", "https://storage.test/a//b/pubsite_prod_1/o/stats%2Fa%20b_~.csv"},
+        {"https://storage.test/a//",
+         "https://storage.test/a//b/pubsite_prod_1/o/stats%2Fa%20b_~.csv"},
     };
     for (const auto& c : cases) {
         auto got = append_path_segments(c.base, object);

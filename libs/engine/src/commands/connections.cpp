@@ -23,8 +23,8 @@ namespace vorlaquin::engine {
 
 namespace {
 
-using storage::Connection;
 using console_google::PlayClient;
+using storage::Connection;
 
 constexpr std::string_view kConsoleLog = "engine::workflows::console";
 constexpr std::string_view kPopularityLog = "engine::workflows::popularity";
@@ -58,8 +58,8 @@ ApiResult<TestedKey> test_apple_key(Engine& engine, const AppleConsoleKey& key) 
 }
 
 // A token first, then each package in order; the first failure ends the test.
-Result<void, console_google::PlayError> probe_play_access(const PlayClient& client,
-                                                          const std::vector<std::string>& packages) {
+Result<void, console_google::PlayError> probe_play_access(
+    const PlayClient& client, const std::vector<std::string>& packages) {
     VQ_TRY(console_google::play_access_token(client.token_source, client.http));
     for (const auto& package : packages) VQ_TRY(console_google::check_play_access(client, package));
     return {};
@@ -81,7 +81,8 @@ ApiResult<TestedKey> test_play_key(Engine& engine, const GoogleServiceAccount& a
 
 // Overwrites the known account's secret (keeping its saved Play packages) and marks it ok.
 ApiStatus reconnect_account(Engine& engine, const storage::ConsoleAccountRow& row,
-                            const ConsoleCredentials& credentials, std::string secret, UtcTime now) {
+                            const ConsoleCredentials& credentials, std::string secret,
+                            UtcTime now) {
     if (auto merged = merge_saved_play_packages(engine, row.keychain_ref, credentials)) {
         secret = std::move(*merged);
     }
@@ -110,7 +111,8 @@ ApiStatus connect_new_account(Engine& engine, Store store, const TestedKey& key,
 
 ApiResult<storage::ConsoleAccountRow> read_account(Engine& engine, std::string_view account_id) {
     const std::int64_t id = VQ_TRY(parse_id("account", account_id));
-    return with_db(engine, [id](Connection& conn) { return storage::read_console_account(conn, id); });
+    return with_db(engine,
+                   [id](Connection& conn) { return storage::read_console_account(conn, id); });
 }
 
 // The test of a stored account: the client's errors end it without an outcome; the outcome is the
@@ -172,16 +174,15 @@ HandlerResult run_command(Engine& engine, const ConsoleConnect& command) {
     if (command.store != credentials.store()) {
         return unexpected(api_error_invalid_input("credentials are for the other store"));
     }
-    const TestedKey key =
-        VQ_TRY(std::visit(
-            [&](const auto& given) -> ApiResult<TestedKey> {
-                if constexpr (std::is_same_v<std::decay_t<decltype(given)>, AppleConsoleKey>) {
-                    return test_apple_key(engine, given);
-                } else {
-                    return test_play_key(engine, given);
-                }
-            },
-            credentials.value));
+    const TestedKey key = VQ_TRY(std::visit(
+        [&](const auto& given) -> ApiResult<TestedKey> {
+            if constexpr (std::is_same_v<std::decay_t<decltype(given)>, AppleConsoleKey>) {
+                return test_apple_key(engine, given);
+            } else {
+                return test_play_key(engine, given);
+            }
+        },
+        credentials.value));
     const UtcTime now = engine.clock().now();
     const auto accounts = VQ_TRY(list_console_accounts(engine, command.store));
     if (const auto known = find_account_by_identity(accounts, key.identity)) {
@@ -275,9 +276,11 @@ HandlerResult run_command(Engine& engine, const PopularityConnect& command) {
     }
     const UtcTime now = engine.clock().now();
     auto saved = [&]() -> ApiResult<std::optional<storage::PopularityAccountRow>> {
-        auto previous = VQ_TRY(with_db(
-            engine, [&](Connection& conn) { return storage::read_popularity_account(conn, source); }));
-        VQ_TRY(save_popularity_account(engine, source, label, identity, keychain_ref, now, outcome));
+        auto previous = VQ_TRY(with_db(engine, [&](Connection& conn) {
+            return storage::read_popularity_account(conn, source);
+        }));
+        VQ_TRY(
+            save_popularity_account(engine, source, label, identity, keychain_ref, now, outcome));
         return previous;
     }();
     if (!saved) {

@@ -57,8 +57,8 @@ StorageResult<PopularityAccountRow> upsert_popularity_account(
 Status set_popularity_account_status(Connection& conn, PopularitySource source,
                                      std::string_view status, UtcTime tested_at) {
     if (VQ_TRY(execute(conn, status_sql, source, status, tested_at)) == 0) {
-        return unexpected(StorageError::not_found(
-            "popularity account", std::string(popularity_account_name(source))));
+        return unexpected(StorageError::not_found("popularity account",
+                                                  std::string(popularity_account_name(source))));
     }
     return {};
 }

@@ -41,14 +41,15 @@ std::string test_status_text(const TestStatus& status) {
 
 ApiResult<std::vector<storage::ConsoleAccountRow>> list_console_accounts(
     Engine& engine, std::optional<Store> store) {
-    return with_db(engine,
-                   [store](Connection& conn) { return storage::list_console_account_rows(conn, store); });
+    return with_db(engine, [store](Connection& conn) {
+        return storage::list_console_account_rows(conn, store);
+    });
 }
 
 ApiStatus delete_console_account(Engine& engine, std::string_view account_id) {
     const std::int64_t id = VQ_TRY(parse_id("account", account_id));
-    const auto row = VQ_TRY(with_db(
-        engine, [id](Connection& conn) -> StorageResult<storage::ConsoleAccountRow> {
+    const auto row =
+        VQ_TRY(with_db(engine, [id](Connection& conn) -> StorageResult<storage::ConsoleAccountRow> {
             auto read = VQ_TRY(storage::read_console_account(conn, id));
             VQ_TRY(storage::delete_console_account(conn, id));
             return read;
@@ -80,7 +81,8 @@ std::optional<std::string> merge_saved_play_packages(Engine& engine, std::string
     if (google == nullptr) return std::nullopt;
     auto saved = read_google_secret(*engine.secrets, keychain_ref);
     if (!saved) {
-        log_event(LogLevel::info, kPackagesLog, "saved Play packages unreadable; using the given ones",
+        log_event(LogLevel::info, kPackagesLog,
+                  "saved Play packages unreadable; using the given ones",
                   {{"error", saved.error().message}});
         return std::nullopt;
     }
@@ -97,13 +99,14 @@ ApiResult<storage::ConsoleAccountRow> insert_connected_account(Engine& engine, S
                                                                UtcTime now) {
     // One transaction: a row whose status write failed would outlive the secret its caller then
     // deletes.
-    return with_db_transaction(engine, [&](Connection& conn) -> StorageResult<storage::ConsoleAccountRow> {
-        const storage::NewAccount account{std::string(label), std::string(keychain_ref),
-                                          std::move(identity)};
-        auto row = VQ_TRY(storage::insert_console_account(conn, store, account, now));
-        VQ_TRY(storage::set_console_account_status(conn, row.id, kOkStatus, now));
-        return row;
-    });
+    return with_db_transaction(
+        engine, [&](Connection& conn) -> StorageResult<storage::ConsoleAccountRow> {
+            const storage::NewAccount account{std::string(label), std::string(keychain_ref),
+                                              std::move(identity)};
+            auto row = VQ_TRY(storage::insert_console_account(conn, store, account, now));
+            VQ_TRY(storage::set_console_account_status(conn, row.id, kOkStatus, now));
+            return row;
+        });
 }
 
 ApiStatus mark_console_account_ok(Engine& engine, std::int64_t account_id, UtcTime now) {
@@ -125,7 +128,8 @@ void relink_unlinked_projects(Engine& engine, Store store) {
             continue;
         }
         if (auto linked = sync_project_console(engine, project); !linked) {
-            log_event(LogLevel::warn, kConsoleLog, "could not link the app to the new console account",
+            log_event(LogLevel::warn, kConsoleLog,
+                      "could not link the app to the new console account",
                       {{"project", std::to_string(project.id)}, {"error", linked.error().message}});
         }
     }

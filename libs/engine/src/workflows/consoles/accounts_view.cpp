@@ -44,18 +44,23 @@ std::pair<std::string, std::optional<std::string>> account_state(
 }
 
 ApiResult<std::vector<ConsoleAccount>> console_accounts_view(Engine& engine) {
-    const auto rows = VQ_TRY(with_db(engine, [](Connection& conn) -> storage::StorageResult<AccountsAndProjects> {
-        auto accounts = VQ_TRY(storage::list_console_account_rows(conn, std::nullopt));
-        auto projects = VQ_TRY(storage::list_projects(conn));
-        return AccountsAndProjects{std::move(accounts), std::move(projects)};
-    }));
+    const auto rows =
+        VQ_TRY(with_db(engine, [](Connection& conn) -> storage::StorageResult<AccountsAndProjects> {
+            auto accounts = VQ_TRY(storage::list_console_account_rows(conn, std::nullopt));
+            auto projects = VQ_TRY(storage::list_projects(conn));
+            return AccountsAndProjects{std::move(accounts), std::move(projects)};
+        }));
     std::vector<ConsoleAccount> view;
     view.reserve(rows.accounts.size());
     for (const auto& row : rows.accounts) {
         auto [status, message] = account_state(row.status);
-        ConsoleAccount entry{std::to_string(row.id), row.store, row.label,
-                             linked_projects(rows.projects, row.id), std::move(status),
-                             std::move(message), {}};
+        ConsoleAccount entry{std::to_string(row.id),
+                             row.store,
+                             row.label,
+                             linked_projects(rows.projects, row.id),
+                             std::move(status),
+                             std::move(message),
+                             {}};
         if (row.store == Store::google) {
             if (auto secret = read_google_secret(*engine.secrets, row.keychain_ref)) {
                 entry.packages = std::move(secret->package_names);

@@ -29,8 +29,9 @@ ApiResult<std::shared_ptr<const Client>> cached_client(
 
 console_google::PlayEndpointOverrides play_endpoint_overrides(const Engine& engine) {
     const ConsoleEndpoints& endpoints = engine.console_clients.endpoints;
-    return console_google::PlayEndpointOverrides{endpoints.play_base_url, endpoints.google_token_url,
-                                                 std::nullopt, endpoints.play_storage_url};
+    return console_google::PlayEndpointOverrides{endpoints.play_base_url,
+                                                 endpoints.google_token_url, std::nullopt,
+                                                 endpoints.play_storage_url};
 }
 
 ApiResult<PlayAccountClient> google_console_client(Engine& engine, std::string_view keychain_ref) {
@@ -48,20 +49,19 @@ ApiResult<PlayAccountClient> google_console_client(Engine& engine, std::string_v
 
 ApiResult<std::shared_ptr<const console_apple::AscClient>> apple_console_client(
     Engine& engine, std::string_view keychain_ref) {
-    return cached_client(
-        engine.console_clients.asc_clients, keychain_ref,
-        [&]() -> ApiResult<std::shared_ptr<const console_apple::AscClient>> {
-            const AppleSecret secret =
-                VQ_TRY(read_apple_secret(*engine.console_clients.secrets, keychain_ref));
-            console_apple::AscClientOptions options;
-            options.clock = engine.shared_clock();
-            auto built = console_apple::build_asc_client(secret.issuer_id, secret.key_id,
-                                                         secret.private_key_pem,
-                                                         engine.console_clients.endpoints.asc_base_url,
-                                                         options);
-            if (!built) return unexpected(asc_error_to_api(std::move(built).error()));
-            return std::move(*built);
-        });
+    return cached_client(engine.console_clients.asc_clients, keychain_ref,
+                         [&]() -> ApiResult<std::shared_ptr<const console_apple::AscClient>> {
+                             const AppleSecret secret = VQ_TRY(
+                                 read_apple_secret(*engine.console_clients.secrets, keychain_ref));
+                             console_apple::AscClientOptions options;
+                             options.clock = engine.shared_clock();
+                             auto built = console_apple::build_asc_client(
+                                 secret.issuer_id, secret.key_id, secret.private_key_pem,
+                                 engine.console_clients.endpoints.asc_base_url, options);
+                             if (!built)
+                                 return unexpected(asc_error_to_api(std::move(built).error()));
+                             return std::move(*built);
+                         });
 }
 
 ApiResult<std::shared_ptr<const console_google::PlayStorageClient>> play_storage_client(

@@ -52,8 +52,8 @@ struct HttpClientConfig {
     std::string user_agent{kBuiltInUserAgent};
     HeaderList default_headers;  // later pairs replace earlier ones of the same name
     ProxySetting proxy;
-    Duration request_timeout{20'000};  // connect time-out and whole-request time-out
-    std::uint32_t max_redirects = 10;  // 0: a redirect is answered as it is, never followed
+    Duration request_timeout{20'000};         // connect time-out and whole-request time-out
+    std::uint32_t max_redirects = 10;         // 0: a redirect is answered as it is, never followed
     std::optional<Duration> connect_timeout;  // a shorter connect time-out; else request_timeout
     Duration escalation_window{10'000};
     double max_slowdown = 4.0;

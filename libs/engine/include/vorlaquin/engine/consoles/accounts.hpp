@@ -39,8 +39,8 @@ struct TestStatus {
 std::string test_status_text(const TestStatus& status);
 
 // The accounts of one store, or of both, ascending id.
-ApiResult<std::vector<storage::ConsoleAccountRow>> list_console_accounts(Engine& engine,
-                                                                         std::optional<Store> store);
+ApiResult<std::vector<storage::ConsoleAccountRow>> list_console_accounts(
+    Engine& engine, std::optional<Store> store);
 
 // Reads and deletes the row in one hold of the lock (`not_found` "console account {id} not found"
 // touches nothing else), then forgets its cached clients and deletes its secret, whose failure is
@@ -61,8 +61,8 @@ std::optional<std::string> merge_saved_play_packages(Engine& engine, std::string
                                                      const ConsoleCredentials& credentials);
 
 // Inserts the account and marks it "ok" in one transaction (a failure leaves no row); gives the
-// row as inserted. `invalid_input` "account label must not be empty" / "keychain reference must not be
-// empty" for blank ones.
+// row as inserted. `invalid_input` "account label must not be empty" / "keychain reference must not
+// be empty" for blank ones.
 ApiResult<storage::ConsoleAccountRow> insert_connected_account(Engine& engine, Store store,
                                                                std::string_view label,
                                                                std::optional<std::string> identity,
@@ -101,8 +101,8 @@ ApiResult<std::int64_t> connect_reports_bucket(Engine& engine, std::string_view 
 // Google Ads planner credentials marked `fromSignIn` with the OAuth client and refresh token of the
 // finished Google sign-in (`invalid_input` "Sign in with Google again." without one); any other
 // credentials unchanged. The sign-in stays until clear_google_sign_in.
-ApiResult<PopularityCredentials> resolve_sign_in_credentials(Engine& engine,
-                                                             const PopularityCredentials& credentials);
+ApiResult<PopularityCredentials> resolve_sign_in_credentials(
+    Engine& engine, const PopularityCredentials& credentials);
 void clear_google_sign_in(Engine& engine);
 
 // Upserts the source's account (status cleared) and stores the test's status text, in one

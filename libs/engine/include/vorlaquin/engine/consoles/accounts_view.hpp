@@ -26,8 +26,8 @@ struct ConsoleAccount {
     std::string id;  // decimal
     Store store = Store::apple;
     std::string label;
-    std::uint32_t app_count = 0;  // linked projects, saturating
-    std::string status;           // "ok", "error" or "untested"
+    std::uint32_t app_count = 0;         // linked projects, saturating
+    std::string status;                  // "ok", "error" or "untested"
     std::optional<std::string> message;  // "error": the stored text without its "error: " prefixes
     std::vector<std::string> packages;   // a readable Play secret's package names
     friend bool operator==(const ConsoleAccount&, const ConsoleAccount&) = default;

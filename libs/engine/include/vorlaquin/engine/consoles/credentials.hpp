@@ -28,7 +28,7 @@ class Engine;
 class SecretStore;
 
 struct GoogleSecret {
-    std::string service_account_json;  // the key file's text as given
+    std::string service_account_json;        // the key file's text as given
     std::vector<std::string> package_names;  // in the order added, without repeats
     friend bool operator==(const GoogleSecret&, const GoogleSecret&) = default;
 };
