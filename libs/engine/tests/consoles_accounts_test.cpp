@@ -68,7 +68,7 @@ TEST(ConsolePackages, NamesAreTrimmedKeptOnceAndComparedWithCase) {
     EXPECT_EQ(test_status_text({}), "untested");
 }
 
-class AccountsTest : public ConsolesFixture {
+class ConsoleAccountsTest : public ConsolesFixture {
   protected:
     // Play accounts 2 and 5 (1, 3 and 4 removed again): account 2's secret is gone from the
     // keychain, account 5 lists `listed`.
@@ -93,7 +93,7 @@ class AccountsTest : public ConsolesFixture {
     }
 };
 
-TEST_F(AccountsTest, ALinkedProjectGetsItsAccountWhateverItsStore) {
+TEST_F(ConsoleAccountsTest, ALinkedProjectGetsItsAccountWhateverItsStore) {
     const auto asc = add_account(Store::apple, "Key", std::nullopt, "console.asc");
     const auto project = add_app(Store::google, "com.a", storage::ProjectKind::mine, asc);
     EXPECT_EQ(project_console_account(*engine_, project_row(project)).value().id, asc);
@@ -103,7 +103,7 @@ TEST_F(AccountsTest, ALinkedProjectGetsItsAccountWhateverItsStore) {
               "not_found: console account 77 not found");
 }
 
-TEST_F(AccountsTest, AnUnlinkedProjectGetsTheErrorThatSaysWhatToDo) {
+TEST_F(ConsoleAccountsTest, AnUnlinkedProjectGetsTheErrorThatSaysWhatToDo) {
     two_play_accounts({"com.listed"});
     const ApiError generic = console_not_connected_error(kConnectAccountMessage);
     ASSERT_EQ(generic.action, ErrorAction::connect_console);
@@ -126,7 +126,7 @@ TEST_F(AccountsTest, AnUnlinkedProjectGetsTheErrorThatSaysWhatToDo) {
     EXPECT_EQ(hint.details, (ErrorDetails{"2", "Two", "com.Listed"}));
 }
 
-TEST_F(AccountsTest, AnAccountWhoseIdentityIsItsLabelIsNamedByTheLabelAlone) {
+TEST_F(ConsoleAccountsTest, AnAccountWhoseIdentityIsItsLabelIsNamedByTheLabelAlone) {
     add_account(Store::google, "same@x.test", "same@x.test", "console.same",
                 write_google_secret_json("{}", {}));
     const auto project = add_app(Store::google, "com.a");
@@ -134,7 +134,7 @@ TEST_F(AccountsTest, AnAccountWhoseIdentityIsItsLabelIsNamedByTheLabelAlone) {
         "The connected Play Console account same@x.test doesn't include com.a."));
 }
 
-TEST_F(AccountsTest, TheReportsBucketIsReadByAccount) {
+TEST_F(ConsoleAccountsTest, TheReportsBucketIsReadByAccount) {
     EXPECT_EQ(read_reports_bucket(*engine_, std::nullopt).value(), std::nullopt);
     EXPECT_EQ(read_reports_bucket(*engine_, 3).value(), std::nullopt);
     db([&](storage::Connection& conn) {
@@ -143,7 +143,7 @@ TEST_F(AccountsTest, TheReportsBucketIsReadByAccount) {
     EXPECT_EQ(read_reports_bucket(*engine_, 3).error().code, "storage_error");
 }
 
-TEST_F(AccountsTest, ConnectingABucketSetsItForTheAccountAndClearsThatProjectOnly) {
+TEST_F(ConsoleAccountsTest, ConnectingABucketSetsItForTheAccountAndClearsThatProjectOnly) {
     const auto play = add_play_account("Play", "console.play", {"com.a", "com.b"});
     const auto first = add_app(Store::google, "com.a", storage::ProjectKind::mine, play);
     const auto second = add_app(Store::google, "com.b", storage::ProjectKind::mine, play);
@@ -204,7 +204,7 @@ TEST_F(AccountsTest, ConnectingABucketSetsItForTheAccountAndClearsThatProjectOnl
     EXPECT_EQ(counts(second), 2u);
 }
 
-TEST_F(AccountsTest, AnalyticsRefreshRunsTheStoreAnalyticsSyncOnceItExists) {
+TEST_F(ConsoleAccountsTest, AnalyticsRefreshRunsTheStoreAnalyticsSyncOnceItExists) {
     const auto project = add_app(Store::google, "com.a");
     const auto refresh =
         run({{"type", "analytics.refresh"}, {"projectId", std::to_string(project)}});
@@ -213,7 +213,7 @@ TEST_F(AccountsTest, AnalyticsRefreshRunsTheStoreAnalyticsSyncOnceItExists) {
               api_error("unsupported", "sync_store_analytics is not available yet"));
 }
 
-TEST_F(AccountsTest, TheViewShowsEachAccountsHealthLinksAndPackages) {
+TEST_F(ConsoleAccountsTest, TheViewShowsEachAccountsHealthLinksAndPackages) {
     EXPECT_EQ(console_accounts_json(console_accounts_view(*engine_).value()), Json::array());
     const auto asc = add_account(Store::apple, "Key", "K", "console.asc");
     const auto failed = add_play_account("Failed", "console.failed", {"com.a", "com.b"});

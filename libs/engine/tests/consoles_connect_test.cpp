@@ -36,7 +36,7 @@ std::string connect_error_text(const ApiStatus& status) {
     return status ? "<ok>" : status.error().code + ": " + status.error().message;
 }
 
-class ConnectTest : public ConsolesFixture {
+class ConsoleConnectTest : public ConsolesFixture {
   protected:
     void SetUp() override {
         ConsolesFixture::SetUp();
@@ -44,7 +44,7 @@ class ConnectTest : public ConsolesFixture {
     }
 };
 
-TEST_F(ConnectTest, APlayKeyIsProbedThenItsSecretWrittenAndItsRowInserted) {
+TEST_F(ConsoleConnectTest, APlayKeyIsProbedThenItsSecretWrittenAndItsRowInserted) {
     play_.allow("com.a.one");
     const auto other = add_app(Store::google, "com.a.one");
     add_app(Store::apple, "123");
@@ -74,7 +74,7 @@ TEST_F(ConnectTest, APlayKeyIsProbedThenItsSecretWrittenAndItsRowInserted) {
     EXPECT_EQ(std::get<StateChanged>(events[0]), StateChanged{});
 }
 
-TEST_F(ConnectTest, ReconnectingAPlayKeyKeepsTheAccountAndAddsItsNewPackagesInOrder) {
+TEST_F(ConsoleConnectTest, ReconnectingAPlayKeyKeepsTheAccountAndAddsItsNewPackagesInOrder) {
     for (const auto* package : {"com.a.one", "com.a.two", "com.a.three"}) play_.allow(package);
     ASSERT_TRUE(run(connect_play_action({"com.a.one"}, "Publisher")));
     const auto first = accounts().at(0);
@@ -93,7 +93,7 @@ TEST_F(ConnectTest, ReconnectingAPlayKeyKeepsTheAccountAndAddsItsNewPackagesInOr
               (std::vector<std::string>{"com.a.one", "com.a.two", "com.a.three"}));
 }
 
-TEST_F(ConnectTest, AnAppStoreKeyIsNamedByItsKeyAndIssuerAndReconnectedByThem) {
+TEST_F(ConsoleConnectTest, AnAppStoreKeyIsNamedByItsKeyAndIssuerAndReconnectedByThem) {
     ASSERT_EQ(connect_error_text(run(connect_asc_action(kConsoleKeyId, kConsoleIssuer))), "<ok>");
     ASSERT_EQ(connect_error_text(
                   run(connect_asc_action(std::string(" ") + kConsoleKeyId + " ", kConsoleIssuer))),
@@ -109,7 +109,7 @@ TEST_F(ConnectTest, AnAppStoreKeyIsNamedByItsKeyAndIssuerAndReconnectedByThem) {
     EXPECT_EQ(asc_.requests_to("/v1/apps").size(), 2u);
 }
 
-TEST_F(ConnectTest, NothingIsKeptWhenTheTestOrTheStoresRefuse) {
+TEST_F(ConsoleConnectTest, NothingIsKeptWhenTheTestOrTheStoresRefuse) {
     play_.allow("com.a.one");
     const auto store_mismatch = connect_play_action({"com.a.one"});
     Json mismatch = store_mismatch;
@@ -133,7 +133,7 @@ TEST_F(ConnectTest, NothingIsKeptWhenTheTestOrTheStoresRefuse) {
     EXPECT_TRUE(keys_->keys().empty());
 }
 
-TEST_F(ConnectTest, AnAccountThatCannotBeSavedTakesItsNewSecretWithIt) {
+TEST_F(ConsoleConnectTest, AnAccountThatCannotBeSavedTakesItsNewSecretWithIt) {
     play_.allow("com.a.one");
     const struct {
         std::string trigger;
@@ -173,7 +173,7 @@ TEST_F(ConnectTest, AnAccountThatCannotBeSavedTakesItsNewSecretWithIt) {
     }
 }
 
-TEST_F(ConnectTest, ATestRecordsTheFirstFailureAndStopsThere) {
+TEST_F(ConsoleConnectTest, ATestRecordsTheFirstFailureAndStopsThere) {
     play_.allow("com.a.one");
     play_.deny("com.a.two");
     play_.allow("com.a.three");
@@ -201,7 +201,7 @@ TEST_F(ConnectTest, ATestRecordsTheFirstFailureAndStopsThere) {
     EXPECT_EQ(account(id).status, "ok");
 }
 
-TEST_F(ConnectTest, ATestWithoutItsSecretOrWithABadIdWritesNoStatus) {
+TEST_F(ConsoleConnectTest, ATestWithoutItsSecretOrWithABadIdWritesNoStatus) {
     const auto id = add_account(Store::google, "Play", kConsoleClientEmail, "console.gone");
     const struct {
         std::string account_id;
@@ -220,7 +220,7 @@ TEST_F(ConnectTest, ATestWithoutItsSecretOrWithABadIdWritesNoStatus) {
     EXPECT_EQ(account(id).status, std::nullopt);
 }
 
-TEST_F(ConnectTest, PackagesAreAddedOnlyToPlayAccountsThatCanOpenThem) {
+TEST_F(ConsoleConnectTest, PackagesAreAddedOnlyToPlayAccountsThatCanOpenThem) {
     const auto apple = add_account(Store::apple, "Key", "K · I", "console.apple");
     const auto play = add_play_account("Play", "console.play", {"com.a.one"});
     const auto unlinked = add_app(Store::google, "com.a.two");
@@ -252,7 +252,7 @@ TEST_F(ConnectTest, PackagesAreAddedOnlyToPlayAccountsThatCanOpenThem) {
               (std::vector<std::string>{"com.a.one", "com.a.two"}));
 }
 
-TEST_F(ConnectTest, DisconnectingRemovesRowSecretAndClientsAndUnlinksProjects) {
+TEST_F(ConsoleConnectTest, DisconnectingRemovesRowSecretAndClientsAndUnlinksProjects) {
     play_.allow("com.a.one");
     const auto id = add_play_account("Play", "console.play", {"com.a.one"});
     const auto linked = add_app(Store::google, "com.a.one", storage::ProjectKind::mine, id);
@@ -270,7 +270,7 @@ TEST_F(ConnectTest, DisconnectingRemovesRowSecretAndClientsAndUnlinksProjects) {
     EXPECT_TRUE(engine_->console_clients.play_clients.with([](auto& m) { return m.empty(); }));
 }
 
-TEST_F(ConnectTest, RelinkingGoesOnPastAProjectThatFails) {
+TEST_F(ConsoleConnectTest, RelinkingGoesOnPastAProjectThatFails) {
     play_.allow("com.a.one");
     const auto first = add_app(Store::google, "com.a.first");
     const auto second = add_app(Store::google, "com.a.second");
@@ -286,7 +286,7 @@ TEST_F(ConnectTest, RelinkingGoesOnPastAProjectThatFails) {
     EXPECT_EQ(*warnings[0].field("error"), "sync broke");
 }
 
-TEST_F(ConnectTest, KeysAndSecretsNeverReachALogAnErrorOrAnEvent) {
+TEST_F(ConsoleConnectTest, KeysAndSecretsNeverReachALogAnErrorOrAnEvent) {
     play_.allow("com.a.one");
     play_.deny("com.a.two");
     const std::string pem = console_play_pem();
@@ -322,7 +322,7 @@ TEST_F(ConnectTest, KeysAndSecretsNeverReachALogAnErrorOrAnEvent) {
     EXPECT_EQ(drain(rx).size(), 2u);  // the connect and the test that succeeded
 }
 
-TEST_F(ConnectTest, OtherCommandsReachingTheConnectionsHandlerAreRefused) {
+TEST_F(ConsoleConnectTest, OtherCommandsReachingTheConnectionsHandlerAreRefused) {
     const auto action = read_window_action(
         Json{{"type", "project.add"}, {"store", "apple"}, {"appIdOrUrl", "1"}, {"kind", "mine"}});
     ASSERT_TRUE(action);

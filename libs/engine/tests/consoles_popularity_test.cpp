@@ -11,24 +11,24 @@ namespace vorlaquin::engine::testing {
 namespace {
 
 using Json = nlohmann::json;
-using Health = popularity::SourceHealth;
+using PopularityHealth = popularity::SourceHealth;
 
 class ScriptedPopularitySource final : public popularity::PopularityProvider {
   public:
-    explicit ScriptedPopularitySource(Health health) : health_(std::move(health)) {}
+    explicit ScriptedPopularitySource(PopularityHealth health) : health_(std::move(health)) {}
     std::string_view source_name() const override { return "apple_ads"; }
     popularity::PopularitySource source() const override {
         return popularity::PopularitySource::apple_ads;
     }
-    Health status() const override { return {}; }
-    Health test() override { return health_; }
+    PopularityHealth status() const override { return {}; }
+    PopularityHealth test() override { return health_; }
     Result<popularity::PopularityFetch, popularity::PopularityError> fetch(
         const popularity::PopularityQuery&) override {
         return unexpected(popularity::PopularityError{});
     }
 
   private:
-    Health health_;
+    PopularityHealth health_;
 };
 
 const Json kAppleAdsCredentials = {{"source", "apple_ads"},
@@ -79,7 +79,7 @@ class PopularityConnectTest : public ConsolesFixture {
         });
     }
 
-    Health health_{Health::State::ok, "Org 42"};
+    PopularityHealth health_{PopularityHealth::State::ok, "Org 42"};
     int reloads_ = 0;
     std::vector<PopularityCredentials> built_;
     std::vector<std::string> imports_;
@@ -102,7 +102,7 @@ TEST_F(PopularityConnectTest, ATestedSourceIsStoredUnderANewReferenceThatReplace
 
     // Connected again: the row points at a new secret and the old one goes, even when the
     // keychain refuses (then the warning says so).
-    health_ = {Health::State::untested, ""};
+    health_ = {PopularityHealth::State::untested, ""};
     ASSERT_TRUE(run(popularity_connect_action(kAppleAdsCredentials)));
     const auto second = apple_ads_account();
     EXPECT_NE(second->keychain_ref, first->keychain_ref);
@@ -125,14 +125,14 @@ TEST_F(PopularityConnectTest, ARefusedTestOrAFailedSaveLeavesThePreviousAccountI
     ASSERT_TRUE(run(popularity_connect_action(kAppleAdsCredentials)));
     const auto before = apple_ads_account();
 
-    health_ = {Health::State::refused, "authentication failed: invalid_client"};
+    health_ = {PopularityHealth::State::refused, "authentication failed: invalid_client"};
     const auto refused = run(popularity_connect_action(kAppleAdsCredentials));
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error().code, "popularity_error");
     EXPECT_EQ(refused.error().message, "authentication failed: invalid_client");
     EXPECT_EQ(refused.error().action, ErrorAction::replace_key);
 
-    health_ = {Health::State::ok, "Org 43"};
+    health_ = {PopularityHealth::State::ok, "Org 43"};
     execute_sql(
         "CREATE TRIGGER refuse BEFORE UPDATE ON popularity_accounts BEGIN SELECT "
         "RAISE(ABORT, 'refused'); END;");
