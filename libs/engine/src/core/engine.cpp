@@ -129,6 +129,7 @@ Engine::Engine(EngineConfig config, Private)
       data_bundle(config.data_bundle ? std::move(config.data_bundle) : embedded_data_bundle()),
       extra_popularity_providers(std::move(config.extra_popularity_providers)),
       popularity_loader(std::move(config.popularity_loader)),
+      connection_workflows(std::move(config.connection_workflows)),
       ai_providers(std::move(config.ai_providers)),
       preset_ai_provider(std::move(config.preset_ai_provider)),
       host(config.host ? std::move(config.host)
