@@ -2,6 +2,8 @@
 // pool's acquire/release under contention, and finding the JSON object in a long prose reply.
 #include <benchmark/benchmark.h>
 
+#include <nlohmann/json.hpp>
+
 #include <cstdlib>
 #include <string>
 #include <vector>

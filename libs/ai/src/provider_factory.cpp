@@ -32,6 +32,13 @@ class UnbuiltProvider final : public AiProvider {
     Result<AiAnswer, AiError> run(const AiRequest&, std::stop_token) const override {
         return unexpected(error());
     }
+    // Says why it cannot be used, whether or not its program is installed.
+    ProviderStatus status(std::stop_token) const override {
+        ProviderStatus out;
+        out.provider = id_;
+        out.failure = ai_failure(error());
+        return out;
+    }
 
   private:
     AiError error() const {

@@ -176,6 +176,10 @@ TEST(ClaudeCodeRun, GoldenArgumentsPromptOnStdinAndSystemPromptFile) {
                                         "--json-schema",
                                         R"({"required":["answer"],"type":"object"})"}));
     // The prompt travels only on standard input, the system prompt only in its file.
+    for (const std::string& arg : rig.fake.last_args()) {
+        EXPECT_EQ(arg.find("What is"), std::string::npos) << arg;
+        EXPECT_EQ(arg.find("Be exact"), std::string::npos) << arg;
+    }
     EXPECT_EQ(rig.fake.last_stdin(), "What is 2 + 3?");
     EXPECT_EQ(rig.fake.last_system_prompt(), "Be exact.");
     EXPECT_EQ(rig.fake.last_system_prompt_mode(), "600");
@@ -199,6 +203,8 @@ TEST(ClaudeCodeRun, OldProgramGetsTheSystemPromptOnStdin) {
     help.erase(help.find("  --tools"), help.find("  --disallowedTools") - help.find("  --tools"));
     rig.fake.set_help(help);
     rig.fake.set_version("1.0.44 (Claude Code)\n");
+    // An old program without `auth status` answers with a plain error line: taken as signed in.
+    rig.fake.set_auth("error: unknown command 'auth'\n");
     testkit::LogCapture logs;
     AiRequest request = claude_request();
     request.model = "";

@@ -8,7 +8,8 @@
 // Nothing here retries beyond those rounds (`run_ai_task`, task_call.hpp, adds the task-level
 // retry and pause). Errors of the provider call pass through unchanged; this layer adds only
 // `invalid_output` and `empty_answer`, with the problems (redacted, 800 characters) as detail.
-// Every operation blocks its thread for the provider calls it makes; no shared state.
+// Every operation blocks its thread for the provider calls it makes; no shared state. Callers
+// that use the JSON values include <nlohmann/json.hpp>.
 #pragma once
 
 #include <cstddef>
