@@ -14,6 +14,20 @@ bool is_transient(AiErrorKind kind) {
 
 }  // namespace
 
+bool retry_without_images(AiErrorKind kind) {
+    return kind == AiErrorKind::invalid_output || kind == AiErrorKind::empty_answer ||
+           kind == AiErrorKind::model_unavailable || kind == AiErrorKind::cli_outdated ||
+           kind == AiErrorKind::provider_error;
+}
+
+AiRequest text_only_request(const AiRequest& request, const AiError& error) {
+    log_event(LogLevel::info, kTasksTarget, "request with images failed; retrying with text only",
+              {{"error", ai_error_message(error)}});
+    AiRequest text_only = request;
+    text_only.images.clear();
+    return text_only;
+}
+
 Result<void, AiError> pause_on_usage_limit(const AiError& error, const AiCallOptions& options,
                                            AiClient& client) {
     if (!options.pause_hook || error.kind != AiErrorKind::out_of_usage) return unexpected(error);

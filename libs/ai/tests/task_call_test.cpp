@@ -121,6 +121,41 @@ TEST(RunAiTask, GivingUpWhileWaitingForASlotIsCancelled) {
     EXPECT_EQ(ai_pool_status(pool), (AiPoolStatus{1, 1, 0}));
 }
 
+TEST(RunAiTask, ARequestWithImagesFallsBackToTextOnce) {
+    struct Case {
+        K kind;
+        bool text_retry;
+    };
+    const Case cases[] = {{K::invalid_output, true},
+                          {K::model_unavailable, true},
+                          {K::cli_outdated, true},
+                          {K::timeout, false},
+                          {K::not_signed_in, false}};
+    for (const Case& c : cases) {
+        std::vector<std::size_t> images_seen;
+        auto provider = std::make_shared<ScriptedProvider>(
+            P::claude_code, [&](const AiRequest& r) -> Result<AiAnswer, AiError> {
+                images_seen.push_back(r.images.size());
+                if (!r.images.empty())
+                    return unexpected(AiError{"x", false, c.kind, P::claude_code});
+                AiAnswer reply;
+                reply.text = R"({"answer": "text"})";
+                return reply;
+            });
+        AiClient client(provider);
+        AiPool pool(1);
+        AiRequest request = task_request();
+        request.images.push_back(AiImage{"image/png", "png"});
+        testkit::LogCapture logs;
+        auto got = run_ai_task_falling_back_to_text(client, pool, request, task_answer_reader(),
+                                                    default_call_options());
+        EXPECT_EQ(got.has_value(), c.text_retry) << ai_error_kind_name(c.kind);
+        EXPECT_EQ(images_seen.back(), c.text_retry ? 0u : 1u) << ai_error_kind_name(c.kind);
+        EXPECT_EQ(logs.with_message("request with images failed; retrying with text only").size(),
+                  c.text_retry ? 1u : 0u);
+    }
+}
+
 TEST(ChildCancellation, FollowsItsParentButNotTheOtherWay) {
     std::stop_source job;
     ChildCancellation call(job.get_token());

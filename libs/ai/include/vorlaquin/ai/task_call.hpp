@@ -43,4 +43,24 @@ Result<T, AiError> run_ai_task(AiClient& client, AiPool& pool, const AiRequest& 
     return std::move(*answer);
 }
 
+// Whether a task call with images that failed this way is made once more without them (the
+// answer was unusable or empty, the model or program cannot take it, or the provider failed).
+bool retry_without_images(AiErrorKind kind);
+// Logs the switch to a text-only request and gives the request without its images.
+AiRequest text_only_request(const AiRequest& request, const AiError& error);
+
+// `run_ai_task`, and when a request with images fails in a way `retry_without_images` names, one
+// more task call without the images.
+template <class T>
+Result<T, AiError> run_ai_task_falling_back_to_text(AiClient& client, AiPool& pool,
+                                                    const AiRequest& request,
+                                                    const AnswerReader<T>& reader,
+                                                    const AiCallOptions& options) {
+    auto answer = run_ai_task(client, pool, request, reader, options);
+    if (answer || request.images.empty() || !retry_without_images(answer.error().kind)) {
+        return answer;
+    }
+    return run_ai_task(client, pool, text_only_request(request, answer.error()), reader, options);
+}
+
 }  // namespace vorlaquin::ai
