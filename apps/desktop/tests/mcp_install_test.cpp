@@ -157,6 +157,20 @@ TEST_F(McpInstallTest, EmptyOrRelativePathEntriesAreNeverSearched) {
     EXPECT_EQ(find_client_cli(host, home(), "claude"), std::nullopt);
 }
 
+TEST_F(McpInstallTest, AClaudeInTheWorkingFolderNeverRunsFromAnEmptyPathEntry) {
+    const fs::path planted = tmp / "cwd";
+    fs::create_directories(planted);
+    put(planted / "claude", "#!/bin/sh\ntouch \"$CALLS\"\nexit 0\n", fs::perms(0755));
+    const fs::path before = fs::current_path();
+    fs::current_path(planted);  // no other thread runs in this test
+    host.path_env = ":";
+    const auto done = install(McpClientId::claude_code);
+    fs::current_path(before);
+    ASSERT_TRUE(done) << done.error().message;
+    EXPECT_EQ(*done, "updated " + (home() / ".claude.json").string());
+    EXPECT_FALSE(fs::exists(tmp / "calls.txt"));
+}
+
 TEST_F(McpInstallTest, CursorCreatesItsFolderAndAPrivateFileWithoutABackup) {
     ASSERT_TRUE(install(McpClientId::cursor));
     const fs::path file = home() / ".cursor/mcp.json";
