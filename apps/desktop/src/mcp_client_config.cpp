@@ -130,7 +130,7 @@ engine::ApiResult<std::string> json_text(std::string_view old_text,
 
 // ---- files
 
-// W1: the file a link stands for, so the link itself is kept.
+// The file a link stands for, so the link itself is kept.
 engine::ApiResult<fs::path> resolve_link(const fs::path& path) {
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
@@ -143,7 +143,7 @@ engine::ApiResult<fs::path> resolve_link(const fs::path& path) {
     return folder / contents;
 }
 
-// W2: the old text, or none for a file that does not exist.
+// The old text, or none for a file that does not exist.
 engine::ApiResult<std::optional<std::string>> read_old_text(const fs::path& file) {
     UniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
     const auto failed = [&](std::string reason) {

@@ -66,7 +66,7 @@ CheckSchedule schedule_word(storage::CheckSchedule stored) {
     return word ? *word : CheckSchedule::off;
 }
 
-// Step 5 of the read: the four separately stored values win over the document.
+// The four separately stored values win over whatever the document said.
 void take_separate_keys(Settings& doc, const Settings& base) {
     doc.check_schedule = base.check_schedule;
     doc.check_hour = base.check_hour;
