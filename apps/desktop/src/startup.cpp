@@ -192,10 +192,7 @@ class EngineUpdateCheck final : public UpdateCheckTarget {
     Result<bool, std::string> auto_update_enabled() override {
         auto settings = engine::load_settings(*engine_);
         if (!settings) return unexpected(settings.error().message);
-        auto doc = nlohmann::json::parse(settings->document, nullptr, false);
-        if (!doc.is_object()) return false;
-        auto it = doc.find("autoUpdate");
-        return it != doc.end() && it->is_boolean() && it->get<bool>();
+        return settings->auto_update;
     }
 
     Result<void, std::string> run_updates_check() override {

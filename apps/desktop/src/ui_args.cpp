@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "command_args.hpp"
 #include "vorlaquin/base/text.hpp"
 #include "vorlaquin/engine/wire/codec.hpp"
 #include "vorlaquin/engine/wire/command_words.hpp"
@@ -39,15 +40,6 @@ engine::ApiResult<T> decode_arg(std::string_view name, const nlohmann::json& val
     return std::move(*decoded);
 }
 
-// The trimmed string, refused as required when nothing is left.
-engine::ApiResult<std::string> trimmed_arg(std::string_view name, const nlohmann::json* value) {
-    if (absent(value)) return unexpected(required(name));
-    const std::string raw = VQ_TRY(decode_arg<std::string>(name, *value));
-    const std::string_view trimmed = trim_unicode(raw);
-    if (trimmed.empty()) return unexpected(required(name));
-    return std::string(trimmed);
-}
-
 bool is_ascii_letter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
@@ -59,10 +51,7 @@ bool is_id_char(char c) {
 }  // namespace
 
 engine::ApiResult<std::string> required_id_arg(std::string_view name, const nlohmann::json* value) {
-    std::string id = VQ_TRY(trimmed_arg(name, value));
-    if (char_count(id) > id_max_chars) {
-        return unexpected(refuse(name, " is longer than 64 characters"));
-    }
+    std::string id = VQ_TRY(bounded_string_arg(name, value, id_max_chars));
     for (char c : id) {
         if (!is_id_char(c)) return unexpected(refuse(name, " is not a valid id"));
     }
@@ -71,8 +60,7 @@ engine::ApiResult<std::string> required_id_arg(std::string_view name, const nloh
 
 engine::ApiResult<std::string> required_country_arg(std::string_view name,
                                                     const nlohmann::json* value) {
-    const std::string code = VQ_TRY(trimmed_arg(name, value));
-    if (char_count(code) > 2) return unexpected(refuse(name, " is longer than 2 characters"));
+    const std::string code = VQ_TRY(bounded_string_arg(name, value, 2));
     if (code.size() != 2 || !is_ascii_letter(code[0]) || !is_ascii_letter(code[1])) {
         return unexpected(refuse(name, " must be a two-letter country code"));
     }

@@ -6,6 +6,7 @@
 
 #include "commands_test_support.hpp"
 #include "vorlaquin/engine/commands/entry.hpp"
+#include "vorlaquin/engine/settings.hpp"
 #include "vorlaquin/rules/scoring_tables.hpp"
 #include "vorlaquin/rules/text_fold.hpp"
 #include "vorlaquin/testkit/log_capture.hpp"
@@ -119,11 +120,12 @@ TEST_F(EntryTest, NothingInACommandMakesAnAgentTheOwner) {
 
 TEST_F(EntryTest, TheSameSettingsChangeRunsFromTheWindowAndIsRefusedToAnAgent) {
     const Json save = Json::parse(R"({"type":"settings.save","settings":{"autoUpdate":false}})");
-    // The window's passes the gate and reaches the settings handler.
-    EXPECT_EQ(failure(window_dispatch(*engine_, save)),
-              "unsupported: settings.save is not available yet");
     EXPECT_EQ(failure(ipc_dispatch(*engine_, Json{{"action", save}})).rfind("not_approved: ", 0),
               0u);
+    EXPECT_TRUE(load_settings(*engine_)->auto_update);
+    // The window's passes the gate and is saved.
+    EXPECT_EQ(failure(window_dispatch(*engine_, save)), "<ok>");
+    EXPECT_FALSE(load_settings(*engine_)->auto_update);
 }
 
 TEST_F(EntryTest, HostCommandsGoToTheSystemDispatcherAfterTheGate) {

@@ -85,6 +85,8 @@ HandlerResult route(Engine& engine, const Action& action) {
             return run_command(engine, std::get<JobResume>(p));
         case jobs_clear:
             return run_command(engine, std::get<JobsClear>(p));
+        case settings_save:
+            return run_command(engine, std::get<SettingsSave>(p));
         case screenshots_render:
             return run_command(engine, std::get<ScreenshotsRender>(p));
         case change_add:
@@ -150,8 +152,7 @@ HandlerResult route(Engine& engine, const Action& action) {
         case assistant_clear:
         case assistant_apply:
         case assistant_dismiss:
-        // Settings, AI, alerts and MCP clients.
-        case settings_save:
+        // AI, alerts and MCP clients.
         case ai_select:
         case ai_test:
         case ai_key_set:
