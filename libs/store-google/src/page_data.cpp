@@ -135,13 +135,15 @@ Result<std::vector<DataBlock>, PlayStoreError> collect_data_blocks(std::string_v
         const std::size_t data_at =
             block.substr(0, kDataWindow + kDataMarker.size() - 1).find(kDataMarker);
         if (data_at == std::string_view::npos) continue;
-        auto value = detail::parse_json_prefix(block.substr(data_at + kDataMarker.size()));
-        if (!value) {
+        const std::string_view data = block.substr(data_at + kDataMarker.size());
+        auto end = detail::check_json_prefix(data);
+        if (!end) {
             return unexpected(PlayStoreError::parse_error(
-                PlayParseError::bad_data_block(std::string(*key), std::move(value.error()))));
+                PlayParseError::bad_data_block(std::string(*key), std::move(end.error()))));
         }
-        blocks.push_back(
-            {std::string(*key), std::make_shared<const Json>(std::move(value->value))});
+        const std::size_t begin = detail::skip_json_space(data);
+        blocks.push_back({std::string(*key),
+                          LazyJson::from_checked_text(std::string(data.substr(begin, *end - begin)))});
     }
     if (blocks.empty()) {
         return unexpected(PlayStoreError::parse_error(PlayParseError::no_data_blocks(page_kind)));
