@@ -84,7 +84,7 @@ std::optional<RpcEnvelope> read_envelope(element record) {
         if (!fields[6].get_string().get(tag)) {
             envelope.tag = std::string(tag);
         } else if (fields[6].is_number()) {
-            envelope.tag = to_compact_json(detail::to_nlohmann(fields[6]));
+            envelope.tag = to_compact_json(netkit::simd_to_json(fields[6]));
         }
     }
     return envelope;

@@ -102,47 +102,12 @@ Result<std::size_t, std::string> check_json_prefix(std::string_view text) {
     return extent.end;
 }
 
-Json to_nlohmann(simdjson::dom::element element) {
-    using simdjson::dom::element_type;
-    switch (element.type()) {
-        case element_type::ARRAY: {
-            const simdjson::dom::array items = element.get_array().value_unsafe();
-            Json::array_t out;
-            out.reserve(items.size());
-            for (simdjson::dom::element item : items) out.push_back(to_nlohmann(item));
-            return Json(std::move(out));
-        }
-        case element_type::OBJECT: {
-            Json out = Json::object();
-            auto& members = out.get_ref<Json::object_t&>();
-            // As nlohmann reads a repeated name: the last value wins.
-            const simdjson::dom::object object = element.get_object().value_unsafe();
-            for (simdjson::dom::key_value_pair member : object) {
-                members.insert_or_assign(std::string(member.key), to_nlohmann(member.value));
-            }
-            return out;
-        }
-        case element_type::STRING:
-            return Json(std::string(element.get_string().value_unsafe()));
-        case element_type::INT64: {
-            const std::int64_t v = element.get_int64().value_unsafe();
-            if (v >= 0) return Json(static_cast<std::uint64_t>(v));
-            return Json(v);
-        }
-        case element_type::UINT64:
-            return Json(element.get_uint64().value_unsafe());
-        case element_type::DOUBLE:
-            return Json(element.get_double().value_unsafe());
-        case element_type::BOOL:
-            return Json(element.get_bool().value_unsafe());
-        case element_type::NULL_VALUE:
-            return Json(nullptr);
-    }
-    return Json(nullptr);
-}
-
 Json build_checked_json(std::string_view text, std::size_t readable_after) {
-    if (auto element = read_json_document(text, readable_after, JsonSlot::tree)) return to_nlohmann(*element);
+    if (!netkit::may_hold_negative_zero(text)) {
+        if (auto element = read_json_document(text, readable_after, JsonSlot::tree)) {
+            return netkit::simd_to_json(*element);
+        }
+    }
     return parse_json(text).value_or(Json());
 }
 

@@ -9,9 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include <simdjson.h>
-
 #include "json_text.hpp"
+#include "vorlaquin/netkit/simd_json.hpp"
 
 namespace vorlaquin::store_google::detail {
 
@@ -24,8 +23,5 @@ enum class JsonSlot { answer, inner, tree };
 std::optional<simdjson::dom::element> read_json_document(std::string_view text,
                                                          std::size_t readable_after,
                                                          JsonSlot slot);
-
-// The nlohmann tree of an element, with nlohmann's number kinds (integers from 0 up unsigned).
-Json to_nlohmann(simdjson::dom::element element);
 
 }  // namespace vorlaquin::store_google::detail
