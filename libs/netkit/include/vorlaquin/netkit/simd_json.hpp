@@ -1,6 +1,7 @@
 // Reading JSON with simdjson where speed matters, giving nlohmann's values: the readers check and
 // walk answers with it, and build nlohmann trees only of what they keep. Include only from .cpp
-// files: simdjson.h is large. Pure functions, callable from any thread.
+// files of a target that links simdjson::simdjson (simdjson.h is large, and its settings stay off
+// other units). Pure functions, callable from any thread.
 #pragma once
 
 #include <string_view>
