@@ -21,29 +21,30 @@ std::string itunes_answer(int count) {
             shots.push_back("https://is1-ssl.mzstatic.test/image/thumb/Purple/v4/ab/cd/" + id +
                             "/shot-0-0-" + std::to_string(s) + ".png/392x696bb.png");
         }
-        results.push_back({{"wrapperType", "software"},
-                           {"kind", "software"},
-                           {"trackId", 1'000'000'000 + i},
-                           {"trackName", "Photo Editor Pro " + std::to_string(i)},
-                           {"artistName", "Studio " + std::to_string(i % 17)},
-                           {"sellerName", "Studio Ltd"},
-                           {"artworkUrl512", "https://is1-ssl.mzstatic.test/image/thumb/" + id +
-                                                 "/AppIcon-0-0-1x.png/512x512bb.jpg"},
-                           {"artworkUrl100", "https://is1-ssl.mzstatic.test/image/thumb/" + id +
-                                                 "/AppIcon-0-0-1x.png/100x100bb.jpg"},
-                           {"trackViewUrl", "https://apps.apple.test/us/app/photo/id" + id + "?uo=4"},
-                           {"primaryGenreName", "Photo & Video"},
-                           {"genres", {"Photo & Video", "Entertainment"}},
-                           {"averageUserRating", 4.71234},
-                           {"userRatingCount", 1000 + i * 37},
-                           {"releaseDate", "2019-05-01T07:00:00Z"},
-                           {"currentVersionReleaseDate", "2024-02-01T08:00:00Z"},
-                           {"version", "5.2." + std::to_string(i)},
-                           {"formattedPrice", "Free"},
-                           {"price", 0.0},
-                           {"description", std::string(2500, 'd') + "\n\u2022 More"},
-                           {"screenshotUrls", shots},
-                           {"ipadScreenshotUrls", shots}});
+        results.push_back(
+            {{"wrapperType", "software"},
+             {"kind", "software"},
+             {"trackId", 1'000'000'000 + i},
+             {"trackName", "Photo Editor Pro " + std::to_string(i)},
+             {"artistName", "Studio " + std::to_string(i % 17)},
+             {"sellerName", "Studio Ltd"},
+             {"artworkUrl512", "https://is1-ssl.mzstatic.test/image/thumb/" + id +
+                                   "/AppIcon-0-0-1x.png/512x512bb.jpg"},
+             {"artworkUrl100", "https://is1-ssl.mzstatic.test/image/thumb/" + id +
+                                   "/AppIcon-0-0-1x.png/100x100bb.jpg"},
+             {"trackViewUrl", "https://apps.apple.test/us/app/photo/id" + id + "?uo=4"},
+             {"primaryGenreName", "Photo & Video"},
+             {"genres", {"Photo & Video", "Entertainment"}},
+             {"averageUserRating", 4.71234},
+             {"userRatingCount", 1000 + i * 37},
+             {"releaseDate", "2019-05-01T07:00:00Z"},
+             {"currentVersionReleaseDate", "2024-02-01T08:00:00Z"},
+             {"version", "5.2." + std::to_string(i)},
+             {"formattedPrice", "Free"},
+             {"price", 0.0},
+             {"description", std::string(2500, 'd') + "\n\u2022 More"},
+             {"screenshotUrls", shots},
+             {"ipadScreenshotUrls", shots}});
     }
     return json{{"resultCount", count}, {"results", results}}.dump();
 }

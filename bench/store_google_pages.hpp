@@ -64,8 +64,8 @@ inline std::string details_answer() {
 }
 
 inline std::string data_block(const std::string& key, const std::string& data) {
-    return "<script nonce=\"n\">AF_initDataCallback({key: '" + key +
-           "', hash: '1', data:" + data + ", sideChannel: {}});</script>";
+    return "<script nonce=\"n\">AF_initDataCallback({key: '" + key + "', hash: '1', data:" + data +
+           ", sideChannel: {}});</script>";
 }
 
 // Script and markup filler up to `size`, then the page's end.
@@ -105,11 +105,11 @@ inline std::string details_page() {
     std::string page = "<!doctype html><html><head>";
     json reviews = json::array();
     for (int i = 0; i < 150; ++i) {
-        reviews.push_back(json::array(
-            {"gp:review-" + std::to_string(i), json::array({"Reviewer " + std::to_string(i),
-                                                            image("https://img/r/" +
-                                                                  std::to_string(i))}),
-             i % 5 + 1, nullptr, std::string(700, 'r'), json::array({1700000000 + i, 0}), i}));
+        reviews.push_back(json::array({"gp:review-" + std::to_string(i),
+                                       json::array({"Reviewer " + std::to_string(i),
+                                                    image("https://img/r/" + std::to_string(i))}),
+                                       i % 5 + 1, nullptr, std::string(700, 'r'),
+                                       json::array({1700000000 + i, 0}), i}));
     }
     json similar = json::array();
     for (int i = 0; i < 100; ++i) {
@@ -130,12 +130,13 @@ inline std::string details_page() {
         if (k == 5) continue;
         json section = json::array();
         for (int n = 0; n < 60; ++n)
-            section.push_back(json::array({n, "entry " + std::to_string(n), std::string(120, 'e')}));
+            section.push_back(
+                json::array({n, "entry " + std::to_string(n), std::string(120, 'e')}));
         page += data_block("ds:" + std::to_string(k), section.dump());
     }
     page += data_block(
-        "ds:5", json::array({nullptr, json::array({nullptr, nullptr, details_record(1, true)})})
-                    .dump());
+        "ds:5",
+        json::array({nullptr, json::array({nullptr, nullptr, details_record(1, true)})}).dump());
     page += data_block("ds:12", json::array({reviews, "token"}).dump());
     return filled_page(std::move(page), 1'200'000);
 }

@@ -104,7 +104,8 @@ int main(int argc, char** argv) {
     const double search_collect = time([&] { (void)collect_data_blocks(search, "search"); });
     const double search_read = time([&] { (void)parse_search_page(search); });
     const double details_collect = time([&] { (void)collect_data_blocks(details, "details"); });
-    const double details_read = time([&] { (void)parse_details_page(details, "com.example.app1"); });
+    const double details_read =
+        time([&] { (void)parse_details_page(details, "com.example.app1"); });
     const double batch_read = time([&] { (void)parse_batchexecute(answer); });
     const double batch_trees = time([&] {
         auto read = parse_batchexecute(answer);

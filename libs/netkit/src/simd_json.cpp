@@ -20,7 +20,7 @@ Json simd_to_json(simdjson::dom::element element, bool* repeated) {
             const simdjson::dom::object object = element.get_object().value_unsafe();
             for (simdjson::dom::key_value_pair member : object) {
                 auto [at, added] = members.insert_or_assign(std::string(member.key),
-                                                           simd_to_json(member.value, repeated));
+                                                            simd_to_json(member.value, repeated));
                 if (!added && repeated) *repeated = true;
             }
             return out;

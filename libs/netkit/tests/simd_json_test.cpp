@@ -28,7 +28,8 @@ TEST(SimdJson, ReadingKeepsNlohmannValuesAndNumberKinds) {
             EXPECT_EQ(*read, expected) << text;
             EXPECT_EQ(read->dump(), expected.dump()) << text;
             std::vector<Json::value_t> kinds, expected_kinds;
-            auto kinds_of = [](const Json& value, std::vector<Json::value_t>& out, auto& self) -> void {
+            auto kinds_of = [](const Json& value, std::vector<Json::value_t>& out,
+                               auto& self) -> void {
                 out.push_back(value.type());
                 if (value.is_structured()) {
                     for (const Json& item : value) self(item, out, self);
@@ -54,9 +55,8 @@ TEST(SimdJson, RepeatedMembersKeepTheLaterValueAndAreTold) {
 
 TEST(SimdJson, NegativeZeroIsSeenOnlyWhereANumberCanStand) {
     const std::pair<std::string, bool> cases[] = {
-        {"-0", true},           {"[1,-0]", true},          {"{\"a\": -0}", true},
-        {"[-0.5]", false},      {"[-0e1]", false},         {"\"img-0-0.png\"", false},
-        {"[1, -05]", false},    {"", false},
+        {"-0", true},      {"[1,-0]", true},           {"{\"a\": -0}", true}, {"[-0.5]", false},
+        {"[-0e1]", false}, {"\"img-0-0.png\"", false}, {"[1, -05]", false},   {"", false},
     };
     for (const auto& [text, expected] : cases) {
         EXPECT_EQ(may_hold_negative_zero(text), expected) << text;

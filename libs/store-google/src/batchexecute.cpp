@@ -112,8 +112,8 @@ std::size_t read_lines(std::string_view text, std::string_view rest,
         if (line.ends_with('\r')) line.remove_suffix(1);
         line = trim_unicode(line);
         if (!line.starts_with('[')) continue;
-        auto value = detail::read_json_document(line, bytes_after(text, line),
-                                                detail::JsonSlot::answer);
+        auto value =
+            detail::read_json_document(line, bytes_after(text, line), detail::JsonSlot::answer);
         simdjson::dom::array chunks;
         if (value && !value->get_array().get(chunks)) records += read_records(chunks, envelopes);
     }
@@ -168,8 +168,8 @@ Result<std::vector<RpcEnvelope>, PlayStoreError> parse_batchexecute(std::string_
     const std::string_view rest = trim_unicode(guarded.substr(kGuard.size()));
 
     std::vector<RpcEnvelope> envelopes;
-    if (auto whole = detail::read_json_document(rest, bytes_after(text, rest),
-                                                detail::JsonSlot::answer)) {
+    if (auto whole =
+            detail::read_json_document(rest, bytes_after(text, rest), detail::JsonSlot::answer)) {
         simdjson::dom::array records;
         if (whole->get_array().get(records)) return unexpected(unreadable("not an array"));
         read_records(records, envelopes);

@@ -82,7 +82,8 @@ Result<std::size_t, std::string> check_json_prefix(std::string_view text) {
                        : window;
         const void* close = memrchr(begin, first == '[' ? ']' : '}', searched);
         if (close) {
-            const std::size_t end = static_cast<std::size_t>(static_cast<const char*>(close) - text.data()) + 1;
+            const std::size_t end =
+                static_cast<std::size_t>(static_cast<const char*>(close) - text.data()) + 1;
             simdjson::dom::element element;
             if (!simd_read(text.substr(pos, end - pos), text.size() - end, JsonSlot::inner)
                      .get(element)) {

@@ -21,7 +21,6 @@ enum class JsonSlot { answer, inner, tree };
 // Reads one JSON document. `readable_after` is how many bytes past the text's end belong to the
 // same buffer (simdjson reads up to SIMDJSON_PADDING bytes past the end; below that it copies).
 std::optional<simdjson::dom::element> read_json_document(std::string_view text,
-                                                         std::size_t readable_after,
-                                                         JsonSlot slot);
+                                                         std::size_t readable_after, JsonSlot slot);
 
 }  // namespace vorlaquin::store_google::detail

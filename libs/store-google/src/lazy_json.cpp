@@ -30,7 +30,8 @@ const nlohmann::json* LazyJson::get() const {
     State& state = *state_;
     std::call_once(state.built, [&state] {
         if (state.tree) return;
-        state.tree = std::make_shared<const Json>(detail::build_checked_json(state.text, state.text.capacity() - state.text.size()));
+        state.tree = std::make_shared<const Json>(
+            detail::build_checked_json(state.text, state.text.capacity() - state.text.size()));
         std::string().swap(state.text);
     });
     return state.tree.get();

@@ -92,8 +92,9 @@ std::optional<std::string> cleaned_text(const Json& record, std::size_t index) {
 
 // The details of a record; `with_listing` adds what only a details view shows (screenshots, the
 // full description, the header image), which a search card does without.
-Result<PlayDetails, PlayStoreError> read_record(const Json& record, std::string_view fallback_package,
-                                               bool with_listing) {
+Result<PlayDetails, PlayStoreError> read_record(const Json& record,
+                                                std::string_view fallback_package,
+                                                bool with_listing) {
     auto name = text_of(at_path(record, {0, 0}));
     if (!array_of(&record, 1) || !array_of(at_path(record, {0}), 1) || !name) {
         return unexpected(
@@ -176,8 +177,8 @@ Result<std::vector<DataBlock>, PlayStoreError> collect_data_blocks(std::string_v
                 PlayParseError::bad_data_block(std::string(*key), std::move(end.error()))));
         }
         const std::size_t begin = detail::skip_json_space(data);
-        blocks.push_back({std::string(*key),
-                          LazyJson::from_checked_text(std::string(data.substr(begin, *end - begin)))});
+        blocks.push_back({std::string(*key), LazyJson::from_checked_text(
+                                                 std::string(data.substr(begin, *end - begin)))});
     }
     if (blocks.empty()) {
         return unexpected(PlayStoreError::parse_error(PlayParseError::no_data_blocks(page_kind)));

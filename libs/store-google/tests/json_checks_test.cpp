@@ -58,14 +58,16 @@ TEST(JsonChecks, PrefixCheckFindsTheSameEndOrError) {
         texts.push_back(value + kTail);
         texts.push_back(value);
     }
-    texts.insert(texts.end(), {
-        "[1], later: [2]});</script>",                   // the last bracket is not the value's
-        "{\"a\":[1]}, sideChannel: {}});</script>",      // an object: its end found by counting
-        "[\"</script>\", 1]" + kTail,                    // the script end inside a text
-        "[1,2" + kTail,
-        "12abc, x",
-        "[[1]]]" + kTail,
-    });
+    texts.insert(
+        texts.end(),
+        {
+            "[1], later: [2]});</script>",               // the last bracket is not the value's
+            "{\"a\":[1]}, sideChannel: {}});</script>",  // an object: its end found by counting
+            "[\"</script>\", 1]" + kTail,                // the script end inside a text
+            "[1,2" + kTail,
+            "12abc, x",
+            "[[1]]]" + kTail,
+        });
     for (const std::string& text : texts) {
         const auto tree = detail::parse_json_prefix(text);
         const auto end = detail::check_json_prefix(text);

@@ -13,7 +13,7 @@
 namespace vorlaquin::store_google {
 
 class LazyJson {
-public:
+  public:
     LazyJson() = default;
     LazyJson(std::nullptr_t) {}
     LazyJson(std::shared_ptr<const nlohmann::json> tree);
@@ -27,7 +27,7 @@ public:
     explicit operator bool() const { return state_ != nullptr; }
     friend bool operator==(const LazyJson& value, std::nullptr_t) { return !value.state_; }
 
-private:
+  private:
     struct State;
     std::shared_ptr<State> state_;
 };
