@@ -32,9 +32,17 @@ bool absent(const nlohmann::json* value) {
     return value == nullptr || value->is_null();
 }
 
+// The argument as a wire value; one nested past the depth limit is refused by name.
+engine::ApiResult<engine::wire::Value> wire_arg(std::string_view name,
+                                                const nlohmann::json& value) {
+    auto wire_value = engine::wire::from_json(value);
+    if (!wire_value) return unexpected(refuse(name, ": " + wire_value.error()));
+    return std::move(*wire_value);
+}
+
 template <class T>
 engine::ApiResult<T> decode_arg(std::string_view name, const nlohmann::json& value) {
-    const engine::wire::Value wire_value = engine::wire::from_json(value);
+    const engine::wire::Value wire_value = VQ_TRY(wire_arg(name, value));
     auto decoded = engine::wire::decode<T>(wire_value);
     if (!decoded) return unexpected(reader_refusal(name, decoded.error()));
     return std::move(*decoded);
@@ -101,7 +109,7 @@ engine::ApiResult<Store> required_store_arg(std::string_view name, const nlohman
 engine::ApiResult<std::string> required_word_arg(std::string_view name, const nlohmann::json* value,
                                                  std::span<const std::string_view> words) {
     if (absent(value)) return unexpected(required(name));
-    const engine::wire::Value wire_value = engine::wire::from_json(*value);
+    const engine::wire::Value wire_value = VQ_TRY(wire_arg(name, *value));
     auto index = engine::wire::read_variant_name(engine::wire::Reader(wire_value), words);
     if (!index) return unexpected(reader_refusal(name, index.error()));
     return std::string(words[*index]);
@@ -111,7 +119,7 @@ engine::ApiStatus required_record_arg(std::string_view name, const nlohmann::jso
                                       std::string_view type_name) {
     if (absent(value)) return unexpected(required(name));
     if (value->is_object()) return {};
-    const engine::wire::Value wire_value = engine::wire::from_json(*value);
+    const engine::wire::Value wire_value = VQ_TRY(wire_arg(name, *value));
     return unexpected(reader_refusal(
         name, engine::wire::Reader(wire_value).invalid_type("struct " + std::string(type_name))));
 }

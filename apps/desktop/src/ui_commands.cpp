@@ -10,6 +10,7 @@
 #include "command_args.hpp"
 #include "mcp_install.hpp"
 #include "ui_args.hpp"
+#include "vorlaquin/base/json.hpp"
 #include "vorlaquin/base/log.hpp"
 #include "vorlaquin/console-apple/key_folders.hpp"
 #include "vorlaquin/engine/blocking.hpp"
@@ -555,8 +556,12 @@ void UiCommands::Shared::run_task(const UiCommandSpec& spec, UiCall& call) const
                     return reply.fail_text(raw_payload_refusal(spec.name, spec.args.front().name));
                 }
             } else {
-                auto given =
-                    nlohmann::json::parse(std::get<std::string>(call.payload), nullptr, false);
+                const std::string& text = std::get<std::string>(call.payload);
+                // Arguments are copied and read recursively: a deeper body is refused whole.
+                if (json_too_deep(text)) {
+                    return reply.fail(engine::api_error_invalid_input(json_too_deep_text()));
+                }
+                auto given = nlohmann::json::parse(text, nullptr, false);
                 if (!given.is_object()) given = nlohmann::json::object();
                 for (const ArgSpec& arg : spec.args) {
                     auto it = given.find(arg.name);

@@ -6,6 +6,7 @@
 
 #include "support/ui_calls.hpp"
 #include "ui_args.hpp"
+#include "vorlaquin/testkit/nested_json.hpp"
 
 namespace vorlaquin::desktop::testing {
 namespace {
@@ -244,6 +245,25 @@ TEST_F(UiCommandsTest, ARefusalWithBytesThatAreNotUtf8StillReachesThePage) {
     auto a = call_json("get_audit", {{"projectId", "1"}});
     EXPECT_FALSE(a.ok);
     EXPECT_EQ(message_of(a), "no file /tmp/\xEF\xBF\xBD");
+}
+
+// The window's `dispatch` with a body nested 255, 256 and more levels deep: within the limit the
+// command reader names what it met, past it the body is refused whole, and nothing crashes.
+TEST_F(UiCommandsTest, DispatchRefusesBodiesNestedPastTheLimit) {
+    for (const bool objects : {false, true}) {
+        for (const std::size_t depth : {255u, 256u, 257u, 100000u}) {
+            SCOPED_TRACE(std::to_string(depth) + (objects ? " objects" : " arrays"));
+            // The body and the command are two levels; the folder's name holds the rest.
+            const std::string body = R"({"action":{"type":"folder.create","name":)" +
+                                     testkit::nested_json(depth - 2, objects) + "}}";
+            const auto a = call("dispatch", body);
+            EXPECT_FALSE(a.ok);
+            EXPECT_EQ(message_of(a), depth > 256 ? "JSON nesting is deeper than 256 levels"
+                                                 : std::string("\"action\": invalid type: ") +
+                                                       (objects ? "map" : "sequence") +
+                                                       ", expected a string");
+        }
+    }
 }
 
 }  // namespace
