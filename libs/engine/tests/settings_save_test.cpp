@@ -174,7 +174,7 @@ TEST_F(SettingsSaveCommandTest, TheCommandAppliesTheDocumentAndAnnouncesEveryVie
     auto rx = engine_->subscribe();
     const auto save_action = [](const Json& settings) {
         return *read_action(
-            wire::from_json(Json{{"type", "settings.save"}, {"settings", settings}}));
+            *wire::from_json(Json{{"type", "settings.save"}, {"settings", settings}}));
     };
     ASSERT_TRUE(dispatch_action(*engine_, save_action({{"onboarded", true}, {"aiConcurrency", 3}}),
                                 CommandOrigin::app));

@@ -103,7 +103,9 @@ std::string settings_to_stored_text(const Settings& settings) {
 }
 
 wire::Decoded<Settings> settings_from_value(const nlohmann::json& value) {
-    return wire::decode<Settings>(wire::from_json(value));
+    auto read = wire::from_json(value);
+    if (!read) return tl::make_unexpected(wire::DecodeError{std::move(read).error()});
+    return wire::decode<Settings>(*read);
 }
 
 nlohmann::json merge_settings_json(const nlohmann::json& base, const nlohmann::json& top) {
