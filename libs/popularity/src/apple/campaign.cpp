@@ -10,6 +10,7 @@
 #include "vorlaquin/base/time.hpp"
 #include "vorlaquin/popularity/apple_ads_campaign.hpp"
 #include "vorlaquin/rules/store_locales.hpp"
+#include "lenient.hpp"
 #include "wire.hpp"
 
 namespace vorlaquin::popularity {
@@ -83,11 +84,6 @@ const Json& response_payload(const Json& response) {
     return response;
 }
 
-std::uint64_t saturating_u64(double value) {
-    if (std::isnan(value) || value <= 0) return 0;
-    if (value >= 18446744073709551615.0) return std::numeric_limits<std::uint64_t>::max();
-    return static_cast<std::uint64_t>(value);
-}
 
 Result<std::string, PopularityError> campaign_status(AppleAdsClient& client, std::uint64_t account,
                                                      std::uint64_t campaign_id) {
