@@ -355,5 +355,18 @@ TEST_F(SearchTermsRefreshTest, RefusalsBeforeTheClientStoreNothing) {
     EXPECT_FALSE(announced_project());
 }
 
+TEST_F(SearchTermsRefreshTest, AStoppedRefreshIsRecordedAsStopped) {
+    connect_apple_ads();
+    std::stop_source stop;
+    stop.request_stop();
+    JobContext ctx(*engine_, std::nullopt, stop.get_token(), project_);
+    const auto status = refresh_search_terms(*engine_, ctx, project_, 30);
+    ASSERT_FALSE(status);
+    EXPECT_EQ(status.error().code, codes::cancelled);
+    EXPECT_EQ(stored_report(30)->error, "stopped");
+    EXPECT_EQ(server_.requests_to("/v1/campaigns/query").size(), 0u);
+    EXPECT_TRUE(announced_project());
+}
+
 }  // namespace
 }  // namespace vorlaquin::engine::testing
