@@ -1,7 +1,7 @@
 // Merging a search-term refresh's report rows into statistics: 100,000 rows over 20 countries
-// (2,000 terms per country in mixed case and spacing, a third of them matched by one of several keywords, some
-// low-volume rows), built once at start-up. The quick run of the test suite (VQ_BENCH_SMOKE set)
-// builds 2,000 rows instead.
+// (2,000 terms per country in mixed case and spacing, a third of them matched by one of several
+// keywords, some low-volume rows), built once at start-up. The quick run of the test suite
+// (VQ_BENCH_SMOKE set) builds 2,000 rows instead.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -28,7 +28,8 @@ const std::vector<SearchTermReportRow>& report_rows() {
             const std::size_t term = (i / 20) % 2'000;
             row.term = (term % 2 ? "Photo  Editor " : "photo editor ") + std::to_string(term);
             if (i % 3 == 0) {
-                row.keyword = (i % 2 ? "Photo Editor " : "photo editor ") + std::to_string(term % 5);
+                row.keyword =
+                    (i % 2 ? "Photo Editor " : "photo editor ") + std::to_string(term % 5);
                 row.match_type = i % 2 ? "EXACT" : "BROAD";
             }
             row.source = i % 97 == 0 ? "LOW_VOLUME" : "AUTO";

@@ -114,7 +114,8 @@ TEST(AdsErrorToApi, GivesTheUserASentenceAndOnlyTheKeyAnAction) {
     const std::string role =
         "Your Apple Ads API user can't do this on the selected account. Reading needs a "
         "report-capable role; creating needs a Read & Write or manager role.";
-    const std::string rate = "Apple Ads is limiting requests right now. Try again in a few minutes.";
+    const std::string rate =
+        "Apple Ads is limiting requests right now. Try again in a few minutes.";
     struct AdsErrorCase {
         PopularityError error;
         std::string message;
@@ -139,7 +140,8 @@ TEST(AdsErrorToApi, GivesTheUserASentenceAndOnlyTheKeyAnAction) {
         const ApiError api = ads_error_to_api(c.error);
         EXPECT_EQ(api.code, "popularity_error") << c.message;
         EXPECT_EQ(api.message, c.message);
-        EXPECT_EQ(api.action, c.replace_key ? std::optional(ErrorAction::replace_key) : std::nullopt);
+        EXPECT_EQ(api.action,
+                  c.replace_key ? std::optional(ErrorAction::replace_key) : std::nullopt);
         EXPECT_FALSE(api.details);
     }
     EXPECT_EQ(char_count(key), 82u);

@@ -46,11 +46,14 @@ TEST(SearchTermsAggregation, GroupsByCountryAndNormalisedTerm) {
     };
     const auto stats = aggregate_search_terms(std::move(rows));
     ASSERT_EQ(stats.size(), 4u);
-    EXPECT_EQ(stats[0], (SearchTermStat{"us", "photo editor", "photo", "EXACT", "AUTO", 1, 15, 0, 0}));
+    EXPECT_EQ(stats[0],
+              (SearchTermStat{"us", "photo editor", "photo", "EXACT", "AUTO", 1, 15, 0, 0}));
     // LOW_VOLUME, no term and a blank term share the country's empty term; its source is that of
     // its first row with one.
-    EXPECT_EQ(stats[1], (SearchTermStat{"us", "", std::nullopt, std::nullopt, "LOW_VOLUME", 0, 12, 0, 0}));
-    EXPECT_EQ(stats[2], (SearchTermStat{"us", "kept", std::nullopt, std::nullopt, "low_volume", 0, 3, 0, 0}));
+    EXPECT_EQ(stats[1],
+              (SearchTermStat{"us", "", std::nullopt, std::nullopt, "LOW_VOLUME", 0, 12, 0, 0}));
+    EXPECT_EQ(stats[2],
+              (SearchTermStat{"us", "kept", std::nullopt, std::nullopt, "low_volume", 0, 3, 0, 0}));
     EXPECT_EQ(stats[3].country, "gb");
     EXPECT_EQ(stats[3].term, "photo editor");
 }
@@ -61,8 +64,8 @@ TEST(SearchTermsAggregation, PicksTheKeywordAndSumsWithoutOverflow) {
         std::string expected;
     };
     for (const auto& [beta, expected] : std::vector<KeywordCase>{{7, "alpha"}, {8, "beta"}}) {
-        const auto stats = aggregate_search_terms(
-            {terms_row("us", "t", "beta", beta, "BROAD"), terms_row("us", "t", "Alpha", 7, "EXACT")});
+        const auto stats = aggregate_search_terms({terms_row("us", "t", "beta", beta, "BROAD"),
+                                                   terms_row("us", "t", "Alpha", 7, "EXACT")});
         ASSERT_EQ(stats.size(), 1u);
         EXPECT_EQ(stats[0].keyword, expected);
         EXPECT_EQ(stats[0].keywords, 2u);
@@ -96,9 +99,9 @@ TEST(SearchTermsAggregation, SortsByImpressionsTapsCountryTerm) {
         r.taps = taps;
         return r;
     };
-    const auto stats = aggregate_search_terms(
-        {row("us", "b", 5, 1), row("us", "a", 5, 1), row("gb", "z", 5, 1), row("us", "c", 5, 2),
-         row("US", "d", 9, 0)});
+    const auto stats =
+        aggregate_search_terms({row("us", "b", 5, 1), row("us", "a", 5, 1), row("gb", "z", 5, 1),
+                                row("us", "c", 5, 2), row("US", "d", 9, 0)});
     std::vector<std::string> order;
     for (const auto& s : stats) order.push_back(s.country + "/" + s.term);
     EXPECT_EQ(order, (std::vector<std::string>{"us/d", "us/c", "gb/z", "us/a", "us/b"}));
@@ -125,7 +128,8 @@ TEST(SearchTermsMessages, WarningNamesThreeCampaignsAndCountsTheRest) {
 TEST(SearchTermsMessages, ErrorsBecomeSentences) {
     const std::string key =
         "Apple Ads didn't accept the API key. Reconnect Apple Ads in Settings › Popularity.";
-    const std::string rate = "Apple Ads is limiting requests right now. Try again in a few minutes.";
+    const std::string rate =
+        "Apple Ads is limiting requests right now. Try again in a few minutes.";
     struct ErrorCase {
         PopularityError error;
         std::string message;
@@ -148,7 +152,8 @@ TEST(SearchTermsMessages, ErrorsBecomeSentences) {
         const ApiError api = search_terms_error_to_api(c.error);
         EXPECT_EQ(api.code, "popularity_error");
         EXPECT_EQ(api.message, c.message);
-        EXPECT_EQ(api.action, c.replace_key ? std::optional(ErrorAction::replace_key) : std::nullopt);
+        EXPECT_EQ(api.action,
+                  c.replace_key ? std::optional(ErrorAction::replace_key) : std::nullopt);
         EXPECT_FALSE(api.details);
     }
 }
@@ -195,11 +200,14 @@ class SearchTermsRefreshTest : public CommandsFixture {
     void serve_campaigns(int count) {
         nlohmann::json result = nlohmann::json::array();
         for (int i = 1; i <= count; ++i) {
-            result.push_back({{"id", i}, {"name", std::string(1, static_cast<char>('A' + i - 1))},
-                              {"promotedObjectType", "APPSTORE_APP"}, {"promotedObjectId", "0123"},
+            result.push_back({{"id", i},
+                              {"name", std::string(1, static_cast<char>('A' + i - 1))},
+                              {"promotedObjectType", "APPSTORE_APP"},
+                              {"promotedObjectId", "0123"},
                               {"deleted", false}});
         }
-        server_.enqueue("POST", "/v1/campaigns/query", fake_json(nlohmann::json{{"result", result}}.dump()));
+        server_.enqueue("POST", "/v1/campaigns/query",
+                        fake_json(nlohmann::json{{"result", result}}.dump()));
     }
 
     void serve_report(testkit::FakeResponse response) {
@@ -208,7 +216,8 @@ class SearchTermsRefreshTest : public CommandsFixture {
 
     static testkit::FakeResponse report_rows(const std::string& term, std::uint64_t impressions) {
         return fake_json(R"({"result":{"rows":[{"metadata":{"campaignId":1,"countryOrRegion":"US",
-            "searchTermText":")" + term + R"("},"totalMetrics":{"impressions":)" +
+            "searchTermText":")" +
+                         term + R"("},"totalMetrics":{"impressions":)" +
                          std::to_string(impressions) + R"(,"taps":1,"tapInstalls":1}}]}})");
     }
 
@@ -277,8 +286,8 @@ TEST_F(SearchTermsRefreshTest, StoresTheReportWithAWarningForAFailedCampaign) {
               "Apple Ads didn't send the search terms of 1 of 3 campaigns (\"B\"): upstream error "
               "404: gone. The other campaigns are shown.");
     EXPECT_EQ(stored_stats(30),
-              (std::vector<SearchTermStat>{{"us", "photo editor", std::nullopt, std::nullopt,
-                                            std::nullopt, 0, 15, 2, 2}}));
+              (std::vector<SearchTermStat>{
+                  {"us", "photo editor", std::nullopt, std::nullopt, std::nullopt, 0, 15, 2, 2}}));
     EXPECT_TRUE(announced_project());
 }
 

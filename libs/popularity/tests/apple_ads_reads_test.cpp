@@ -1,11 +1,11 @@
-#include "apple_ads_fixture.hpp"
 #include "vorlaquin/popularity/apple_ads_reads.hpp"
+#include "apple_ads_fixture.hpp"
 
 namespace vorlaquin::popularity {
 namespace {
 
-using testkit::fake_json;
 using nlohmann::json;
+using testkit::fake_json;
 
 constexpr Day kReadsFirst = Day{std::chrono::year{2025} / 5 / 1};
 constexpr Day kReadsLast = Day{std::chrono::year{2025} / 5 / 30};
@@ -23,7 +23,8 @@ class AppleAdsReadsTest : public AppleAdsTest {
     static std::string campaign_page(int first, int count, const std::string& pagination) {
         json result = json::array();
         for (int i = 0; i < count; ++i) {
-            result.push_back({{"id", first + i}, {"name", "C" + std::to_string(first + i)},
+            result.push_back({{"id", first + i},
+                              {"name", "C" + std::to_string(first + i)},
                               {"promotedObjectId", "0123"}});
         }
         json page = {{"result", result}};
@@ -87,7 +88,8 @@ TEST_F(AppleAdsReadsTest, AppIdIsTrimmedDigitsOrNothingIsSent) {
     EXPECT_EQ(sent["filters"][1],
               (json{{"field", "promotedObjectId"}, {"operator", "EQUALS"}, {"value", "0123"}}));
     EXPECT_EQ(sent["filters"][0]["value"], "APPSTORE_APP");
-    EXPECT_EQ(sent["pagination"], (json{{"fetchTotalCount", true}, {"offset", 0}, {"pageSize", 200}}));
+    EXPECT_EQ(sent["pagination"],
+              (json{{"fetchTotalCount", true}, {"offset", 0}, {"pageSize", 200}}));
 }
 
 TEST_F(AppleAdsReadsTest, CampaignPagesFollowTheTotalOrFullPages) {
@@ -144,8 +146,7 @@ TEST_F(AppleAdsReadsTest, CampaignListStopsAtTwoThousandAndFailsWhole) {
     EXPECT_EQ(server.requests_to(path).size(), 10u);
 
     // Passed-over elements still count toward the offset; an error on page two drops page one.
-    server.enqueue("POST", path,
-                   fake_json(R"({"result":[{"id":1,"name":"A","promotedObjectId":"9"},
+    server.enqueue("POST", path, fake_json(R"({"result":[{"id":1,"name":"A","promotedObjectId":"9"},
                                            {"id":2,"promotedObjectId":"0123"},
                                            {"id":3,"name":"C","promotedObjectId":"0123","deleted":true}],
                                  "pagination":{"totalCount":4}})"));
@@ -195,7 +196,8 @@ TEST(AppleAdsCampaignReader, ReadsWhatFitsAndPassesOverTheRest) {
         {R"({"amount":"ten"})", std::nullopt},
         {R"("10")", std::nullopt},
     };
-    for (const auto& [value, expected] : money) EXPECT_EQ(read_money(json::parse(value)), expected) << value;
+    for (const auto& [value, expected] : money)
+        EXPECT_EQ(read_money(json::parse(value)), expected) << value;
 }
 
 TEST(AppleAdsReportRows, CountsReadLeniently) {
@@ -205,10 +207,12 @@ TEST(AppleAdsReportRows, CountsReadLeniently) {
     for (const char* value : {"42", "42.9", R"("42")", R"(" 42 ")", R"("4.2e1")"}) {
         EXPECT_EQ(taps(value), 42u) << value;
     }
-    for (const char* value : {R"("n/a")", "null", "true", "-3"}) EXPECT_EQ(taps(value), 0u) << value;
+    for (const char* value : {R"("n/a")", "null", "true", "-3"})
+        EXPECT_EQ(taps(value), 0u) << value;
 
     auto installs = [](const std::string& total) {
-        return read_report_totals(json::parse(R"({"totalMetrics":{"tapInstalls":10)" + total + "}}"))
+        return read_report_totals(
+                   json::parse(R"({"totalMetrics":{"tapInstalls":10)" + total + "}}"))
             .installs;
     };
     EXPECT_EQ(installs(R"(,"totalInstalls":12)"), 12u);
@@ -223,7 +227,8 @@ TEST(AppleAdsReportRows, CountsReadLeniently) {
 
     EXPECT_EQ(read_campaign_report_row(json::parse(R"({"metadata":{"id":9}})")),
               (CampaignReportRow{9, 0, 0, 0, 0, std::nullopt}));
-    EXPECT_FALSE(read_campaign_report_row(json::parse(R"({"metadata":{"campaignId":"x","id":9}})")));
+    EXPECT_FALSE(
+        read_campaign_report_row(json::parse(R"({"metadata":{"campaignId":"x","id":9}})")));
     EXPECT_FALSE(read_campaign_report_row(json::parse(R"({"totalMetrics":{}})")));
 
     const auto keyword = read_keyword_bid_row(json::parse(
@@ -231,8 +236,8 @@ TEST(AppleAdsReportRows, CountsReadLeniently) {
             "insights":{"bidRecommendation":{"suggestedBidAmount":{"amount":"1.25","currency":"USD"}}},
             "totalMetrics":{"taps":3,"tapInstalls":1,"impressions":99}})"));
     ASSERT_TRUE(keyword);
-    EXPECT_EQ(*keyword, (KeywordBidRow{"photo editor", "EXACT", 123, MoneyAmount{1.25, "USD"}, 3, 1, 0,
-                                       std::nullopt}));
+    EXPECT_EQ(*keyword, (KeywordBidRow{"photo editor", "EXACT", 123, MoneyAmount{1.25, "USD"}, 3, 1,
+                                       0, std::nullopt}));
     EXPECT_EQ(read_keyword_bid_row(json::parse(R"({"metadata":{"text":"a","campaignId":1}})"))
                   ->suggested_bid,
               std::nullopt);
@@ -246,8 +251,9 @@ TEST_F(AppleAdsReadsTest, ReportsSendTheirBodiesAndFailWhole) {
     EXPECT_EQ(server.request_count(), 0u);
 
     const std::string campaigns = api("/reports/apps/campaigns/query");
-    server.enqueue("POST", campaigns,
-                   fake_json(R"({"result":{"rows":[{"metadata":{"campaignId":1},"totalMetrics":{"taps":1}},
+    server.enqueue(
+        "POST", campaigns,
+        fake_json(R"({"result":{"rows":[{"metadata":{"campaignId":1},"totalMetrics":{"taps":1}},
                                                    {"metadata":{"campaignId":2}},
                                                    {"metadata":{"campaignId":1},"totalMetrics":{"taps":2}}]}})"));
     const auto rows = campaign_report(*client, {1, 3}, kReadsFirst, kReadsLast);

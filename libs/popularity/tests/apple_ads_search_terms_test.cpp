@@ -1,6 +1,6 @@
+#include "vorlaquin/popularity/apple_ads_search_terms.hpp"
 #include "apple/report_wire.hpp"
 #include "apple_ads_fixture.hpp"
-#include "vorlaquin/popularity/apple_ads_search_terms.hpp"
 
 namespace vorlaquin::popularity {
 namespace {
@@ -71,7 +71,8 @@ TEST_F(SearchTermReadsTest, WireRecordsRefuseWhatDoesNotFit) {
          "duplicate field `status`"},
         {R"({"result":[{"id":7,"promotedObjectId":77,"name":"N","promotedObjectType":"A","deleted":false}]})",
          "a string"},
-        {R"({"result":[{"id":7,"targeting":{"countryOrRegion":{"include":null}},)" + with_id + "}]}",
+        {R"({"result":[{"id":7,"targeting":{"countryOrRegion":{"include":null}},)" + with_id +
+             "}]}",
          "a sequence"},
         {R"({"result":[{"id":7,"targeting":{"countryOrRegion":{"include":["US",5]}},)" + with_id +
              "}]}",
@@ -123,9 +124,9 @@ TEST(SearchTermWireRecords, DefaultsAndSkippedMembers) {
     ASSERT_TRUE(list->pagination);
     EXPECT_FALSE(list->pagination->total_count);
 
-    list = wire::read_campaign_list_response(json::parse(
-        R"({"result":[{"id":1,"targeting":{"countryOrRegion":{}},)" + std::string(kCompleteCampaign) +
-        R"(}],"pagination":{"totalCount":null}})"));
+    list = wire::read_campaign_list_response(
+        json::parse(R"({"result":[{"id":1,"targeting":{"countryOrRegion":{}},)" +
+                    std::string(kCompleteCampaign) + R"(}],"pagination":{"totalCount":null}})"));
     ASSERT_TRUE(list) << list.error();
     EXPECT_TRUE(list->result.at(0).targeting->country_or_region->include.empty());
 
@@ -139,7 +140,7 @@ TEST(SearchTermWireRecords, DefaultsAndSkippedMembers) {
     EXPECT_FALSE(row->metadata.keyword->text);
     EXPECT_FALSE(row->total_metrics.total_installs);
     EXPECT_FALSE(wire::read_search_term_row_wire(json::parse(
-                     R"({"metadata":{"campaignId":3,"keyword":null},
+                                                     R"({"metadata":{"campaignId":3,"keyword":null},
                          "totalMetrics":{"impressions":1,"taps":2,"tapInstalls":3}})"))
                      ->metadata.keyword);
 }
@@ -157,26 +158,33 @@ TEST_F(SearchTermReadsTest, CampaignsAreThoseOfTheAppInPagesOfAtMostAThousand) {
         "pagination":{"totalCount":5}})"));
     const auto read = list_report_campaigns(*client, " 0123 ");
     ASSERT_TRUE(read) << display_popularity_error(read.error());
-    EXPECT_EQ(*read, (std::vector<ReportCampaign>{
-                         {1, "A", "0123 ", {"us", "gb"}, "ENABLED", std::nullopt}}));
+    EXPECT_EQ(
+        *read,
+        (std::vector<ReportCampaign>{{1, "A", "0123 ", {"us", "gb"}, "ENABLED", std::nullopt}}));
     const json body = sent("/campaigns/query").at(0);
     EXPECT_EQ(body["filters"][1]["value"], "0123");
-    EXPECT_EQ(body["pagination"], (json{{"fetchTotalCount", true}, {"offset", 0}, {"pageSize", 1000}}));
+    EXPECT_EQ(body["pagination"],
+              (json{{"fetchTotalCount", true}, {"offset", 0}, {"pageSize", 1000}}));
 
     // A total of 2500: offsets 0, 1000 and 2000.
-    server.enqueue("POST", path, fake_json(campaigns(0, 1000, R"(,"pagination":{"totalCount":2500})")));
-    server.enqueue("POST", path, fake_json(campaigns(1000, 1000, R"(,"pagination":{"totalCount":2500})")));
-    server.enqueue("POST", path, fake_json(campaigns(2000, 500, R"(,"pagination":{"totalCount":2500})")));
+    server.enqueue("POST", path,
+                   fake_json(campaigns(0, 1000, R"(,"pagination":{"totalCount":2500})")));
+    server.enqueue("POST", path,
+                   fake_json(campaigns(1000, 1000, R"(,"pagination":{"totalCount":2500})")));
+    server.enqueue("POST", path,
+                   fake_json(campaigns(2000, 500, R"(,"pagination":{"totalCount":2500})")));
     ASSERT_EQ(list_report_campaigns(*client, "77")->size(), 2500u);
     std::vector<std::uint64_t> offsets;
-    for (const json& page : sent("/campaigns/query")) offsets.push_back(page["pagination"]["offset"]);
+    for (const json& page : sent("/campaigns/query"))
+        offsets.push_back(page["pagination"]["offset"]);
     EXPECT_EQ(offsets, (std::vector<std::uint64_t>{0, 0, 1000, 2000}));
 
     // Without a total a full page asks for more, a short one ends; 5,000 held ends the listing.
     server.enqueue("POST", path, fake_json(campaigns(0, 1000)));
     server.enqueue("POST", path, fake_json(campaigns(1000, 999)));
     EXPECT_EQ(list_report_campaigns(*client, "77")->size(), 1999u);
-    for (int page = 0; page < 6; ++page) server.enqueue("POST", path, fake_json(campaigns(page * 1000, 1000)));
+    for (int page = 0; page < 6; ++page)
+        server.enqueue("POST", path, fake_json(campaigns(page * 1000, 1000)));
     EXPECT_EQ(list_report_campaigns(*client, "77")->size(), 5000u);
     EXPECT_EQ(sent("/campaigns/query").size(), 4u + 2u + 5u);
 
@@ -197,9 +205,9 @@ TEST_F(SearchTermReadsTest, ReportWindowIsOneToNinetyDays) {
     };
     using std::chrono::days;
     for (const auto& [last, accepted] : std::vector<WindowCase>{{kTermsJan1, true},
-                                                              {kTermsJan1 + days(89), true},
-                                                              {kTermsJan1 + days(90), false},
-                                                              {kTermsJan1 - days(1), false}}) {
+                                                                {kTermsJan1 + days(89), true},
+                                                                {kTermsJan1 + days(90), false},
+                                                                {kTermsJan1 - days(1), false}}) {
         const std::size_t before = server.requests_to(path).size();
         const auto read = read_search_term_report(*client, 3, kTermsJan1, last);
         EXPECT_EQ(read.has_value(), accepted) << format_day(last);
@@ -209,22 +217,24 @@ TEST_F(SearchTermReadsTest, ReportWindowIsOneToNinetyDays) {
                       "invalid input: search-terms range must be 1–90 days");
         }
     }
-    EXPECT_EQ(sent("/reports/apps/searchterms/query").at(1),
-              (json{{"filters",
-                     json::array({{{"field", "campaignId"}, {"operator", "EQUALS"}, {"value", "3"}}})},
-                    {"groupBy", json::array({"countryOrRegion"})},
-                    {"pagination", {{"offset", 0}, {"pageSize", 5000}}},
-                    {"timeRange",
-                     {{"start", "2025-01-01"}, {"end", "2025-03-31"}, {"timeZone", "ORTZ"}}}}));
+    EXPECT_EQ(
+        sent("/reports/apps/searchterms/query").at(1),
+        (json{{"filters",
+               json::array({{{"field", "campaignId"}, {"operator", "EQUALS"}, {"value", "3"}}})},
+              {"groupBy", json::array({"countryOrRegion"})},
+              {"pagination", {{"offset", 0}, {"pageSize", 5000}}},
+              {"timeRange",
+               {{"start", "2025-01-01"}, {"end", "2025-03-31"}, {"timeZone", "ORTZ"}}}}));
 }
 
 TEST_F(SearchTermReadsTest, RowsAreTrimmedAndNeedATwoLetterCountry) {
     auto client = client_with();
     const std::string path = api("/reports/apps/searchterms/query");
-    server.enqueue("POST", path, fake_json(rows_page(
-        row(" US ", R"(,"searchTermText":"  ","searchTermSource":" AUTO ",
-                       "keyword":{"text":" Photo Editor ","matchType":"EXACT"})") + "," +
-        row("Us", R"(,"keyword":{"matchType":"BROAD"})"))));
+    server.enqueue(
+        "POST", path,
+        fake_json(rows_page(row(" US ", R"(,"searchTermText":"  ","searchTermSource":" AUTO ",
+                       "keyword":{"text":" Photo Editor ","matchType":"EXACT"})") +
+                            "," + row("Us", R"(,"keyword":{"matchType":"BROAD"})"))));
     const auto read = read_search_term_report(*client, 3, kTermsJan1, kTermsJan1);
     ASSERT_TRUE(read) << display_popularity_error(read.error());
     ASSERT_EQ(read->size(), 2u);
@@ -234,8 +244,11 @@ TEST_F(SearchTermReadsTest, RowsAreTrimmedAndNeedATwoLetterCountry) {
     EXPECT_FALSE(read->at(1).keyword);
     EXPECT_EQ(read->at(1).match_type, "BROAD");
 
-    for (const std::string& bad : {row("USA"), row(""), row("   "),
-                                   std::string(R"({"metadata":{"campaignId":3},"totalMetrics":{"impressions":1,"taps":1,"tapInstalls":1}})")}) {
+    for (
+        const std::string& bad :
+        {row("USA"), row(""), row("   "),
+         std::string(
+             R"({"metadata":{"campaignId":3},"totalMetrics":{"impressions":1,"taps":1,"tapInstalls":1}})")}) {
         server.enqueue("POST", path, fake_json(rows_page(row("US") + "," + bad)));
         const auto failed = read_search_term_report(*client, 3, kTermsJan1, kTermsJan1);
         ASSERT_FALSE(failed) << bad;

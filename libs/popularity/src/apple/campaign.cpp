@@ -4,13 +4,13 @@
 #include <cstdlib>
 #include <limits>
 
+#include "lenient.hpp"
 #include "vorlaquin/base/json.hpp"
 #include "vorlaquin/base/text.hpp"
 #include "vorlaquin/base/text_scan.hpp"
 #include "vorlaquin/base/time.hpp"
 #include "vorlaquin/popularity/apple_ads_campaign.hpp"
 #include "vorlaquin/rules/store_locales.hpp"
-#include "lenient.hpp"
 #include "wire.hpp"
 
 namespace vorlaquin::popularity {
@@ -83,7 +83,6 @@ const Json& response_payload(const Json& response) {
     }
     return response;
 }
-
 
 Result<std::string, PopularityError> campaign_status(AppleAdsClient& client, std::uint64_t account,
                                                      std::uint64_t campaign_id) {

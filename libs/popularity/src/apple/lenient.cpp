@@ -2,8 +2,8 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <string>
 #include <limits>
+#include <string>
 
 #include "vorlaquin/base/text.hpp"
 #include "vorlaquin/base/text_scan.hpp"

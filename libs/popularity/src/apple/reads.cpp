@@ -53,10 +53,11 @@ Result<std::vector<Json>, PopularityError> raw_report_rows(AppleAdsClient& clien
                                                            std::string_view path, const Json& body,
                                                            std::uint64_t account) {
     std::vector<Json> rows;
-    VQ_TRY(client.query_paged(path, body, account, [&](const Json& row) -> Result<void, std::string> {
-        rows.push_back(row);
-        return {};
-    }));
+    VQ_TRY(
+        client.query_paged(path, body, account, [&](const Json& row) -> Result<void, std::string> {
+            rows.push_back(row);
+            return {};
+        }));
     return rows;
 }
 
@@ -76,10 +77,9 @@ Result<std::string, PopularityError> parse_adam_id(std::string_view app_id) {
 
 Result<AdAccountInfo, PopularityError> get_ad_account(AppleAdsClient& client) {
     const std::uint64_t account = VQ_TRY(client.ad_account_id());
-    const Json response =
-        VQ_TRY(client.send_ads_request(netkit::HttpMethod::Get, "/ad-accounts/" +
-                                                                    std::to_string(account),
-                                       account, nullptr, AdsDecode::lenient));
+    const Json response = VQ_TRY(client.send_ads_request(netkit::HttpMethod::Get,
+                                                         "/ad-accounts/" + std::to_string(account),
+                                                         account, nullptr, AdsDecode::lenient));
     auto info = read_ad_account(response, account);
     if (!info) {
         return unexpected(PopularityError::unexpected_response(
@@ -113,9 +113,8 @@ Result<std::vector<AppCampaign>, PopularityError> query_app_campaigns(AppleAdsCl
     std::vector<AppCampaign> campaigns;
     for (std::uint64_t offset = 0;;) {
         const Json body = campaign_query_body(adam_id, offset, kCampaignPageSize);
-        const Json page = VQ_TRY(client.send_ads_request(netkit::HttpMethod::Post,
-                                                         "/campaigns/query", account, &body,
-                                                         AdsDecode::lenient));
+        const Json page = VQ_TRY(client.send_ads_request(
+            netkit::HttpMethod::Post, "/campaigns/query", account, &body, AdsDecode::lenient));
         const Json* result = find_member(page, "result");
         const std::size_t n = result && result->is_array() ? result->size() : 0;
         for (std::size_t i = 0; i < n; ++i) {
@@ -142,7 +141,8 @@ std::optional<AppCampaign> read_campaign(const Json& campaign) {
         return std::nullopt;
     }
     AppCampaign out;
-    if (const Json* budget = find_member(campaign, "dailyBudget")) out.daily_budget = read_money(*budget);
+    if (const Json* budget = find_member(campaign, "dailyBudget"))
+        out.daily_budget = read_money(*budget);
     for (std::string& country :
          read_string_list(nested(campaign, {"targeting", "countryOrRegion", "include"}))) {
         out.countries.push_back(ascii_lower(country));
@@ -155,7 +155,8 @@ std::optional<AppCampaign> read_campaign(const Json& campaign) {
     out.name = std::move(*name);
     out.status = optional_text(campaign, "status");
     out.display_status = optional_text(campaign, "displayStatus");
-    out.placements = read_string_list(nested(campaign, {"targeting", "supplyPlacement", "include"}));
+    out.placements =
+        read_string_list(nested(campaign, {"targeting", "supplyPlacement", "include"}));
     return out;
 }
 
@@ -199,11 +200,10 @@ Result<std::vector<KeywordBidRow>, PopularityError> keyword_bid_report(AppleAdsC
                                                                        std::uint64_t campaign_id,
                                                                        Day first, Day last) {
     const std::uint64_t account = VQ_TRY(client.ad_account_id());
-    const Json body = {
-        {"filters", Json::array({{{"field", "campaignId"},
-                                  {"operator", "EQUALS"},
-                                  {"value", std::to_string(campaign_id)}}})},
-        {"timeRange", report_time_range(first, last)}};
+    const Json body = {{"filters", Json::array({{{"field", "campaignId"},
+                                                 {"operator", "EQUALS"},
+                                                 {"value", std::to_string(campaign_id)}}})},
+                       {"timeRange", report_time_range(first, last)}};
     std::vector<KeywordBidRow> out;
     for (const Json& row :
          VQ_TRY(raw_report_rows(client, "/reports/apps/keywords/query", body, account))) {
@@ -240,8 +240,9 @@ std::optional<CampaignReportRow> read_campaign_report_row(const Json& row) {
     const auto number = lenient_number(id);
     if (!number) return std::nullopt;
     ReportTotals totals = read_report_totals(row);
-    return CampaignReportRow{saturating_u64(*number), totals.impressions, totals.taps,
-                             totals.installs, totals.spend, std::move(totals.currency)};
+    return CampaignReportRow{
+        saturating_u64(*number), totals.impressions, totals.taps,
+        totals.installs,         totals.spend,       std::move(totals.currency)};
 }
 
 std::optional<KeywordBidRow> read_keyword_bid_row(const Json& row) {
@@ -250,7 +251,8 @@ std::optional<KeywordBidRow> read_keyword_bid_row(const Json& row) {
     const Json* text = text_member(*metadata, "text");
     if (!text) {
         const Json* keyword = find_member(*metadata, "keyword");
-        if (keyword && keyword->is_object() && !keyword->empty()) text = text_member(*keyword, "text");
+        if (keyword && keyword->is_object() && !keyword->empty())
+            text = text_member(*keyword, "text");
     }
     if (!text) return std::nullopt;
     KeywordBidRow out;

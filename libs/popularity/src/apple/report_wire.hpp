@@ -52,18 +52,18 @@ struct KeywordWire {
 };
 
 struct SearchTermMeta {
-    std::uint64_t campaign_id = 0;                     // "campaignId"
-    std::optional<std::string> search_term_text;       // "searchTermText"
-    std::optional<std::string> search_term_source;     // "searchTermSource"
-    std::optional<std::string> country_or_region;      // "countryOrRegion"
+    std::uint64_t campaign_id = 0;                  // "campaignId"
+    std::optional<std::string> search_term_text;    // "searchTermText"
+    std::optional<std::string> search_term_source;  // "searchTermSource"
+    std::optional<std::string> country_or_region;   // "countryOrRegion"
     std::optional<KeywordWire> keyword;
 };
 
 struct Metrics {
     std::uint64_t impressions = 0;
     std::uint64_t taps = 0;
-    std::uint64_t tap_installs = 0;                // "tapInstalls"
-    std::optional<std::uint64_t> total_installs;   // "totalInstalls"
+    std::uint64_t tap_installs = 0;               // "tapInstalls"
+    std::optional<std::uint64_t> total_installs;  // "totalInstalls"
 };
 
 struct SearchTermRowWire {

@@ -15,8 +15,9 @@ constexpr std::uint32_t kMaxCampaignPage = 1000;
 constexpr std::size_t kCampaignLimit = 5000;
 
 ReportCampaign report_campaign(wire::CampaignWire campaign) {
-    ReportCampaign out{campaign.id, std::move(campaign.name), std::move(campaign.promoted_object_id),
-                       {}, std::move(campaign.status), std::move(campaign.display_status)};
+    ReportCampaign out{
+        campaign.id, std::move(campaign.name),   std::move(campaign.promoted_object_id),
+        {},          std::move(campaign.status), std::move(campaign.display_status)};
     if (campaign.targeting && campaign.targeting->country_or_region) {
         for (const std::string& country : campaign.targeting->country_or_region->include) {
             out.countries.push_back(ascii_lower(country));
@@ -91,12 +92,11 @@ Result<std::vector<SearchTermReportRow>, PopularityError> read_search_term_repor
         return unexpected(PopularityError::invalid_input("search-terms range must be 1–90 days"));
     }
     const std::uint64_t account = VQ_TRY(client.ad_account_id());
-    const Json body = {
-        {"filters", Json::array({{{"field", "campaignId"},
-                                  {"operator", "EQUALS"},
-                                  {"value", std::to_string(campaign_id)}}})},
-        {"groupBy", Json::array({"countryOrRegion"})},
-        {"timeRange", report_time_range(first, last)}};
+    const Json body = {{"filters", Json::array({{{"field", "campaignId"},
+                                                 {"operator", "EQUALS"},
+                                                 {"value", std::to_string(campaign_id)}}})},
+                       {"groupBy", Json::array({"countryOrRegion"})},
+                       {"timeRange", report_time_range(first, last)}};
     std::vector<wire::SearchTermRowWire> wire_rows;
     VQ_TRY(client.query_paged("/reports/apps/searchterms/query", body, account,
                               [&](const Json& row) -> Result<void, std::string> {

@@ -74,13 +74,12 @@ PopularityError ads_response_error(std::string_view detail) {
 }
 
 Json campaign_query_body(const std::string& app_id, std::uint64_t offset, std::uint32_t page_size) {
-    return {{"filters",
-             Json::array({{{"field", "promotedObjectType"},
-                           {"operator", "EQUALS"},
-                           {"value", "APPSTORE_APP"}},
-                          {{"field", "promotedObjectId"}, {"operator", "EQUALS"}, {"value", app_id}}})},
-            {"pagination",
-             {{"fetchTotalCount", true}, {"offset", offset}, {"pageSize", page_size}}}};
+    return {
+        {"filters",
+         Json::array(
+             {{{"field", "promotedObjectType"}, {"operator", "EQUALS"}, {"value", "APPSTORE_APP"}},
+              {{"field", "promotedObjectId"}, {"operator", "EQUALS"}, {"value", app_id}}})},
+        {"pagination", {{"fetchTotalCount", true}, {"offset", offset}, {"pageSize", page_size}}}};
 }
 
 std::string ascii_upper_letters(std::string_view text) {

@@ -59,7 +59,8 @@ Result<std::string, std::string_view> apple_ads_app_id(const storage::ProjectRow
             "own apps.");
     }
     const std::string_view id = project.store_app_id ? trim_unicode(*project.store_app_id) : "";
-    if (id.empty() || !std::all_of(id.begin(), id.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    if (id.empty() ||
+        !std::all_of(id.begin(), id.end(), [](char c) { return c >= '0' && c <= '9'; })) {
         return Reason(
             "This app has no App Store id yet, so its Apple Ads campaigns can't be found.");
     }

@@ -62,7 +62,8 @@ SearchTermStat stat_of(TermGroup& group) {
     // The map runs in byte order, so the first of equal impressions is the smallest keyword.
     auto best = group.keywords.end();
     for (auto it = group.keywords.begin(); it != group.keywords.end(); ++it) {
-        if (best == group.keywords.end() || it->second.impressions > best->second.impressions) best = it;
+        if (best == group.keywords.end() || it->second.impressions > best->second.impressions)
+            best = it;
     }
     if (best != group.keywords.end()) {
         stat.keyword = best->first;

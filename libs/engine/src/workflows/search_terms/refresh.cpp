@@ -102,7 +102,8 @@ ApiStatus refresh_search_terms(Engine& engine, const JobContext& ctx, std::int64
     const UtcTime checked_at = engine.clock().now();
     VQ_TRY(with_db(engine, [&](storage::Connection& conn) -> storage::Status {
         if (!refreshed) {
-            return storage::record_search_terms_error(conn, project_id, static_cast<std::int32_t>(days),
+            return storage::record_search_terms_error(conn, project_id,
+                                                      static_cast<std::int32_t>(days),
                                                       refreshed.error().message, checked_at);
         }
         refreshed->report.checked_at = checked_at;

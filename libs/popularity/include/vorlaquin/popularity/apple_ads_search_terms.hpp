@@ -23,8 +23,8 @@ namespace vorlaquin::popularity {
 struct ReportCampaign {
     std::uint64_t id = 0;
     std::string name;
-    std::string promoted_object_id;       // as received, not trimmed
-    std::vector<std::string> countries;   // ASCII letters lower-cased, in the order received
+    std::string promoted_object_id;      // as received, not trimmed
+    std::vector<std::string> countries;  // ASCII letters lower-cased, in the order received
     std::optional<std::string> status;
     std::optional<std::string> display_status;
     friend bool operator==(const ReportCampaign&, const ReportCampaign&) = default;
@@ -54,8 +54,8 @@ inline constexpr int kSearchTermMaxDays = 90;
 // id; every campaign counts toward the offset. Goes on while the offset is below the page's
 // totalCount, or without one while pages are full; stops on an empty page or once 5,000 campaigns
 // are held.
-Result<std::vector<ReportCampaign>, PopularityError> list_report_campaigns(
-    AppleAdsClient& client, std::string_view app_id);
+Result<std::vector<ReportCampaign>, PopularityError> list_report_campaigns(AppleAdsClient& client,
+                                                                           std::string_view app_id);
 
 // POST /reports/apps/searchterms/query for one campaign over [first, last], grouped by country,
 // paged by AppleAdsClient::query_paged. InvalidInput "search-terms range must be 1–90 days" for a
