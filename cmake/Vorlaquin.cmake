@@ -67,6 +67,28 @@ function(vq_test_executable exe label)
     gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS ${label})
 endfunction()
 
+# vq_group_unity_tests(<target> <files>...): puts test files into unity units by topic, the part of
+# the file name before its first underscore ("stores_links_test.cpp" is a "stores" test), at most
+# VQ_TEST_UNITY_BATCH files a unit, in name order. Files of one unit share their file-local names,
+# so a new test file can only ever collide with the tests of its own topic: adding one never
+# regroups the files of other topics the way a flat batch list would.
+function(vq_group_unity_tests exe)
+    set_target_properties(${exe} PROPERTIES UNITY_BUILD_MODE GROUP)
+    set(files ${ARGN})
+    list(SORT files)
+    foreach(file IN LISTS files)
+        get_filename_component(name ${file} NAME)
+        string(REGEX REPLACE "_.*" "" topic "${name}")
+        if(NOT DEFINED count_${topic})
+            set(count_${topic} 0)
+        endif()
+        math(EXPR unit "${count_${topic}} / ${VQ_TEST_UNITY_BATCH}")
+        math(EXPR count_${topic} "${count_${topic}} + 1")
+        set_source_files_properties(${file} TARGET_DIRECTORY ${exe}
+                                    PROPERTIES UNITY_GROUP "${exe}_${topic}_${unit}")
+    endforeach()
+endfunction()
+
 function(vq_add_pending_tests)
     if(NOT VQ_TESTS)
         return()
@@ -84,6 +106,9 @@ function(vq_add_pending_tests)
         string(REPLACE "-" "_" lib "vorlaquin_${folder}")
         set(exe ${folder}_tests)
         add_executable(${exe} ${tests})
+        if(unity)
+            vq_group_unity_tests(${exe} ${tests})
+        endif()
         get_property(extra GLOBAL PROPERTY VQ_TEST_DEPS_${folder})
         target_link_libraries(${exe} PRIVATE ${lib} ${extra} vorlaquin::testkit
                               GTest::gmock GTest::gtest_main)

@@ -3,6 +3,7 @@
 // its setup hook and the exit handling as its final event.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -28,7 +29,27 @@ void on_second_instance(WindowShell& shell, const SecondLaunch& launch);
 // engine's background work without waiting. Nothing when AppState was never registered.
 void handle_exit(const std::shared_ptr<AppState>& state);
 
-// `main`'s body; gives the exit status.
-int run();
+// How long job bodies and other running work get to see their stop tokens once the exit handling
+// has run. What has not ended by then is left behind: the process ends, and the next start
+// queues the interrupted jobs again (a job the owner stopped is written `cancelled` first).
+// Nothing is lost: the database is in WAL mode and every job write is one transaction.
+inline constexpr std::chrono::milliseconds quit_grace{2000};
+
+// Waits up to `grace` for the runtime's work and the background tasks to end; true when they
+// did. `stop_again(step)` waits up to `step` for another stop request (a second Ctrl-C) and says
+// whether one came; one ends the wait at once with false.
+bool finish_within_grace(const engine::Runtime& runtime, const BackgroundTasks& tasks,
+                         std::chrono::milliseconds grace,
+                         const std::function<bool(std::chrono::milliseconds)>& stop_again);
+
+struct RunOptions {
+    // See StartInputs::install_job_bodies.
+    std::function<void(engine::Engine&)> install_job_bodies;
+    std::chrono::milliseconds quit_grace = desktop::quit_grace;
+};
+
+// `main`'s body; gives the exit status. When running work outlives the quit's grace the process
+// ends from here with that status.
+int run(const RunOptions& options = {});
 
 }  // namespace vorlaquin::desktop

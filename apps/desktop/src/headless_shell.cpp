@@ -103,4 +103,15 @@ int HeadlessShell::run(const std::function<void()>& setup, const std::function<v
     return *exit_status_;
 }
 
+bool HeadlessShell::wait_for_stop_signal(std::chrono::milliseconds wait) {
+    pollfd fd{signal_fd_, POLLIN, 0};
+    const int ready = ::poll(&fd, 1, static_cast<int>(wait.count()));
+    if (ready <= 0 || (fd.revents & POLLIN) == 0) return false;
+    signalfd_siginfo info{};
+    if (::read(signal_fd_, &info, sizeof info) != static_cast<ssize_t>(sizeof info)) return false;
+    log_event(LogLevel::info, shell_target, "stop requested again",
+              {{"signal", info.ssi_signo == SIGINT ? "SIGINT" : "SIGTERM"}});
+    return true;
+}
+
 }  // namespace vorlaquin::desktop

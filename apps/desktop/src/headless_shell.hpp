@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <optional>
 
@@ -29,6 +30,9 @@ class HeadlessShell final : public WindowShell {
     void show_error_dialog(std::string_view title, std::string_view text) override;
     void exit(int status) override;
     int run(const std::function<void()>& setup, const std::function<void()>& on_exit) override;
+
+    // After `run`: waits up to `wait` for another SIGINT or SIGTERM; true when one came.
+    bool wait_for_stop_signal(std::chrono::milliseconds wait);
 
   private:
     int signal_fd_ = -1;

@@ -26,6 +26,10 @@ class HostShell final : public WindowShell {
     void show_error_dialog(std::string_view title, std::string_view text) override;
     void exit(int status) override;
     int run(const std::function<void()>& setup, const std::function<void()>& on_exit) override;
+    // See HeadlessShell::wait_for_stop_signal.
+    bool wait_for_stop_signal(std::chrono::milliseconds wait) {
+        return loop_.wait_for_stop_signal(wait);
+    }
 
   private:
     HeadlessShell loop_;

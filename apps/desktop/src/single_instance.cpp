@@ -34,7 +34,6 @@ std::string os_reason(int err) {
     return std::generic_category().message(err);
 }
 
-
 Result<sockaddr_un, std::string> socket_address(const fs::path& path) {
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
@@ -195,15 +194,17 @@ Result<SingleInstance::Outcome, StartupError> SingleInstance::acquire(
     VQ_TRY(prepare_data_dir(data_dir));
     const fs::path lock_path = data_dir / instance_lock_name;
     UniqueFd lock_fd(::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+    // Only a lock that another process holds means another instance; any other failure is this
+    // start's own and says what failed.
     if (!lock_fd) {
-        return unexpected(StartupError::already_running(
-            data_dir.string(), "cannot open " + lock_path.string() + ": " + os_reason(errno)));
+        return unexpected(
+            StartupError::instance_lock("open", lock_path.string(), os_reason(errno)));
     }
     while (::flock(lock_fd.get(), LOCK_EX | LOCK_NB) != 0) {
         if (errno == EINTR) continue;
         if (errno != EWOULDBLOCK) {
-            return unexpected(StartupError::already_running(
-                data_dir.string(), "cannot lock " + lock_path.string() + ": " + os_reason(errno)));
+            return unexpected(
+                StartupError::instance_lock("lock", lock_path.string(), os_reason(errno)));
         }
         auto handed = hand_over(data_dir / instance_socket_name, launch, answer_timeout);
         if (!handed)

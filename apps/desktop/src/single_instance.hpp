@@ -41,7 +41,9 @@ class SingleInstance {
 
     // Creates the data folder (0700) when missing and takes the lock. When another process holds
     // it, sends it `launch` and waits up to `answer_timeout` for its answer: HandedOver on success,
-    // AlreadyRunning when it does not answer. CreateDataFolder when the folder cannot be made.
+    // AlreadyRunning when it does not answer. CreateDataFolder when the folder cannot be made;
+    // InstanceLock, naming the lock file and the reason, when it cannot be opened or locked for
+    // any other reason (a folder the user cannot write, for example).
     static Result<Outcome, StartupError> acquire(
         const std::filesystem::path& data_dir, const SecondLaunch& launch,
         std::chrono::milliseconds answer_timeout = std::chrono::seconds(5));

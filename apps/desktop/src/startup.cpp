@@ -57,7 +57,16 @@ bool AppState::has_ipc_listener() const {
 
 void BackgroundTasks::spawn(std::function<void(std::stop_token)> body) {
     std::lock_guard lock(mutex_);
-    threads_.emplace_back(std::move(body));
+    running_->fetch_add(1);
+    threads_.emplace_back([running = running_, body = std::move(body)](std::stop_token stop) {
+        body(std::move(stop));
+        running->fetch_sub(1);
+    });
+}
+
+void BackgroundTasks::request_stop_all() {
+    std::lock_guard lock(mutex_);
+    for (auto& t : threads_) t.request_stop();
 }
 
 void BackgroundTasks::stop_all() {
@@ -119,6 +128,7 @@ Result<std::shared_ptr<Backend>, StartupError> build_backend(const StartInputs& 
 Result<std::shared_ptr<Backend>, StartupError> start_backend(const StartInputs& inputs,
                                                              engine::Runtime& runtime) {
     auto backend = VQ_TRY(build_backend(inputs));
+    if (inputs.install_job_bodies) inputs.install_job_bodies(*backend->engine);
     if (auto started = start_engine(*backend, runtime); !started) {
         return unexpected(StartupError::engine_start(started.error().message));
     }
@@ -222,8 +232,13 @@ Result<std::shared_ptr<AppState>, StartupError> try_setup(SetupServices services
     log_event(LogLevel::info, app_target, "starting",
               {{"data_dir", data_dir.string()}, {"server", server_url.text()}});
     auto host = VQ_TRY(DesktopHost::build(server_url, proxy, build_app_context().config.updater));
-    StartInputs inputs{data_dir,         server_url, proxy, host, home_dir(services.env),
-                       mcp_binary_path()};
+    StartInputs inputs{data_dir,
+                       server_url,
+                       proxy,
+                       host,
+                       home_dir(services.env),
+                       mcp_binary_path(),
+                       services.install_job_bodies};
     auto backend = VQ_TRY(start_backend(inputs, services.runtime));
     auto engine = backend->engine;
     // Subscribed before any later step, so that no event sent from here on is lost to the window.
@@ -247,11 +262,14 @@ std::shared_ptr<AppState> run_setup(SetupServices services) {
     WindowShell& shell = services.shell;
     auto state = try_setup(std::move(services));
     if (state) return *state;
-    const auto& message = state.error().message;
-    log_event(LogLevel::error, app_target, "startup failed", {{"error", message}});
-    shell.show_error_dialog(product_name, "Vorlaquin could not start.\n\n" + message);
+    report_startup_failure(shell, state.error());
     shell.exit(1);
     return nullptr;
+}
+
+void report_startup_failure(WindowShell& shell, const StartupError& error) {
+    log_event(LogLevel::error, app_target, "startup failed", {{"error", error.message}});
+    shell.show_error_dialog(product_name, "Vorlaquin could not start.\n\n" + error.message);
 }
 
 }  // namespace vorlaquin::desktop

@@ -39,6 +39,9 @@ struct StartInputs {
     std::shared_ptr<DesktopHost> host;
     std::optional<std::string> home_dir;  // HOME, else USERPROFILE
     std::optional<std::filesystem::path> mcp_binary;
+    // Installs the job bodies of this build on the engine before its pump starts; none leaves
+    // every kind answering that this version cannot run it yet.
+    std::function<void(engine::Engine&)> install_job_bodies = {};
 };
 
 // The running back end: the engine and the flag that lets its background work start once.
@@ -89,12 +92,18 @@ class IpcStarter {
 class BackgroundTasks {
   public:
     void spawn(std::function<void(std::stop_token)> body);
+    // Asks every task to stop without waiting.
+    void request_stop_all();
+    // Tasks whose body has not returned yet.
+    std::size_t running() const { return running_->load(); }
     void stop_all();
     ~BackgroundTasks() { stop_all(); }
 
   private:
     std::mutex mutex_;
     std::vector<std::jthread> threads_;
+    std::shared_ptr<std::atomic<std::size_t>> running_ =
+        std::make_shared<std::atomic<std::size_t>>(0);
 };
 
 // Folder, database, secret store, HTTP client, store client and engine, not yet started.
@@ -119,7 +128,13 @@ struct SetupServices {
     IpcStarter* ipc = nullptr;  // none until the IPC server exists
     // The clock of the automatic update check's wait.
     Clock* clock = nullptr;  // none: the system clock
+    // See StartInputs.
+    std::function<void(engine::Engine&)> install_job_bodies = {};
 };
+
+// The one way a failed start reaches the user: logged as "startup failed" and shown in the error
+// dialog as "Vorlaquin could not start.", a blank line, then the error's message.
+void report_startup_failure(WindowShell& shell, const StartupError& error);
 
 // The setup hook: on success registers and returns AppState; on failure logs "startup failed",
 // shows the error dialog, asks the shell to exit with 1 and returns none.

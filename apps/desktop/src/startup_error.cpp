@@ -42,5 +42,10 @@ StartupError StartupError::already_running(std::string_view data_dir, std::strin
                             "answer ({}); not starting a second copy on the same database",
                             data_dir, reason));
 }
+StartupError StartupError::instance_lock(std::string_view step, std::string_view path,
+                                         std::string_view reason) {
+    return make(Kind::InstanceLock,
+                fmt::format("cannot {} the lock file {}: {}", step, path, reason));
+}
 
 }  // namespace vorlaquin::desktop

@@ -18,6 +18,7 @@ struct StartupError {
         EngineStart,        // API error message
         HostServicesSetup,  // reason
         AlreadyRunning,     // data folder, reason (second launch that could not hand over)
+        InstanceLock,       // the step, path of the lock file, operating system's reason
     };
 
     Kind kind;
@@ -32,6 +33,10 @@ struct StartupError {
     static StartupError engine_start(std::string_view message);
     static StartupError host_services(std::string_view reason);
     static StartupError already_running(std::string_view data_dir, std::string_view reason);
+    // The lock file could not be opened or locked for a reason other than another instance
+    // holding it; `step` is "open" or "lock".
+    static StartupError instance_lock(std::string_view step, std::string_view path,
+                                      std::string_view reason);
 };
 
 }  // namespace vorlaquin::desktop

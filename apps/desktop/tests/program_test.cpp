@@ -15,8 +15,10 @@
 #include <gtest/gtest.h>
 
 #include "support/http_client.hpp"
+#include "vorlaquin/engine/job_task.hpp"
 #include "vorlaquin/storage/db.hpp"
 #include "vorlaquin/storage/jobs.hpp"
+#include "vorlaquin/storage/projects.hpp"
 #include "vorlaquin/testkit/paths.hpp"
 #include "vorlaquin/testkit/temp_dir.hpp"
 
@@ -44,7 +46,9 @@ unsigned mode_of(const fs::path& path) {
 // One run of the program, its output in files of `dir`.
 class Program {
   public:
-    Program(const fs::path& dir, const std::string& name, std::vector<std::string> env)
+    Program(const fs::path& dir, const std::string& name, std::vector<std::string> env,
+            const std::string& program = "apps/desktop/vorlaquin-desktop",
+            std::vector<std::string> args = {})
         : out_(dir / (name + ".out")), err_(dir / (name + ".err")) {
         for (const char* inherited : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "PATH"}) {
             if (const char* v = std::getenv(inherited))
@@ -59,8 +63,10 @@ class Program {
         std::vector<char*> envp;
         for (auto& e : env) envp.push_back(e.data());
         envp.push_back(nullptr);
-        std::string binary = testkit::build_path("apps/desktop/vorlaquin-desktop").string();
-        char* argv[] = {binary.data(), nullptr};
+        std::string binary = testkit::build_path(program).string();
+        std::vector<char*> argv = {binary.data()};
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
         // The test runner may block signals; the child starts with none blocked.
         posix_spawnattr_t attr;
         posix_spawnattr_init(&attr);
@@ -68,7 +74,8 @@ class Program {
         sigemptyset(&none);
         posix_spawnattr_setsigmask(&attr, &none);
         posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK);
-        spawned_ = posix_spawn(&pid_, binary.c_str(), &actions, &attr, argv, envp.data()) == 0;
+        spawned_ =
+            posix_spawn(&pid_, binary.c_str(), &actions, &attr, argv.data(), envp.data()) == 0;
         posix_spawnattr_destroy(&attr);
         posix_spawn_file_actions_destroy(&actions);
     }
@@ -181,6 +188,93 @@ TEST_F(ProgramRun, RequeuesInterruptedJobsAndStopsOnSigtermWithStatusZero) {
     auto rows =
         storage::query_one(*conn, "SELECT count(*) FROM jobs", storage::first_column<std::int64_t>);
     EXPECT_EQ(rows, 3);
+}
+
+TEST_F(ProgramRun, ALockFileThatCannotBeOpenedStopsTheStartSayingWhy) {
+    fs::create_directories(data_dir() / "vorlaquin.lock");
+    Program program(tmp.path(), "lock", env());
+    ASSERT_TRUE(program.spawned());
+    EXPECT_EQ(program.wait_exit(), 1) << program.err();
+    const std::string expected = "Vorlaquin could not start.\n\ncannot open the lock file " +
+                                 (data_dir() / "vorlaquin.lock").string() + ": Is a directory";
+    EXPECT_NE(program.err().find(expected), std::string::npos) << program.err();
+    EXPECT_EQ(program.err().find("already running"), std::string::npos) << program.err();
+    EXPECT_EQ(program.out().find("starting"), std::string::npos) << program.out();
+}
+
+// The quit with a job body that ignores its stop token (the test build of the program).
+class QuitRun : public ProgramRun {
+  protected:
+    static constexpr const char* stuck_program = "apps/desktop/desktop_stuck_job";
+
+    // A project with one queued check job, in a database made by an earlier run.
+    std::int64_t seed_check_job() {
+        fs::create_directories(data_dir());
+        const auto db_path = data_dir() / "vorlaquin.db";
+        auto db = storage::open_and_migrate(*storage::Connection::open(db_path), db_path);
+        EXPECT_TRUE(db);
+        auto conn = db->writer->lock();
+        const UtcTime now{std::chrono::milliseconds{1'700'000'000'000}};
+        auto project =
+            storage::new_project_row(Store::apple, storage::ProjectKind::mine, "Notes", "us");
+        project.store_app_id = "7";
+        auto inserted = storage::insert_project(**conn, project, now);
+        EXPECT_TRUE(inserted);
+        const auto payload = engine::encode_job_task({engine::tasks::Check{inserted->id}});
+        auto job = storage::insert_job(
+            **conn, {.kind = "check", .project_id = inserted->id, .payload = payload}, now);
+        EXPECT_TRUE(job);
+        return job->id;
+    }
+
+    storage::JobRow read_job(std::int64_t id) {
+        const auto db_path = data_dir() / "vorlaquin.db";
+        auto db = storage::open_and_migrate(*storage::Connection::open(db_path), db_path);
+        EXPECT_TRUE(db);
+        auto conn = db->writer->lock();
+        auto row = storage::read_job(**conn, id);
+        EXPECT_TRUE(row);
+        return row ? *row : storage::JobRow{};
+    }
+};
+
+TEST_F(QuitRun, SigtermEndsWithoutWaitingForABodyThatIgnoresItsToken) {
+    const auto id = seed_check_job();
+    const std::string started = "stuck job body started job=" + std::to_string(id);
+    {
+        Program program(tmp.path(), "first", env(), stuck_program);
+        ASSERT_TRUE(program.spawned());
+        ASSERT_TRUE(program.wait_for_output(started)) << program.out() << program.err();
+        program.signal(SIGTERM);
+        // The body never ends: only a quit that does not wait for it gets here.
+        EXPECT_EQ(program.wait_exit(), 0) << program.err();
+        EXPECT_NE(program.out().find("quitting without waiting for running work"),
+                  std::string::npos)
+            << program.out();
+    }
+    EXPECT_EQ(read_job(id).state, storage::JobState::running);
+
+    Program again(tmp.path(), "again", env(), stuck_program);
+    ASSERT_TRUE(again.spawned());
+    ASSERT_TRUE(again.wait_for_output("requeued interrupted jobs n=1")) << again.out();
+    ASSERT_TRUE(again.wait_for_output(started)) << again.out() << again.err();
+    again.signal(SIGTERM);
+    EXPECT_EQ(again.wait_exit(), 0) << again.err();
+}
+
+TEST_F(QuitRun, ASecondStopDuringTheGraceEndsAtOnce) {
+    const auto id = seed_check_job();
+    // A grace far longer than the test waits for the exit.
+    Program program(tmp.path(), "twice", env(), stuck_program, {"3600000"});
+    ASSERT_TRUE(program.spawned());
+    ASSERT_TRUE(program.wait_for_output("stuck job body started job=" + std::to_string(id)))
+        << program.out() << program.err();
+    program.signal(SIGTERM);
+    ASSERT_TRUE(program.wait_for_output("stop requested signal=SIGTERM")) << program.out();
+    program.signal(SIGINT);
+    EXPECT_EQ(program.wait_exit(), 0) << program.err();
+    EXPECT_NE(program.out().find("stop requested again signal=SIGINT"), std::string::npos)
+        << program.out();
 }
 
 TEST_F(ProgramRun, AnEmptyConfigFileStopsTheStartWithStatusOne) {

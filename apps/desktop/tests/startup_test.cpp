@@ -2,7 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <condition_variable>
 #include <fstream>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -218,8 +220,55 @@ TEST_F(Startup, ExitMarksStoppingCancelsTheListenerAndStopsTheBackend) {
     EXPECT_FALSE((*state)->has_ipc_listener());
 }
 
-TEST(HandleExit, BeforeAppStateExistsDoesNothing) {
+TEST(HandleExit, BeforeAppStateExistsLeavesNothingToWaitFor) {
+    testkit::LogCapture logs;
+    engine::Runtime runtime(2);
+    BackgroundTasks tasks;
     handle_exit(nullptr);
+    EXPECT_TRUE(logs.events().empty());
+    EXPECT_EQ(runtime.active_work(), 0u);
+    EXPECT_TRUE(finish_within_grace(runtime, tasks, quit_grace,
+                                    [](std::chrono::milliseconds) { return false; }));
+}
+
+// The quit's wait: everything ended, the grace ran out, or a second stop request came.
+TEST(QuitGrace, WaitsForRunningWorkUntilTheGraceOrASecondStop) {
+    struct Case {
+        std::string name;
+        bool work_ends;
+        bool second_stop;
+        std::chrono::milliseconds grace;
+        bool finished;
+    };
+    const Case cases[] = {
+        {"work that ends in time", true, false, std::chrono::minutes(10), true},
+        {"work that outlives the grace", false, false, std::chrono::milliseconds(50), false},
+        {"a second stop request", false, true, std::chrono::minutes(10), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::stop_source let_go;
+        engine::Runtime runtime(2);
+        BackgroundTasks tasks;
+        ASSERT_TRUE(
+            runtime.spawn_thread([ends = c.work_ends, token = let_go.get_token()](std::stop_token) {
+                if (ends) return;
+                std::mutex m;
+                std::condition_variable_any cv;
+                std::unique_lock lock(m);
+                cv.wait(lock, token, [] { return false; });
+            }));
+        int stop_checks = 0;
+        const bool finished = finish_within_grace(runtime, tasks, c.grace, [&](auto step) {
+            ++stop_checks;
+            if (c.second_stop) return true;
+            std::this_thread::sleep_for(step);
+            return false;
+        });
+        EXPECT_EQ(finished, c.finished);
+        if (c.second_stop) EXPECT_EQ(stop_checks, 1);
+        let_go.request_stop();
+    }
 }
 
 TEST(SecondInstance, BringsTheMainWindowForward) {

@@ -60,7 +60,9 @@ TEST_F(AuditScores, FirstCurrentScaleTotalRebasesOlderTotals) {
         EXPECT_TRUE(VQ_ASSERT_OK(list_audit_scores(conn(), 1, 100)).empty());  // old scale unlisted
         const auto previous = record(20, c.total);
         EXPECT_EQ(totals(), c.expected) << int{c.total};
-        if (!c.old.empty()) EXPECT_EQ(previous->total, c.total);
+        if (!c.old.empty()) {
+            EXPECT_EQ(previous->total, c.total);
+        }
         EXPECT_EQ(VQ_ASSERT_OK(read_old_scale_audit_score(conn(), 1)), std::nullopt);
     }
 }

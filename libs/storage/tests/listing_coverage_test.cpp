@@ -40,7 +40,9 @@ TEST_F(ListingCoverage, ChangedAtMovesOnlyOnAFlip) {
     for (const auto& s : steps) {
         const auto flips = save({item(10, "US", s.covered)}, s.now);
         EXPECT_EQ(flips.size(), s.flip ? 1u : 0u) << s.now;
-        if (s.flip) EXPECT_EQ(flips[0], item(10, "US", s.covered));
+        if (s.flip) {
+            EXPECT_EQ(flips[0], item(10, "US", s.covered));
+        }
         const auto row = stored(0);
         EXPECT_EQ(row.country, "us");
         EXPECT_EQ(row.checked_at, at_ms(s.now));

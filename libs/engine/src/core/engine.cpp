@@ -83,31 +83,17 @@ StoreClients assemble_store_clients(const EngineConfig& config) {
 struct Engine::Private {};
 
 void JobWake::notify() {
-    std::function<void()> waiter;
     {
         std::lock_guard lock(mutex_);
-        if (waiter_) {
-            waiter = std::exchange(waiter_, nullptr);
-        } else {
-            permit_ = true;
-        }
+        permit_ = true;
     }
-    if (waiter) waiter();
+    notified_.notify_all();
 }
 
-bool JobWake::take_or_wait(std::function<void()> waiter) {
-    std::lock_guard lock(mutex_);
-    if (permit_) {
-        permit_ = false;
-        return true;
-    }
-    waiter_ = std::move(waiter);
-    return false;
-}
-
-void JobWake::clear_waiter() {
-    std::lock_guard lock(mutex_);
-    waiter_ = nullptr;
+void JobWake::wait_for(std::chrono::milliseconds timeout, std::stop_token stop) {
+    std::unique_lock lock(mutex_);
+    notified_.wait_for(lock, stop, timeout, [&] { return permit_; });
+    permit_ = false;
 }
 
 EngineConfig with_host(EngineConfig config, std::shared_ptr<HostServices> host) {

@@ -28,7 +28,10 @@ ApiStatus cancel_job(Engine& engine, std::string_view job_id) {
 
 ApiStatus cancel_job_token(Engine& engine, std::int64_t job_id) {
     engine.job_tokens.with([&](auto& tokens) {
-        if (auto it = tokens.find(job_id); it != tokens.end()) it->second.request_stop();
+        if (auto it = tokens.find(job_id); it != tokens.end()) {
+            it->second.stopped_by_owner = true;
+            it->second.source.request_stop();
+        }
         return 0;
     });
     return {};

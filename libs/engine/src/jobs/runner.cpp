@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "core/runtime_impl.hpp"
 #include "vorlaquin/base/log.hpp"
 #include "vorlaquin/engine/engine.hpp"
 #include "vorlaquin/engine/job_ctx.hpp"
+#include "vorlaquin/engine/runtime.hpp"
 #include "vorlaquin/engine/scheduler_helpers.hpp"
 #include "vorlaquin/engine/settings.hpp"
 
@@ -64,81 +64,46 @@ class RunningJob {
     bool holds_;
 };
 
-// The pump: a pass of claims on the blocking pool, then a wait on the event loop for the first of
-// wake-up, interval and shutdown.
-class Pump : public std::enable_shared_from_this<Pump> {
-  public:
-    Pump(std::shared_ptr<Engine> engine, Runtime& runtime)
-        : engine_(std::move(engine)), runtime_(runtime), timer_(runtime.impl().io) {}
-
-    void start() {
-        std::weak_ptr<Pump> weak = weak_from_this();
-        on_shutdown_.emplace(engine_->shutdown_token(), [weak] {
-            if (auto self = weak.lock()) self->engine_->job_wake.notify();
-        });
-        auto self = shared_from_this();
-        runtime_.spawn_blocking([self] { self->pass(); });
-    }
-
-  private:
-    void pass() {
-        Engine& e = *engine_;
-        while (!e.shutdown_token().stop_requested()) {
-            auto claimed = claim_next_job(e);
-            if (!claimed) {
-                log_event(LogLevel::error, kRunnerTarget, "job pump failed",
-                          {{"error", claimed.error().message}});
-                break;
-            }
-            if (!*claimed) break;
-            e.running_jobs.fetch_add(1);
-            auto engine = engine_;
-            runtime_.spawn_blocking([engine, job = std::move(**claimed)]() mutable {
-                run_job(engine, std::move(job));
-            });
+// Claims jobs until none may start and starts each claimed job on a thread of its own.
+void pump_pass(const std::shared_ptr<Engine>& engine, Runtime& runtime) {
+    Engine& e = *engine;
+    while (!e.shutdown_token().stop_requested()) {
+        auto claimed = claim_next_job(e);
+        if (!claimed) {
+            log_event(LogLevel::error, kRunnerTarget, "job pump failed",
+                      {{"error", claimed.error().message}});
+            return;
         }
-        if (e.shutdown_token().stop_requested()) return finish();
-        auto self = shared_from_this();
-        runtime_.post([self] { self->arm_wait(); });
+        if (!*claimed) return;
+        e.running_jobs.fetch_add(1);
+        auto job = std::make_shared<ClaimedJob>(std::move(**claimed));
+        const bool started = runtime.spawn_thread(
+            [engine, job](std::stop_token) { run_job(engine, std::move(*job)); });
+        if (!started) {
+            // The job is running and counted: end it here, so it is released exactly once.
+            RunningJob running(engine, job->row);
+            record_job_outcome(
+                e, job->row, unexpected(internal_error("no thread could be started for the job")));
+        }
     }
+}
 
-    // On the event-loop thread.
-    void arm_wait() {
-        if (engine_->shutdown_token().stop_requested()) return finish();
-        auto fired = std::make_shared<std::atomic<bool>>(false);
-        // The waiter keeps the pump alive while it waits; the pump lets go of it when it ends.
-        auto resume = [self = shared_from_this(), fired] {
-            if (fired->exchange(true)) return;
-            // A wake-up given while the next pass runs must stay stored for the wait after it.
-            self->engine_->job_wake.clear_waiter();
-            self->runtime_.post([self] { self->timer_.cancel(); });
-            self->runtime_.spawn_blocking([self] { self->pass(); });
-        };
-        if (engine_->job_wake.take_or_wait(resume)) return resume();
-        timer_.expires_after(engine_->pump_interval);
-        timer_.async_wait([resume](const boost::system::error_code& ec) {
-            if (!ec) resume();
-        });
+// The pump's own thread: a pass, then a wait for the first of wake-up, interval and the end.
+void pump_loop(const std::shared_ptr<Engine>& engine, Runtime& runtime,
+               std::stop_token runtime_ending) {
+    const EitherStop ended(engine->shutdown_token(), std::move(runtime_ending));
+    while (!ended.token().stop_requested()) {
+        pump_pass(engine, runtime);
+        engine->job_wake.wait_for(engine->pump_interval, ended.token());
     }
-
-    void finish() {
-        engine_->job_wake.clear_waiter();
-        auto self = shared_from_this();
-        runtime_.post([self] { self->timer_.cancel(); });
-    }
-
-    std::shared_ptr<Engine> engine_;
-    Runtime& runtime_;
-    boost::asio::steady_timer timer_;
-    std::optional<std::stop_callback<std::function<void()>>> on_shutdown_;
-};
+}
 
 }  // namespace
 
 void set_job_token(Engine& engine, std::int64_t job_id, std::optional<std::stop_source> token) {
     engine.job_tokens.with([&](auto& tokens) {
         if (token) {
-            tokens.insert_or_assign(job_id, std::move(*token));
+            tokens.insert_or_assign(job_id, JobStopToken{std::move(*token)});
         } else {
             tokens.erase(job_id);
         }
@@ -148,9 +113,41 @@ void set_job_token(Engine& engine, std::int64_t job_id, std::optional<std::stop_
 
 void cancel_running_jobs(Engine& engine) {
     engine.job_tokens.with([](auto& tokens) {
-        for (auto& [id, source] : tokens) source.request_stop();
+        for (auto& [id, token] : tokens) token.source.request_stop();
         return 0;
     });
+}
+
+bool stopped_by_owner(Engine& engine, std::int64_t job_id) {
+    return engine.job_tokens.with([&](const auto& tokens) {
+        const auto it = tokens.find(job_id);
+        return it != tokens.end() && it->second.stopped_by_owner;
+    });
+}
+
+std::size_t finish_owner_stopped_jobs(Engine& engine) {
+    const auto ids = engine.job_tokens.with([](const auto& tokens) {
+        std::vector<std::int64_t> stopped;
+        for (const auto& [id, token] : tokens) {
+            if (token.stopped_by_owner) stopped.push_back(id);
+        }
+        return stopped;
+    });
+    std::size_t written = 0;
+    for (const std::int64_t id : ids) {
+        const UtcTime now = engine.clock().now();
+        auto row = with_db(engine, [&](Connection& conn) {
+            return storage::finish_job(conn, id, JobState::cancelled, std::nullopt, now);
+        });
+        if (!row) {
+            log_event(LogLevel::error, kRunnerTarget, "could not record job outcome",
+                      {{"job", std::to_string(id)}, {"error", row.error().message}});
+            continue;
+        }
+        ++written;
+        publish_job_event(engine, *row);
+    }
+    return written;
 }
 
 ApiResult<std::optional<ClaimedJob>> claim_next_job(Engine& engine) {
@@ -205,7 +202,9 @@ ApiResult<std::vector<Job>> load_active_job_views(Engine& engine) {
 }
 
 void start_job_pump(const std::shared_ptr<Engine>& engine, Runtime& runtime) {
-    std::make_shared<Pump>(engine, runtime)->start();
+    runtime.spawn_thread([engine, &runtime](std::stop_token runtime_ending) {
+        pump_loop(engine, runtime, std::move(runtime_ending));
+    });
 }
 
 ApiStatus run_job_task(Engine& engine, JobContext& ctx, JobTask task) {
@@ -223,7 +222,10 @@ ApiStatus run_job_body(Engine& engine, JobContext& ctx, const JobRow& row) {
 
 void record_job_outcome(Engine& engine, const JobRow& row, const ApiStatus& outcome) {
     const UtcTime now = engine.clock().now();
-    const bool shutting_down = engine.shutdown_token().stop_requested();
+    // Only a job that the application's end interrupted goes back to the queue; one the owner
+    // stopped stays stopped, even when its body ends after the quit has begun.
+    const bool interrupted =
+        engine.shutdown_token().stop_requested() && !stopped_by_owner(engine, row.id);
     const std::string job = std::to_string(row.id);
     auto written = with_db(engine, [&](Connection& conn) -> StorageResult<JobRow> {
         if (outcome) return storage::finish_job(conn, row.id, JobState::done, std::nullopt, now);
@@ -233,7 +235,7 @@ void record_job_outcome(Engine& engine, const JobRow& row, const ApiStatus& outc
                       {{"job", job}, {"kind", row.kind}, {"error", error.message}});
             return storage::finish_job(conn, row.id, JobState::failed, error.message, now);
         }
-        if (shutting_down) return storage::requeue_job(conn, row.id);
+        if (interrupted) return storage::requeue_job(conn, row.id);
         return storage::finish_job(conn, row.id, JobState::cancelled, std::nullopt, now);
     });
     if (!written) {

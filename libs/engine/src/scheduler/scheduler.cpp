@@ -87,9 +87,11 @@ bool SchedulerTimer::take_tick(UtcTime now, MonoTime monotonic) {
 }
 
 void run_scheduler(std::shared_ptr<Engine> engine, Runtime& runtime, SchedulerServices services) {
-    runtime.spawn_blocking([engine = std::move(engine), services = std::move(services)]() mutable {
+    runtime.spawn_thread([engine = std::move(engine),
+                          services = std::move(services)](std::stop_token runtime_ending) mutable {
         Clock& clock = engine->clock();
-        const std::stop_token shutdown = engine->shutdown_token();
+        const EitherStop ended(engine->shutdown_token(), std::move(runtime_ending));
+        const std::stop_token shutdown = ended.token();
         SchedulerTimer timer(engine->tick_period, clock.now());
         while (!shutdown.stop_requested()) {
             const UtcTime now = clock.now();

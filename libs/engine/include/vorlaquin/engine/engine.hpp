@@ -17,6 +17,7 @@
 #include <any>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -196,15 +197,21 @@ class ResultCache {
 class JobWake {
   public:
     void notify();
-    // True when a stored permit was taken (go on at once); otherwise `waiter` runs on the next
-    // `notify`, replacing an earlier waiter.
-    bool take_or_wait(std::function<void()> waiter);
-    void clear_waiter();
+    // Returns at once when a permit is stored, else at the next `notify`, after `timeout` or when
+    // `stop` is requested, whichever comes first; the permit is used up either way.
+    void wait_for(std::chrono::milliseconds timeout, std::stop_token stop);
 
   private:
     std::mutex mutex_;
+    std::condition_variable_any notified_;
     bool permit_ = false;
-    std::function<void()> waiter_;
+};
+
+// A running job's cancellation token. `stopped_by_owner` tells a stop that the owner asked for
+// (`job.stop`, removing the project) from the application's end, which only interrupts the job.
+struct JobStopToken {
+    std::stop_source source;
+    bool stopped_by_owner = false;
 };
 
 // A running job's AI pause (its provider is out of usage): shared by every AI call of the job
@@ -227,7 +234,7 @@ struct AiConnectionTest {
     UtcTime tested_at;
 };
 
-// A job body: synchronous code on the blocking pool that reports progress through its JobContext.
+// A job body: synchronous code on a thread of its own that reports progress through its JobContext.
 using JobBody = std::function<ApiStatus(Engine&, JobContext&, JobTask)>;
 
 // ---- Configuration
@@ -315,7 +322,7 @@ class Engine {
     void send_event(EngineEvent event) const { events_.send(std::move(event)); }
 
     // Job pump state. Lock order: `busy_projects` before the database and `job_tokens`.
-    Locked<std::map<std::int64_t, std::stop_source>> job_tokens;
+    Locked<std::map<std::int64_t, JobStopToken>> job_tokens;
     Locked<std::set<std::int64_t>> busy_projects;
     // Job id to the end of its store-throttling pause.
     Locked<std::map<std::int64_t, UtcTime>> store_pauses;

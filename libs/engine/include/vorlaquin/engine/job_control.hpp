@@ -19,8 +19,9 @@ class Engine;
 // is announced; a running job's token is triggered and the runner records it `cancelled` when its
 // body has ended; a finished job is left as it is.
 ApiStatus cancel_job(Engine& engine, std::string_view job_id);
-// Triggers the registered token of a running job (and every token derived from it); no token is
-// not an error.
+// Triggers the registered token of a running job (and every token derived from it) as the owner's
+// stop: the job ends `cancelled` even when the application ends meanwhile. No token is not an
+// error.
 ApiStatus cancel_job_token(Engine& engine, std::int64_t job_id);
 // Ends the job's AI pause now, on a provider built for `provider` when one is given (none keeps
 // the same provider). `invalid_input` "this job is not waiting for the AI" when the job has no AI

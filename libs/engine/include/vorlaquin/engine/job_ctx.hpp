@@ -7,9 +7,9 @@
 // tasks one body starts may each hold a copy and run at the same time. A context without a job id
 // (workflow code run outside a job) reports nothing and never pauses.
 //
-// Everything here blocks the calling thread (job bodies run on the blocking pool): database steps
-// take the engine's database lock, and the sleeps wait on the engine clock until their time or the
-// job's stop, whichever comes first.
+// Everything here blocks the calling thread (each job body runs on a thread of its own): database
+// steps take the engine's database lock, and the sleeps wait on the engine clock until their time
+// or the job's stop, whichever comes first.
 #pragma once
 
 #include <atomic>

@@ -5,7 +5,7 @@
 // Ads search-term reports (two per tick) and the reviews of the rivals of the user's own apps (one
 // project per tick). `refresh_and_maintain` ends with the daily maintenance.
 //
-// All steps run on the blocking pool; each database read takes the engine's database lock for
+// All steps run on the scheduler's thread; each database read takes the engine's database lock for
 // that read only, and queueing takes it again inside the queueing operation.
 #pragma once
 

@@ -51,8 +51,8 @@ class SchedulerTimer {
     UtcTime next_sweep_;
 };
 
-// Starts the scheduler as one long-lived task on the runtime's blocking pool (its steps are
-// database work); it ends when the engine's shutdown token is cancelled, at once while it sleeps,
+// Starts the scheduler on a thread of the runtime's own (it lives as long as the engine); it ends
+// when the engine's shutdown token is cancelled or the runtime ends, at once while it sleeps,
 // after the running tick otherwise.
 void run_scheduler(std::shared_ptr<Engine> engine, Runtime& runtime, SchedulerServices services);
 

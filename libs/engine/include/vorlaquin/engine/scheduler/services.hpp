@@ -4,7 +4,7 @@
 // step that needs it does nothing (the analytics sweep and the daily summary are skipped, a project
 // without a rivals service has no rivals).
 //
-// Every service is called from the scheduler's thread on the blocking pool and may block.
+// Every service is called from the scheduler's own thread and may block.
 #pragma once
 
 #include <functional>
