@@ -13,7 +13,7 @@ namespace vorlaquin::engine {
 
 ApiError popularity_error_to_api(popularity::PopularityError error) {
     using Kind = popularity::PopularityError::Kind;
-    std::string_view code = "popularity_error";
+    std::string_view code = codes::popularity_error;
     if (error.is(Kind::RateLimited)) code = codes::rate_limited;
     if (error.is(Kind::InvalidInput)) code = codes::invalid_input;
     if (error.is(Kind::Unsupported)) code = codes::unsupported;
@@ -22,7 +22,7 @@ ApiError popularity_error_to_api(popularity::PopularityError error) {
 
 ApiError ads_error_to_api(popularity::PopularityError error) {
     using Kind = popularity::PopularityError::Kind;
-    constexpr std::string_view code = "popularity_error";
+    constexpr std::string_view code = codes::popularity_error;
     switch (error.kind) {
         case Kind::NotConfigured:
         case Kind::AuthFailed: {

@@ -141,7 +141,7 @@ std::optional<std::string> search_terms_warning(const std::vector<FailedCampaign
 
 ApiError search_terms_error_to_api(PopularityError error) {
     using Kind = PopularityError::Kind;
-    constexpr std::string_view code = "popularity_error";
+    constexpr std::string_view code = codes::popularity_error;
     switch (error.kind) {
         case Kind::NotConfigured:
         case Kind::AuthFailed: {

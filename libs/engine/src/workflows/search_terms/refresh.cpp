@@ -41,8 +41,8 @@ ApiResult<RefreshedReport> read_report(Engine& engine, const JobContext& ctx,
                                        const std::string& app_id, std::uint32_t days) {
     auto client = VQ_TRY(apple_ads_client(engine));
     if (!client) {
-        return unexpected(
-            api_error("popularity_error", "Connect Apple Ads in Settings › Popularity first."));
+        return unexpected(api_error(codes::popularity_error,
+                                    "Connect Apple Ads in Settings › Popularity first."));
     }
     const auto [first, last] = search_terms_window(local_today(engine), days);
 
