@@ -12,6 +12,7 @@
 #include "vorlaquin/console-apple/key_folders.hpp"
 #include "vorlaquin/engine/blocking.hpp"
 #include "vorlaquin/engine/commands/entry.hpp"
+#include "vorlaquin/engine/consoles/accounts_view.hpp"
 #include "vorlaquin/engine/wire/action.hpp"
 #include "vorlaquin/engine/wire/command_words.hpp"
 #include "vorlaquin/engine/wire/screenshot_targets.hpp"
@@ -369,6 +370,15 @@ void ai_calls_body(const UiBodyContext& context, const nlohmann::json& args, UiR
         [reply](engine::ApiResult<nlohmann::ordered_json> outcome) { answer(reply, outcome); });
 }
 
+void console_accounts_body(const UiBodyContext& context, const nlohmann::json&, UiReply reply) {
+    engine::run_blocking(
+        context.runtime, context.state->backend()->engine,
+        [](engine::Engine& engine) -> engine::ApiResult<nlohmann::ordered_json> {
+            return engine::console_accounts_json(VQ_TRY(engine::console_accounts_view(engine)));
+        },
+        [reply](engine::ApiResult<nlohmann::ordered_json> outcome) { answer(reply, outcome); });
+}
+
 void find_asc_keys_body(const UiBodyContext& context, const nlohmann::json&, UiReply reply) {
     run_file_work(context.runtime, std::move(reply),
                   []() -> engine::ApiResult<nlohmann::ordered_json> {
@@ -475,6 +485,7 @@ UiCommands::UiCommands(engine::Runtime& runtime, WindowShell& shell, const Manag
     : shared_(std::make_shared<Shared>(Shared{runtime, shell, state, {}})) {
     shared_->bodies.emplace("dispatch", &dispatch_body);
     shared_->bodies.emplace("ai_calls", &ai_calls_body);
+    shared_->bodies.emplace("console_accounts", &console_accounts_body);
     shared_->bodies.emplace("find_asc_keys", &find_asc_keys_body);
     shared_->bodies.emplace("read_asc_key", &read_asc_key_body);
 }

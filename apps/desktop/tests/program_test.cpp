@@ -393,6 +393,9 @@ TEST_F(ProgramRun, ServesThePageToTheLaunchedBrowserOnly) {
     const auto keys = http_request(port, "POST", "/ipc/find_asc_keys", call, "{}");
     EXPECT_EQ(keys.status, 200u) << keys.body;
     EXPECT_EQ(keys.body, "[]");
+    const auto consoles = http_request(port, "POST", "/ipc/console_accounts", call, "{}");
+    EXPECT_EQ(consoles.status, 200u) << consoles.body;
+    EXPECT_EQ(consoles.body, "[]");
 
     program.signal(SIGTERM);
     EXPECT_EQ(program.wait_exit(), 0) << program.err();

@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "vorlaquin/base/log_fields.hpp"
+
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
 
@@ -95,6 +97,17 @@ void log_event(LogLevel level, std::string_view target, std::string_view message
     event.fields.reserve(fields.size());
     for (const auto& f : fields) event.fields.emplace_back(std::string(f.key), f.value);
     sink->write(event);
+}
+
+bool log_enabled(LogLevel level, std::string_view target) {
+    return sink_snapshot()->enabled(level, target);
+}
+
+void log_event_fields(LogLevel level, std::string_view target, std::string_view message,
+                      std::vector<std::pair<std::string, std::string>> fields) {
+    auto sink = sink_snapshot();
+    if (!sink->enabled(level, target)) return;
+    sink->write(LogEvent{level, std::string(target), std::string(message), std::move(fields)});
 }
 
 std::shared_ptr<LogSink> set_log_sink(std::shared_ptr<LogSink> sink) {

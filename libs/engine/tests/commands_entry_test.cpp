@@ -185,6 +185,16 @@ TEST_F(EntryTest, SecretsSentThroughTheIpcLeaveNoTraceInLogsOrErrors) {
          {{"store", "apple"},
           {"credentials",
            {{"store", "apple"}, {"keyId", Json::array({pem})}, {"privateKeyPem", 1}}}}},
+        {"console.connect",  // a service-account file whose key is refused before any request
+         {{"store", "google"},
+          {"credentials",
+           {{"store", "google"},
+            {"serviceAccountJson", Json{{"type", "service_account"},
+                                        {"client_email", "a@b.iam.gserviceaccount.com"},
+                                        {"private_key_id", "k1"},
+                                        {"private_key", pem}}
+                                       .dump()},
+            {"packageNames", Json::array({"com.a.b"})}}}}},
         {"popularity.connect",
          {{"source", "google_ads_planner"},
           {"credentials",

@@ -4,6 +4,7 @@
 
 #include "../../store-google/tests/play_fixture.hpp"
 #include "engine_fixture.hpp"
+#include "vorlaquin/base/local_day.hpp"
 #include "vorlaquin/engine/stores/store_clients.hpp"
 #include "vorlaquin/rules/markets.hpp"
 #include "vorlaquin/store-apple/client.hpp"
@@ -138,7 +139,7 @@ TEST_F(StoreSearchTest, AppStorePageIsCompletedForItsLeadingResultsInPageOrder) 
     EXPECT_EQ(serp->results[0].name, "Page 1");
     EXPECT_EQ(serp->results[1].name, "Looked up 2");
     EXPECT_EQ(serp->checked_at, clock->now());
-    EXPECT_EQ(serp->day, utc_day(clock->now()));
+    EXPECT_EQ(serp->day, system_local_day(clock->now())) << "the local date, as Google Play's";
     EXPECT_EQ(serp->details_cached, 1u);
 
     const auto searches = server.requests_to(kSearchPath);

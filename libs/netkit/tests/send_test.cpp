@@ -82,6 +82,27 @@ TEST(SendOnce, DropsBodyOfRefusalsButSendRawKeepsIt) {
     }
 }
 
+// A body limit ends the transfer instead of holding more than it allows; the status stays known.
+TEST(SendOnce, ABodyPastItsLimitIsDroppedAndMarkedTooLarge) {
+    FakeHttpServer server;
+    const std::string body(4096, 'x');
+    for (int i = 0; i < 3; ++i) server.enqueue("GET", "/big", fake_text(200, body));
+    TestClient t;
+    RequestSpec spec(server.base_url() + "/big");
+    struct Case {
+        std::optional<std::size_t> limit;
+        bool too_large;
+    } cases[] = {{std::nullopt, false}, {4096, false}, {4095, true}};
+    for (const auto& c : cases) {
+        spec.max_body_bytes = c.limit;
+        auto r = send_raw(t.client, spec);
+        ASSERT_TRUE(r) << display_net_error(r.error());
+        EXPECT_EQ(r->status, 200);
+        EXPECT_EQ(r->body_too_large, c.too_large);
+        EXPECT_EQ(r->body, c.too_large ? "" : body);
+    }
+}
+
 TEST(SendOnce, FollowsRedirectsAndReportsFinalUrl) {
     FakeHttpServer server;
     server.enqueue("GET", "/old", FakeResponse{302, {{"Location", "/new?x=1"}}, ""});

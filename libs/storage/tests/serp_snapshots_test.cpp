@@ -74,6 +74,63 @@ TEST_F(SerpSnapshots, SecondSaveOfTheDayReplacesTheRowAndClearsItsProvenance) {
               (std::vector<ResultCountDay>{{day(5), 25, true}}));
 }
 
+TEST_F(SerpSnapshots, WholeSaveWritesRowEstimateCountAndFlagOrNothing) {
+    const std::vector<std::string> ids{"1", "2", "3"};
+    const std::vector<AppSummary> top{app("1")};
+    const SnapshotWrite page{.store = Store::apple,
+                             .country = " US",
+                             .phrase = " Photo Editor ",
+                             .day = day(5),
+                             .result_ids = &ids,
+                             .top = &top,
+                             .checked_at = at_ms(4)};
+    const SnapshotEstimate estimate{.volume = 40,
+                                    .difficulty = 60,
+                                    .provenance = provenance(),
+                                    .computed_at = at_ms(5)};
+    const auto row = VQ_ASSERT_OK(save_serp_snapshot(conn(), page, estimate, true));
+    EXPECT_EQ(row.phrase, "Photo Editor") << "trimmed, written as given";
+    EXPECT_EQ(row.result_ids, ids);
+    EXPECT_EQ(row.volume, 40);
+    EXPECT_EQ(row.difficulty, 60);
+    EXPECT_EQ(
+        VQ_ASSERT_OK(read_snapshot_estimate(conn(), Store::apple, "us", "photo editor", day(5)))
+            ->bundle_version,
+        7u);
+    EXPECT_EQ(VQ_ASSERT_OK(
+                  list_result_counts(conn(), Store::apple, "us", "photo editor", day(5), day(5))),
+              (std::vector<ResultCountDay>{{day(5), 3, true}}));
+
+    // A later save of the day that fails on its estimate leaves the earlier search whole: its
+    // lists, its estimate, its count and its unsure flag.
+    const std::vector<std::string> fewer{"9"};
+    SnapshotWrite later = page;
+    later.result_ids = &fewer;
+    SnapshotEstimate bad = estimate;
+    bad.difficulty = 101;
+    EXPECT_EQ(error_text(save_serp_snapshot(conn(), later, bad, false)),
+              "invalid input: metric must be 0..=100");
+    const auto kept =
+        VQ_ASSERT_OK(read_snapshot_on_day(conn(), Store::apple, "us", "photo editor", day(5)))
+            .value();
+    EXPECT_EQ(kept.result_ids, ids);
+    EXPECT_EQ(kept.volume, 40);
+    EXPECT_EQ(VQ_ASSERT_OK(
+                  list_result_counts(conn(), Store::apple, "us", "photo editor", day(5), day(5))),
+              (std::vector<ResultCountDay>{{day(5), 3, true}}));
+
+    // Without an estimate the numbers are cleared and the flag follows the caller.
+    const auto plain = VQ_ASSERT_OK(save_serp_snapshot(conn(), later, std::nullopt, false));
+    EXPECT_EQ(plain.volume, std::nullopt);
+    EXPECT_EQ(VQ_ASSERT_OK(
+                  list_result_counts(conn(), Store::apple, "us", "photo editor", day(5), day(5))),
+              (std::vector<ResultCountDay>{{day(5), 1, false}}));
+    SnapshotWrite blank = page;
+    blank.phrase = "  ";
+    EXPECT_EQ(error_text(save_serp_snapshot(conn(), blank, std::nullopt, false)),
+              "invalid input: phrase must not be empty");
+}
+
 TEST_F(SerpSnapshots, EstimateIsCheckedStoredAndCleared) {
     VQ_ASSERT_OK(save("photo editor", 5, {"1"}));
     const auto id = id_on(5);

@@ -1,8 +1,7 @@
 #include "vorlaquin/store-google/client.hpp"
 
-#include <ctime>
-
 #include "client_shared.hpp"
+#include "vorlaquin/base/local_day.hpp"
 #include "vorlaquin/base/log.hpp"
 #include "vorlaquin/store-google/batchexecute.hpp"
 #include "vorlaquin/store-google/rpc_calls.hpp"
@@ -16,17 +15,6 @@ constexpr std::string_view kFetchTarget = "store_google::fetch";
 
 bool refused_page(const netkit::HttpResponse& response) {
     return is_block_page(response.url, response.body);
-}
-
-// The calendar date of `t` in the machine's local time zone.
-Day local_day(UtcTime t) {
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(
-        std::chrono::time_point_cast<std::chrono::system_clock::duration>(t));
-    std::tm local{};
-    if (!localtime_r(&seconds, &local)) return utc_day(t);
-    return std::chrono::sys_days{std::chrono::year{local.tm_year + 1900} /
-                                 std::chrono::month{static_cast<unsigned>(local.tm_mon + 1)} /
-                                 std::chrono::day{static_cast<unsigned>(local.tm_mday)}};
 }
 
 Result<std::vector<AppSummary>, PlayStoreError> search_page(const PlayStoreClient& client,
@@ -178,7 +166,7 @@ Result<Serp, PlayStoreError> play_search(const PlayStoreClient& client, std::str
     CompletionPlan plan = plan_completion(client.config().details_depth, client.details_store(),
                                           term, results, language);
     serp.results = std::move(plan.results);
-    serp.day = local_day(now);
+    serp.day = system_local_day(now);
     serp.checked_at = now;
     serp.details_cached = plan.cached;
     serp.details_skipped = plan.skipped;

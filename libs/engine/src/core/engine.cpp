@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "jobs/job_bodies.hpp"
+#include "vorlaquin/base/data_bundle.hpp"
 #include "vorlaquin/base/time.hpp"
 #include "vorlaquin/engine/settings.hpp"
 #include "vorlaquin/engine/stores/details_store.hpp"
@@ -30,6 +31,7 @@ class EmbeddedBundle final : public DataBundleSource {
             }
             auto bundle = std::make_shared<DataBundle>();
             bundle->scoring = std::move(*tables);
+            bundle->version = embedded_bundle_version();
             bundle_ = std::move(bundle);
         });
         if (!bundle_) return unexpected(error_);
@@ -119,6 +121,7 @@ Engine::Engine(EngineConfig config, Private)
       data_bundle(config.data_bundle ? std::move(config.data_bundle) : embedded_data_bundle()),
       extra_popularity_providers(std::move(config.extra_popularity_providers)),
       popularity_loader(std::move(config.popularity_loader)),
+      connection_workflows(std::move(config.connection_workflows)),
       ai_providers(std::move(config.ai_providers)),
       preset_ai_provider(std::move(config.preset_ai_provider)),
       host(config.host ? std::move(config.host)
@@ -153,6 +156,16 @@ JobBody Engine::job_body(std::size_t task_index) const {
 void Engine::set_job_body(std::size_t task_index, JobBody body) {
     std::lock_guard lock(bodies_mutex_);
     bodies_.at(task_index) = std::move(body);
+}
+
+std::uint32_t embedded_bundle_version() {
+    const auto text = bundled_file("bundle.json");
+    if (!text) return 0;
+    const auto doc = nlohmann::json::parse(*text, nullptr, false);
+    if (!doc.is_object()) return 0;
+    const auto it = doc.find("est_bundle_version");
+    if (it == doc.end() || !it->is_number_unsigned()) return 0;
+    return it->get<std::uint32_t>();
 }
 
 std::shared_ptr<DataBundleSource> embedded_data_bundle() {

@@ -25,9 +25,9 @@ constexpr std::array<std::chrono::minutes, 4> kStorePauses{
 // Thirty years of 365 days: the longest a job sleeps.
 constexpr std::chrono::seconds kLongestSleep{946'080'000};
 
-ApiError store_keeps_throttling(const netkit::NetError& refusal) {
+ApiError store_keeps_throttling(std::string_view refusal) {
     return api_error(codes::rate_limited,
-                     "The store keeps throttling requests: " + netkit::display_net_error(refusal));
+                     "The store keeps throttling requests: " + std::string(refusal));
 }
 
 }  // namespace
@@ -101,6 +101,10 @@ ApiStatus job_sleep_until(const JobContext& ctx, UtcTime until) {
 }
 
 ApiStatus pause_for_store_throttling(const JobContext& ctx, const netkit::NetError& refusal) {
+    return pause_for_store_throttling(ctx, netkit::display_net_error(refusal));
+}
+
+ApiStatus pause_for_store_throttling(const JobContext& ctx, std::string_view refusal) {
     if (!ctx.job_id()) {
         // Outside a job nothing pauses, and retrying at once would only be refused again.
         return unexpected(store_keeps_throttling(refusal));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "vorlaquin/base/local_day.hpp"
 #include "vorlaquin/base/text.hpp"
 #include "vorlaquin/base/time.hpp"
 #include "vorlaquin/engine/engine.hpp"
@@ -67,7 +68,7 @@ Result<Serp, ApiError> apple_search(const store_apple::AppStoreClient& client,
     serp.country = *code;
     serp.results = store_apple::resolve_search_ids(leading, looked_up, page->apps);
     serp.result_ids = std::move(page->ids);
-    serp.day = utc_day(now);
+    serp.day = system_local_day(now);
     serp.checked_at = now;
     serp.details_cached = 1;
     return serp;

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "vorlaquin/base/text.hpp"
+#include "vorlaquin/storage/db_handle.hpp"
 
 namespace vorlaquin::storage {
 namespace {
@@ -169,6 +170,28 @@ Status save_result_count(Connection& conn, std::int64_t id, std::uint64_t result
     VQ_TRY(execute(conn, save_result_count_sql, id, saturate_u32(result_count),
                    std::int64_t{unsure ? 1 : 0}));
     return {};
+}
+
+StorageResult<SerpSnapshot> save_serp_snapshot(Connection& conn, const SnapshotWrite& page,
+                                               const std::optional<SnapshotEstimate>& estimate,
+                                               bool unsure) {
+    const auto code = VQ_TRY(validate_country(page.country));
+    const std::string phrase(trimmed(page.phrase));
+    if (phrase.empty()) return unexpected(StorageError::invalid_input("phrase must not be empty"));
+    return run_atomic(conn, [&](Connection& c) -> StorageResult<SerpSnapshot> {
+        VQ_TRY(upsert_snapshot(c, page.store, code, phrase, page.day, *page.result_ids, *page.top,
+                               std::nullopt, std::nullopt, page.checked_at));
+        auto row = VQ_TRY(read_snapshot_on_day(c, page.store, code, phrase, page.day));
+        if (!row) return unexpected(StorageError::not_found("snapshot", phrase));
+        if (estimate) {
+            VQ_TRY(save_snapshot_estimate(c, row->id, estimate->volume, estimate->difficulty,
+                                          estimate->provenance, estimate->computed_at));
+            row->volume = estimate->volume;
+            row->difficulty = estimate->difficulty;
+        }
+        VQ_TRY(save_result_count(c, row->id, page.result_ids->size(), unsure));
+        return std::move(*row);
+    });
 }
 
 StorageResult<std::optional<SerpSnapshot>> read_latest_snapshot(Connection& conn, Store store,

@@ -103,5 +103,8 @@ ApiStatus job_sleep_until(const JobContext& ctx, UtcTime until);
 // request. The fifth refusal that no pause covers gives `rate_limited` "The store keeps throttling
 // requests: " and the refusal's text; a stop during the pause gives `cancelled` "stopped".
 ApiStatus pause_for_store_throttling(const JobContext& ctx, const netkit::NetError& refusal);
+// The same for a refusal that reached the caller as text only (a store client's error already
+// turned into an `ApiError`).
+ApiStatus pause_for_store_throttling(const JobContext& ctx, std::string_view refusal_text);
 
 }  // namespace vorlaquin::engine

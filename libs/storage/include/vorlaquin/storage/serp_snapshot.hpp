@@ -1,4 +1,4 @@
-// One stored search of `serp_snapshots` (one store, market, phrase and UTC day) and its row reader.
+// One stored search of `serp_snapshots` (one store, market, phrase and local day) and its row reader.
 // The reader touches only the ten columns the table has had since schema version 1, so code
 // migrations can use it on a database that is still being migrated.
 #pragma once

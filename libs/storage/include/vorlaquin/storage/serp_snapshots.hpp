@@ -1,15 +1,16 @@
-// The SERP snapshots repository: one stored search per store, country, phrase and UTC day
+// The SERP snapshots repository: one stored search per store, country, phrase and local day
 // (`serp_snapshots`), at once the rank history of every tracked phrase and the day's cache of
 // search results, with the estimates made from it and where they came from; and the rank check's
 // log (`check_log`).
 //
 // Every operation runs one statement on the connection the caller holds. Countries go through
 // `validate_country` (InvalidInput before any statement runs); phrases are trimmed of Unicode white
-// space and match without regard to ASCII case; days are the caller's UTC days (nothing here reads
-// the clock). A stored row that cannot be read fails the read with `Database`; lists fail whole.
+// space and match without regard to ASCII case; days are the caller's local dates (nothing here
+// reads the clock). A stored row that cannot be read fails the read with `Database`; lists fail whole.
 //
-// Saving a search, in this order: `upsert_snapshot` without numbers, `read_snapshot_on_day` for its
-// id, `save_snapshot_estimate` when there is an estimate, then `save_result_count`.
+// Saving a search: `save_serp_snapshot` writes the row, its estimate, its result count and its
+// unsure flag in one savepoint. The single steps (`upsert_snapshot`, `read_snapshot_on_day`,
+// `save_snapshot_estimate`, `save_result_count`) stay for code that fixes one part of a row.
 #pragma once
 
 #include <array>
@@ -93,6 +94,34 @@ Status save_snapshot_estimate(Connection& conn, std::int64_t id, std::optional<s
 // The length of the store's result list (saturated to 32 bits) and the unsure flag.
 Status save_result_count(Connection& conn, std::int64_t id, std::uint64_t result_count,
                          bool unsure);
+
+// A volume and difficulty estimate with its provenance, as `save_snapshot_estimate` writes it.
+struct SnapshotEstimate {
+    std::optional<std::uint8_t> volume;
+    std::optional<std::uint8_t> difficulty;
+    EstimateProvenance provenance;
+    UtcTime computed_at;
+};
+
+// One search result page to be stored as the row of its day.
+struct SnapshotWrite {
+    Store store = Store::apple;
+    std::string_view country;
+    std::string_view phrase;
+    Day day;
+    const std::vector<std::string>* result_ids = nullptr;  // required
+    const std::vector<AppSummary>* top = nullptr;          // required
+    UtcTime checked_at;
+};
+
+// Writes the page as the row of its day (replacing that day's lists and clearing its estimate),
+// then the estimate when given, then the result count and the unsure flag, all inside one
+// savepoint: a failure leaves the row as it was before the call. Gives the stored row with the
+// estimate's numbers. InvalidInput for a bad country, "phrase must not be empty" for a blank phrase
+// and "metric must be 0..=100"; NotFound "snapshot {phrase}" when the row cannot be read back.
+StorageResult<SerpSnapshot> save_serp_snapshot(Connection& conn, const SnapshotWrite& page,
+                                               const std::optional<SnapshotEstimate>& estimate,
+                                               bool unsure);
 
 // ---- Single rows (none when nothing matches)
 

@@ -22,7 +22,7 @@ namespace vorlaquin::engine {
 struct StoreClients;
 
 // One search result page: phrase, store, country (lower case), the ids of every app on the page,
-// the records of the leading results, the day and time of the search, and the details counters the
+// the records of the leading results, the local date and time of the search, and the details counters the
 // Google Play search reports with its page (the App Store sets `details_cached` to 1 and the others
 // to 0).
 using Serp = store_google::Serp;
