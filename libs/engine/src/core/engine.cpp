@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "jobs/job_bodies.hpp"
 #include "vorlaquin/base/data_bundle.hpp"
 #include "vorlaquin/base/time.hpp"
 #include "vorlaquin/engine/settings.hpp"
@@ -16,15 +17,6 @@
 namespace vorlaquin::engine {
 
 namespace {
-
-// Bodies that later work connects: until then a job of this task fails and says why.
-JobBody missing_body(std::size_t index) {
-    return [index](Engine&, JobContext&, JobTask) -> ApiStatus {
-        return unexpected(api_error(
-            codes::unsupported,
-            "this version cannot run \"" + std::string(job_task_tags()[index]) + "\" jobs yet"));
-    };
-}
 
 class EmbeddedBundle final : public DataBundleSource {
   public:
@@ -143,7 +135,7 @@ Engine::Engine(EngineConfig config, Private)
         clock_ = config.http->shared_clock();  // new_engine has filled the store client part
     }
     bodies_.reserve(kJobTaskCount);
-    for (std::size_t i = 0; i < kJobTaskCount; ++i) bodies_.push_back(missing_body(i));
+    for (std::size_t i = 0; i < kJobTaskCount; ++i) bodies_.push_back(builtin_job_body(i));
 }
 
 PopularityProviders Engine::popularity_providers() const {

@@ -399,8 +399,9 @@ class Engine {
     std::stop_token shutdown_token() const { return shutdown_.get_token(); }
     void request_shutdown() { shutdown_.request_stop(); }
 
-    // The body that runs tasks of `task_index`. Bodies not built yet fail their job with a message
-    // that says so; later work installs real bodies with `set_job_body` before the pump starts.
+    // The body that runs tasks of `task_index`. The engine starts with the workflows' own bodies
+    // (src/jobs/job_bodies.cpp); a task without one fails its job with a message that says so.
+    // `set_job_body` replaces a body (tests, later work) before the pump starts.
     JobBody job_body(std::size_t task_index) const;
     void set_job_body(std::size_t task_index, JobBody body);
 
