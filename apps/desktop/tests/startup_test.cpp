@@ -266,7 +266,9 @@ TEST(QuitGrace, WaitsForRunningWorkUntilTheGraceOrASecondStop) {
             return false;
         });
         EXPECT_EQ(finished, c.finished);
-        if (c.second_stop) EXPECT_EQ(stop_checks, 1);
+        if (c.second_stop) {
+            EXPECT_EQ(stop_checks, 1);
+        }
         let_go.request_stop();
     }
 }

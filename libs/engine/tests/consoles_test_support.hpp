@@ -143,7 +143,9 @@ class ConsolesFixture : public CommandFixture {
     std::int64_t add_account(Store store, const std::string& label,
                              std::optional<std::string> identity, const std::string& keychain_ref,
                              std::optional<std::string> secret = std::nullopt) {
-        if (secret) EXPECT_TRUE(keys_->write(keychain_ref, *secret));
+        if (secret) {
+            EXPECT_TRUE(keys_->write(keychain_ref, *secret));
+        }
         return db([&](storage::Connection& conn) -> storage::StorageResult<std::int64_t> {
             const storage::NewAccount account{label, keychain_ref, std::move(identity)};
             return VQ_TRY(storage::insert_console_account(conn, store, account, clock_->now())).id;
