@@ -27,7 +27,8 @@ struct HttpClient::State {
     std::unique_ptr<Limiter> limiter;
     std::unique_ptr<detail::CurlShare> share;
     // Declared after `share`: its connections close before the share goes.
-    std::unique_ptr<detail::ConnectionPool> connections = std::make_unique<detail::ConnectionPool>();
+    std::unique_ptr<detail::ConnectionPool> connections =
+        std::make_unique<detail::ConnectionPool>();
 };
 
 namespace detail {

@@ -62,8 +62,8 @@ NetError cancelled() {
 }
 
 NetError too_large(std::size_t limit) {
-    auto error = NetError::transport("response body too large (more than " +
-                                     std::to_string(limit) + " bytes)");
+    auto error = NetError::transport("response body too large (more than " + std::to_string(limit) +
+                                     " bytes)");
     error.cause = NetError::Cause::Decode;
     return error;
 }
@@ -316,8 +316,8 @@ Result<HttpResponse, NetError> send_raw(const HttpClient& client, const RequestS
 }
 
 Result<HttpResponse, NetError> send_with_retries(const HttpClient& client,
-                                                 std::string_view host_key,
-                                                 const RequestSpec& spec, std::stop_token stop) {
+                                                 std::string_view host_key, const RequestSpec& spec,
+                                                 std::stop_token stop) {
     Limiter& limiter = client.limiter();
     std::uint32_t attempt = 0;
     while (true) {

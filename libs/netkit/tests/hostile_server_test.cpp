@@ -43,8 +43,7 @@ TEST(HostileServer, EachMisbehaviourEndsAsItsKindOfFailure) {
     const HostileCase cases[] = {
         {"late past the time-out", with({.delay = 3s}), NetError::Kind::Timeout},
         {"late within the time-out", with({.delay = 100ms}), std::nullopt, {}, text},
-        {"trickled past the time-out",
-         with({.trickle = 50ms, .trickle_bytes = 100}),
+        {"trickled past the time-out", with({.trickle = 50ms, .trickle_bytes = 100}),
          NetError::Kind::Timeout},
         {"trickled within the time-out",
          with({.trickle = 5ms, .trickle_bytes = 1000}),
@@ -93,11 +92,10 @@ TEST(HostileServer, RedirectsStopAtTheLimitAndNeverLeaveHttp) {
         FakeHttpServer server;
         for (int i = 0; i < c.hops; ++i) {
             const bool last = i + 1 == c.hops;
-            server.enqueue("GET", "/r" + std::to_string(i),
-                           FakeResponse{302,
-                                        {{"Location", last ? c.location
-                                                           : "/r" + std::to_string(i + 1)}},
-                                        ""});
+            server.enqueue(
+                "GET", "/r" + std::to_string(i),
+                FakeResponse{
+                    302, {{"Location", last ? c.location : "/r" + std::to_string(i + 1)}}, ""});
         }
         server.enqueue("GET", "/end", testkit::fake_text(200, "arrived"));
         TestClient t(hostile_config(Duration{5'000}));
@@ -114,8 +112,8 @@ TEST(HostileServer, RedirectsStopAtTheLimitAndNeverLeaveHttp) {
 
 TEST(HostileServer, RefusesSchemesOtherThanHttp) {
     TestClient t;
-    for (const char* url : {"file:///etc/passwd", "ftp://127.0.0.1/x", "gopher://127.0.0.1/",
-                            "dict://127.0.0.1/"}) {
+    for (const char* url :
+         {"file:///etc/passwd", "ftp://127.0.0.1/x", "gopher://127.0.0.1/", "dict://127.0.0.1/"}) {
         auto r = send_raw(t.client, RequestSpec(url));
         ASSERT_FALSE(r) << url;
         EXPECT_EQ(r.error().kind, NetError::Kind::InvalidRequest) << url;
@@ -147,7 +145,7 @@ TEST(HostileServer, ABodyPastThirtyTwoMebibytesIsTooLarge) {
 // A stop ends a request the server never answers, well before any time-out, for each send.
 TEST(HostileServer, AStopEndsAnUnansweredRequestAtOnce) {
     using Send = std::function<Result<HttpResponse, NetError>(const HttpClient&, const RequestSpec&,
-                                                             std::stop_token)>;
+                                                              std::stop_token)>;
     auto pacer = std::make_shared<Pacer>(PacerConfig{}, std::make_shared<ManualClock>());
     const std::pair<const char*, Send> sends[] = {
         {"send_once", [](auto& c, auto& s, auto stop) { return send_once(c, s, stop); }},

@@ -1,13 +1,12 @@
 #include "vorlaquin/testkit/fake_http_server.hpp"
 
 #include <condition_variable>
+#include <cstdio>
 #include <deque>
 #include <functional>
 #include <map>
 #include <mutex>
 #include <set>
-#include <cstdio>
-#include <deque>
 #include <thread>
 
 #include <boost/asio.hpp>
@@ -230,9 +229,9 @@ class Session : public std::enable_shared_from_this<Session> {
         std::string body = std::move(scripted.body);
         if (fault.gzip) body = gzip_stored(body);
         const bool is_chunked = fault.cut == FakeFault::Cut::Chunked;
-        std::string head = "HTTP/1.1 " + std::to_string(scripted.status) + " " +
-                           std::string(http::obsolete_reason(http::int_to_status(scripted.status))) +
-                           "\r\n";
+        std::string head =
+            "HTTP/1.1 " + std::to_string(scripted.status) + " " +
+            std::string(http::obsolete_reason(http::int_to_status(scripted.status))) + "\r\n";
         for (const auto& [name, value] : scripted.headers) head += name + ": " + value + "\r\n";
         if (fault.gzip || fault.bad_gzip) head += "Content-Encoding: gzip\r\n";
         head += is_chunked ? "Transfer-Encoding: chunked\r\n"
@@ -285,8 +284,8 @@ class Session : public std::enable_shared_from_this<Session> {
                           [self = shared_from_this()](beast::error_code ec, std::size_t) {
                               if (ec) return;
                               self->pieces_.pop_front();
-                              const auto gap = self->pieces_.empty() ? std::chrono::milliseconds{0}
-                                                                     : self->gap_;
+                              const auto gap =
+                                  self->pieces_.empty() ? std::chrono::milliseconds{0} : self->gap_;
                               self->wait_then(gap, [self] { self->write_piece(); });
                           });
     }

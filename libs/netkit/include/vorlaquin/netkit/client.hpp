@@ -157,8 +157,7 @@ Result<HttpResponse, NetError> send_raw(const HttpClient& client, const RequestS
 // Status for other statuses, or the last Timeout/Transport/InvalidRequest. A stop while it sends
 // or waits (for the Limiter or a retry) gives Transport "request cancelled" at once.
 Result<HttpResponse, NetError> send_with_retries(const HttpClient& client,
-                                                 std::string_view host_key,
-                                                 const RequestSpec& spec,
+                                                 std::string_view host_key, const RequestSpec& spec,
                                                  std::stop_token stop = {});
 
 }  // namespace vorlaquin::netkit

@@ -4,8 +4,8 @@
 // request from the script of its route (method + path, the query left out): queued answers are
 // used once each, in order; when a route's queue is empty its default answer (if any) is used;
 // anything else gets 404 with the body "no scripted answer". An answer can carry a FakeFault: late,
-// trickled, cut short, compressed (well or badly) or never written. Every request is recorded, in arrival
-// order, with its method, full target (path and query), headers and body.
+// trickled, cut short, compressed (well or badly) or never written. Every request is recorded, in
+// arrival order, with its method, full target (path and query), headers and body.
 //
 // All members may be called from any thread while the server runs; connections are kept alive,
 // so pooled clients are served as a real server would serve them.
@@ -30,7 +30,8 @@ using HeaderList = std::vector<std::pair<std::string, std::string>>;
 struct FakeFault {
     enum class Cut {
         None,
-        Plain,    // Content-Length says the whole body; half of it is sent, then the connection closes
+        Plain,    // Content-Length says the whole body; half of it is sent, then the connection
+                  // closes
         Chunked,  // chunked; the first half's chunks are sent without the last chunk, then closes
     };
     std::chrono::milliseconds delay{0};    // waited before anything of the answer is written
