@@ -1,3 +1,6 @@
+#include <future>
+#include <stop_token>
+
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -116,6 +119,36 @@ struct StoreSearchTest : ::testing::Test {
     }
     const StoreClients& clients() const { return engine->store_clients; }
 };
+
+// The job's stop reaches the lookup that completes an App Store page: the search ends at once and
+// the lookup gate is free for the next caller.
+TEST_F(StoreSearchTest, AStopEndsASearchWhoseLookupNeverAnswers) {
+    server.enqueue("GET", kSearchPath, fake_json(web_search_answer({"1", "2"}, {"1"})));
+    server.hold("GET", kLookupPath);
+    std::stop_source stop;
+    auto pending = std::async(std::launch::async, [&] {
+        return store_search(clients(), Store::apple, "us", "notes", stop.get_token());
+    });
+    ASSERT_TRUE(server.wait_for_requests(2, std::chrono::seconds(5)));
+    const auto asked = std::chrono::steady_clock::now();
+    stop.request_stop();
+    ASSERT_EQ(pending.wait_for(std::chrono::seconds(1)), std::future_status::ready);
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(1));
+    auto stopped = pending.get();
+    ASSERT_FALSE(stopped);
+    EXPECT_FALSE(stopped.error().throttled);
+    EXPECT_NE(stopped.error().error.message.find("request cancelled"), std::string::npos)
+        << stopped.error().error.message;
+
+    server.release("GET", kLookupPath);
+    server.enqueue("GET", kLookupPath, fake_json(itunes_answer({"2"})));
+    auto next = std::async(std::launch::async,
+                           [&] { return fetch_app_details(clients(), Store::apple, "2", "us"); });
+    ASSERT_EQ(next.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    auto details = next.get();
+    ASSERT_TRUE(details) << details.error().message;
+    EXPECT_EQ(details->name, "Looked up 2");
+}
 
 TEST_F(StoreSearchTest, AppStorePageIsCompletedForItsLeadingResultsInPageOrder) {
     AppIds page_ids;

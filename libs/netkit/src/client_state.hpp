@@ -26,12 +26,19 @@ struct HttpClient::State {
     std::shared_ptr<Clock> clock;
     std::unique_ptr<Limiter> limiter;
     std::unique_ptr<detail::CurlShare> share;
+    // Declared after `share`: its connections close before the share goes.
+    std::unique_ptr<detail::ConnectionPool> connections =
+        std::make_unique<detail::ConnectionPool>();
 };
 
 namespace detail {
 bool is_header_name(std::string_view name);
 bool is_header_value(std::string_view value);
 }  // namespace detail
+
+// Whether a failed attempt is worth another: time-outs, transport failures (a cancelled send
+// aside) and 5xx statuses.
+bool worth_retrying(const NetError& error);
 
 // The wait before retry `attempt` (1 for the first): retry_base_delay * attempt^2, saturating,
 // at most retry_max_delay.

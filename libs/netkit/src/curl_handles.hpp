@@ -1,9 +1,11 @@
 // RAII owners of libcurl's handles. Private to the kit: curl headers never reach public headers.
 #pragma once
 
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <curl/curl.h>
 
@@ -72,8 +74,56 @@ class CurlUrl {
     CURLU* handle_;
 };
 
-// The connection pool, DNS cache, TLS sessions and cookie jar shared by every easy handle of one
-// HttpClient, with the locks curl asks for.
+// A multi handle: here the holder of one connection cache, driving one transfer at a time.
+class CurlMulti {
+  public:
+    CurlMulti() : handle_((ensure_curl_initialized(), curl_multi_init())) {}
+    ~CurlMulti() {
+        if (handle_) curl_multi_cleanup(handle_);
+    }
+    CurlMulti(const CurlMulti&) = delete;
+    CurlMulti& operator=(const CurlMulti&) = delete;
+    CURLM* get() const { return handle_; }
+    explicit operator bool() const { return handle_ != nullptr; }
+
+  private:
+    CURLM* handle_;
+};
+
+// The connection caches of one HttpClient. curl cannot share a connection cache between threads
+// safely (its share interface documents connection sharing as unsafe across concurrent threads),
+// so each transfer borrows a whole cache for its run and gives it back: a cache is only ever
+// used by one thread at a time, and idle connections are still reused by later requests.
+class ConnectionPool {
+  public:
+    // An idle cache, or a new one; null only when curl cannot allocate.
+    std::unique_ptr<CurlMulti> take() {
+        {
+            std::lock_guard lock(mutex_);
+            if (!idle_.empty()) {
+                auto multi = std::move(idle_.back());
+                idle_.pop_back();
+                return multi;
+            }
+        }
+        auto multi = std::make_unique<CurlMulti>();
+        if (!*multi) return nullptr;
+        return multi;
+    }
+    // Keeps the cache for the next transfer; past kMaxIdle caches it is closed instead.
+    void give_back(std::unique_ptr<CurlMulti> multi) {
+        std::lock_guard lock(mutex_);
+        if (idle_.size() < kMaxIdle) idle_.push_back(std::move(multi));
+    }
+
+  private:
+    static constexpr std::size_t kMaxIdle = 8;
+    std::mutex mutex_;
+    std::vector<std::unique_ptr<CurlMulti>> idle_;
+};
+
+// The DNS cache, TLS sessions and cookie jar shared by every easy handle of one HttpClient, with
+// the locks curl asks for. Connections are not shared here (see ConnectionPool).
 class CurlShare {
   public:
     CurlShare();

@@ -18,11 +18,6 @@ Duration saturating_times(Duration d, double factor) {
     return Duration{static_cast<Duration::rep>(value)};
 }
 
-bool worth_retrying(const NetError& e) {
-    return e.kind == NetError::Kind::Timeout || e.kind == NetError::Kind::Transport ||
-           (e.kind == NetError::Kind::Status && e.status >= 500);
-}
-
 // Gives the slot back however the attempt ends, the caller abandoning it included.
 class SlotGuard {
   public:
@@ -154,7 +149,7 @@ Result<HttpResponse, NetError> send_paced(const HttpClient& client, Pacer& pacer
             return unexpected(NetError::transport(std::string(kCancelledMessage)));
         }
         SlotGuard slot(pacer);
-        auto sent = send_once(client, spec);
+        auto sent = send_once(client, spec, stop);
         NetError error;
         bool refusal = false;
         bool answered = false;  // a 2xx response that is no refusal

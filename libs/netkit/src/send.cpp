@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <limits>
+#include <memory>
+#include <stop_token>
 
 #include "client_state.hpp"
 #include "vorlaquin/base/log.hpp"
@@ -16,14 +18,15 @@ namespace {
 struct Received {
     std::string body;
     HeaderList headers;
-    std::optional<std::size_t> max_body;
+    std::size_t max_body = kDefaultMaxBodyBytes;
     bool too_large = false;
+    std::stop_token stop;
 };
 
 size_t on_body(char* data, size_t size, size_t count, void* user) {
     auto* received = static_cast<Received*>(user);
     const size_t n = size * count;
-    if (received->max_body && n > *received->max_body - received->body.size()) {
+    if (n > received->max_body - received->body.size()) {
         // Returning less than was handed over makes curl end the transfer.
         received->too_large = true;
         received->body.clear();
@@ -47,6 +50,61 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
                                        std::string(trim_ascii(line.substr(colon + 1))));
     }
     return size * count;
+}
+
+// Called by curl through the transfer, idle moments included: a stop ends it.
+int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<Received*>(user)->stop.stop_requested() ? 1 : 0;
+}
+
+NetError cancelled() {
+    return NetError::transport(std::string(kCancelledMessage));
+}
+
+NetError too_large(std::size_t limit) {
+    auto error = NetError::transport("response body too large (more than " + std::to_string(limit) +
+                                     " bytes)");
+    error.cause = NetError::Cause::Decode;
+    return error;
+}
+
+// Runs the transfer on a connection cache of the client's pool. A stop wakes the wait at once.
+CURLcode run_transfer(const HttpClient::State& state, CURL* easy, const std::stop_token& stop) {
+    std::unique_ptr<detail::CurlMulti> multi = state.connections->take();
+    if (!multi) return CURLE_OUT_OF_MEMORY;
+    CURLM* m = multi->get();
+    if (curl_multi_add_handle(m, easy) != CURLM_OK) return CURLE_FAILED_INIT;
+    CURLcode result = CURLE_OK;
+    bool done = false;
+    {
+        std::stop_callback wake(stop, [m] { curl_multi_wakeup(m); });
+        while (true) {
+            int running = 0;
+            if (curl_multi_perform(m, &running) != CURLM_OK) {
+                result = CURLE_FAILED_INIT;
+                break;
+            }
+            int queued = 0;
+            while (CURLMsg* message = curl_multi_info_read(m, &queued)) {
+                if (message->msg == CURLMSG_DONE && message->easy_handle == easy) {
+                    result = message->data.result;
+                    done = true;
+                }
+            }
+            if (done || running == 0) break;
+            if (stop.stop_requested()) {
+                result = CURLE_ABORTED_BY_CALLBACK;
+                break;
+            }
+            if (curl_multi_poll(m, nullptr, 0, 1000, nullptr) != CURLM_OK) {
+                result = CURLE_FAILED_INIT;
+                break;
+            }
+        }
+    }
+    curl_multi_remove_handle(m, easy);
+    state.connections->give_back(std::move(multi));
+    return result;
 }
 
 NetError from_curl(CURLcode code, const char* detail) {
@@ -103,8 +161,9 @@ std::string header_line(const std::string& name, const std::string& value) {
 }
 
 Result<HttpResponse, NetError> perform(const HttpClient& client, const RequestSpec& spec,
-                                       bool keep_refused_body) {
+                                       bool keep_refused_body, std::stop_token stop) {
     const auto& state = client.state();
+    if (stop.stop_requested()) return unexpected(cancelled());
     std::string url = VQ_TRY(request_url(spec));
     for (const auto& [name, value] : spec.headers) {
         if (!detail::is_header_name(name)) {
@@ -132,7 +191,8 @@ Result<HttpResponse, NetError> perform(const HttpClient& client, const RequestSp
     }
 
     Received received;
-    received.max_body = spec.max_body_bytes;
+    received.max_body = spec.max_body_bytes.value_or(kDefaultMaxBodyBytes);
+    received.stop = stop;
     char error_text[CURL_ERROR_SIZE] = {0};
     curl_easy_setopt(h, CURLOPT_URL, url.c_str());
     curl_easy_setopt(h, CURLOPT_SHARE, state.share->get());
@@ -155,6 +215,9 @@ Result<HttpResponse, NetError> perform(const HttpClient& client, const RequestSp
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &received);
     curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &on_header);
     curl_easy_setopt(h, CURLOPT_HEADERDATA, &received);
+    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &on_progress);
+    curl_easy_setopt(h, CURLOPT_XFERINFODATA, &received);
+    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
     if (spec.method == HttpMethod::Post) {
         curl_easy_setopt(h, CURLOPT_POST, 1L);
     }
@@ -169,7 +232,12 @@ Result<HttpResponse, NetError> perform(const HttpClient& client, const RequestSp
         curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, method_name(spec.method));
     }
 
-    CURLcode rc = curl_easy_perform(h);
+    CURLcode rc = run_transfer(state, h, stop);
+    if (stop.stop_requested()) return unexpected(cancelled());
+    if (rc == CURLE_WRITE_ERROR && received.too_large && !spec.max_body_bytes) {
+        // Only a caller that names its own limit takes a cut body as an answer.
+        return unexpected(too_large(received.max_body));
+    }
     if (rc != CURLE_OK && !(rc == CURLE_WRITE_ERROR && received.too_large)) {
         return unexpected(from_curl(rc, error_text));
     }
@@ -190,12 +258,13 @@ Result<HttpResponse, NetError> perform(const HttpClient& client, const RequestSp
     return response;
 }
 
+}  // namespace
+
 bool worth_retrying(const NetError& e) {
-    return e.kind == NetError::Kind::Timeout || e.kind == NetError::Kind::Transport ||
+    if (e.kind == NetError::Kind::Transport) return e.text != kCancelledMessage;
+    return e.kind == NetError::Kind::Timeout ||
            (e.kind == NetError::Kind::Status && e.status >= 500);
 }
-
-}  // namespace
 
 RequestSpec with_query_param(RequestSpec spec, std::string_view key, std::string_view value) {
     spec.query.emplace_back(std::string(key), std::string(value));
@@ -236,25 +305,28 @@ Result<std::string, NetError> request_url(const RequestSpec& spec) {
     return out;
 }
 
-Result<HttpResponse, NetError> send_once(const HttpClient& client, const RequestSpec& spec) {
-    return perform(client, spec, false);
+Result<HttpResponse, NetError> send_once(const HttpClient& client, const RequestSpec& spec,
+                                         std::stop_token stop) {
+    return perform(client, spec, false, std::move(stop));
 }
 
-Result<HttpResponse, NetError> send_raw(const HttpClient& client, const RequestSpec& spec) {
-    return perform(client, spec, true);
+Result<HttpResponse, NetError> send_raw(const HttpClient& client, const RequestSpec& spec,
+                                        std::stop_token stop) {
+    return perform(client, spec, true, std::move(stop));
 }
 
 Result<HttpResponse, NetError> send_with_retries(const HttpClient& client,
-                                                 std::string_view host_key,
-                                                 const RequestSpec& spec) {
+                                                 std::string_view host_key, const RequestSpec& spec,
+                                                 std::stop_token stop) {
     Limiter& limiter = client.limiter();
     std::uint32_t attempt = 0;
     while (true) {
+        if (stop.stop_requested()) return unexpected(cancelled());
         if (Duration wait = limiter.acquire(host_key); wait > Duration::zero()) {
-            client.clock().sleep_for(wait);
+            if (!client.clock().sleep_for(wait, stop)) return unexpected(cancelled());
         }
         NetError error;
-        auto sent = send_once(client, spec);
+        auto sent = send_once(client, spec, stop);
         if (!sent) {
             error = std::move(sent.error());
         } else if (sent->status == 429 || sent->status == 403) {
@@ -277,7 +349,9 @@ Result<HttpResponse, NetError> send_with_retries(const HttpClient& client,
                    {"url", spec.url},
                    {"retry", std::to_string(attempt)},
                    {"error", display_net_error(error)}});
-        client.clock().sleep_for(retry_delay(client, attempt));
+        if (!client.clock().sleep_for(retry_delay(client, attempt), stop)) {
+            return unexpected(cancelled());
+        }
     }
 }
 

@@ -81,6 +81,10 @@ AppStoreError map_send_error(netkit::NetError error, std::string_view label) {
     return AppStoreError::http(std::move(error));
 }
 
+AppStoreError cancelled_error() {
+    return AppStoreError::http(netkit::NetError::transport(std::string(netkit::kCancelledMessage)));
+}
+
 AppStoreClient::AppStoreClient(AppStoreConfig config, netkit::HttpClient http)
     : config_(std::move(config)),
       http_(std::move(http)),
@@ -102,8 +106,9 @@ std::shared_ptr<SeenAppsSource> AppStoreClient::seen_apps_source() const {
 
 Result<std::string, AppStoreError> AppStoreClient::fetch(std::string_view host_key,
                                                          const netkit::RequestSpec& spec,
-                                                         std::string_view label) const {
-    auto response = netkit::send_with_retries(http_, host_key, spec);
+                                                         std::string_view label,
+                                                         std::stop_token stop) const {
+    auto response = netkit::send_with_retries(http_, host_key, spec, std::move(stop));
     if (!response) return unexpected(map_send_error(std::move(response.error()), label));
     return std::move(response->body);
 }

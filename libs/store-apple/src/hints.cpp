@@ -61,7 +61,8 @@ std::vector<std::string> parse_hint_terms(std::string_view answer) {
 
 Result<std::vector<std::string>, AppStoreError> search_hints(const AppStoreClient& client,
                                                              const rules::MarketInfo& market,
-                                                             std::string_view term) {
+                                                             std::string_view term,
+                                                             std::stop_token stop) {
     const std::string trimmed(trim_unicode(term));
     if (trimmed.empty()) return unexpected(AppStoreError::invalid_input("search term is empty"));
     VQ_TRY(normalize_country(market.country));
@@ -71,7 +72,7 @@ Result<std::vector<std::string>, AppStoreError> search_hints(const AppStoreClien
     spec = netkit::with_query_param(std::move(spec), "clientApplication", "Software");
     spec = netkit::with_query_param(std::move(spec), "term", trimmed);
     spec = netkit::with_header(std::move(spec), "X-Apple-Store-Front", store_front);
-    const std::string body = VQ_TRY(client.fetch(kSearchHostKey, spec, trimmed));
+    const std::string body = VQ_TRY(client.fetch(kSearchHostKey, spec, trimmed, std::move(stop)));
     if (body.find(kHintsKey) == std::string::npos) {
         return unexpected(AppStoreError::parse("search hints", "the answer has no hints list"));
     }

@@ -93,7 +93,8 @@ UtcTime seen_cutoff(const AppStoreClient& client) {
 // One request of the lookup service for `ids` (normalized) in the market `country`.
 Result<std::string, AppStoreError> fetch_lookup_batch(const AppStoreClient& client,
                                                       const std::string& country,
-                                                      std::span<const std::string> ids) {
+                                                      std::span<const std::string> ids,
+                                                      const std::stop_token& stop) {
     std::string joined;
     for (const auto& id : ids) {
         if (!joined.empty()) joined += ',';
@@ -103,21 +104,35 @@ Result<std::string, AppStoreError> fetch_lookup_batch(const AppStoreClient& clie
     spec = netkit::with_query_param(std::move(spec), "id", joined);
     spec = netkit::with_query_param(std::move(spec), "country", country);
     spec = netkit::with_query_param(std::move(spec), "entity", "software");
-    return client.fetch(kItunesHostKey, spec, kLookupLabel);
+    return client.fetch(kItunesHostKey, spec, kLookupLabel, stop);
 }
 
 std::size_t lookup_batch_size(const AppStoreClient& client) {
     return std::max<std::uint64_t>(client.config().lookup_batch_size, 1);
 }
 
+// Holds the lookup gate for one lookup, however it ends.
+class GateTurn {
+  public:
+    explicit GateTurn(LookupGate& gate) : gate_(gate) {}
+    ~GateTurn() { gate_.leave(); }
+    GateTurn(const GateTurn&) = delete;
+    GateTurn& operator=(const GateTurn&) = delete;
+
+  private:
+    LookupGate& gate_;
+};
+
 }  // namespace
 
-Result<std::vector<AppSummary>, AppStoreError> lookup_apps(
-    const AppStoreClient& client, std::string_view country_text,
-    const std::vector<std::string>& raw_ids) {
+Result<std::vector<AppSummary>, AppStoreError> lookup_apps(const AppStoreClient& client,
+                                                           std::string_view country_text,
+                                                           const std::vector<std::string>& raw_ids,
+                                                           std::stop_token stop) {
     const std::string country = VQ_TRY(normalize_country(country_text));
     const std::vector<std::string> ids = VQ_TRY(normalize_app_ids(raw_ids));
-    std::lock_guard gate(client.shared().lookup_gate);
+    if (!client.shared().lookup_gate.enter(stop)) return unexpected(cancelled_error());
+    GateTurn turn(client.shared().lookup_gate);
     LookupCache& cache = client.lookup_cache();
 
     std::map<std::string, std::optional<AppSummary>> cached;
@@ -146,7 +161,8 @@ Result<std::vector<AppSummary>, AppStoreError> lookup_apps(
     for (std::size_t start = 0; start < misses.size(); start += batch) {
         const std::size_t end = std::min(misses.size(), start + batch);
         const std::string body = VQ_TRY(fetch_lookup_batch(
-            client, country, std::span<const std::string>(misses).subspan(start, end - start)));
+            client, country, std::span<const std::string>(misses).subspan(start, end - start),
+            stop));
         auto apps = VQ_TRY(parse_itunes_summaries(body));
         std::set<std::string> answered;
         for (auto& app : apps) {
@@ -174,7 +190,7 @@ Result<std::vector<AppSummary>, AppStoreError> lookup_apps(
 
 Result<std::vector<LookupFacts>, AppStoreError> lookup_app_facts(
     const AppStoreClient& client, std::string_view country_text,
-    const std::vector<std::string>& raw_ids) {
+    const std::vector<std::string>& raw_ids, std::stop_token stop) {
     const std::string country = VQ_TRY(normalize_country(country_text));
     const std::vector<std::string> ids = VQ_TRY(normalize_app_ids(raw_ids));
     std::vector<LookupFacts> out;
@@ -182,7 +198,7 @@ Result<std::vector<LookupFacts>, AppStoreError> lookup_app_facts(
     for (std::size_t start = 0; start < ids.size(); start += batch) {
         const std::size_t count = std::min(ids.size() - start, batch);
         const std::string body = VQ_TRY(fetch_lookup_batch(
-            client, country, std::span<const std::string>(ids).subspan(start, count)));
+            client, country, std::span<const std::string>(ids).subspan(start, count), stop));
         for (auto& facts : VQ_TRY(parse_lookup_apps(body))) out.push_back(std::move(facts));
     }
     return out;

@@ -193,7 +193,8 @@ Result<StoreSearchResult, AppStoreError> parse_store_search(std::string_view bod
 
 Result<StoreSearchResult, AppStoreError> fetch_store_search(const AppStoreClient& client,
                                                             const rules::MarketInfo& market,
-                                                            std::string_view term) {
+                                                            std::string_view term,
+                                                            std::stop_token stop) {
     const std::string trimmed(trim_unicode(term));
     if (trimmed.empty()) return unexpected(AppStoreError::invalid_input("search term is empty"));
     VQ_TRY(normalize_country(market.country));
@@ -203,7 +204,7 @@ Result<StoreSearchResult, AppStoreError> fetch_store_search(const AppStoreClient
     spec = netkit::with_query_param(std::move(spec), "media", "software");
     spec = netkit::with_query_param(std::move(spec), "term", trimmed);
     spec = netkit::with_header(std::move(spec), "X-Apple-Store-Front", store_front);
-    const std::string body = VQ_TRY(client.fetch(kSearchHostKey, spec, trimmed));
+    const std::string body = VQ_TRY(client.fetch(kSearchHostKey, spec, trimmed, std::move(stop)));
     return parse_store_search(body);
 }
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <future>
+#include <stop_token>
 
 #include "apple_fixture.hpp"
 
@@ -212,6 +214,45 @@ TEST_F(LookupTest, FactsRefuseBadInputBeforeAnyRequest) {
               "invalid input: invalid app id 'x'");
     EXPECT_TRUE(lookup_app_facts(client, "us", {})->empty());
     EXPECT_EQ(server.request_count(), 0u);
+}
+
+// A stop abandons a lookup at once, whether it waits for Apple or for the gate, and the gate is
+// free for the next caller right after.
+TEST_F(LookupTest, AStopEndsAnUnansweredLookupAndFreesTheGate) {
+    using Lookup = Result<std::vector<AppSummary>, AppStoreError>;
+    auto within_a_second = [](std::future<Lookup>& pending, std::stop_source& stop) {
+        const auto asked = std::chrono::steady_clock::now();
+        stop.request_stop();
+        EXPECT_EQ(pending.wait_for(1s), std::future_status::ready);
+        EXPECT_LT(std::chrono::steady_clock::now() - asked, 1s);
+        Lookup got = pending.get();
+        ASSERT_FALSE(got);
+        EXPECT_EQ(got.error(), cancelled_error());
+        EXPECT_EQ(display_app_store_error(got.error()), "transport error: request cancelled");
+    };
+    server.hold("GET", kPath);
+    std::stop_source first_stop;
+    std::stop_source waiting_stop;
+    auto first = std::async(std::launch::async, [&] {
+        return lookup_apps(client, "us", {"1"}, first_stop.get_token());
+    });
+    ASSERT_TRUE(server.wait_for_requests(1, 5s));
+    auto waiting = std::async(std::launch::async, [&] {
+        return lookup_apps(client, "us", {"2"}, waiting_stop.get_token());
+    });
+    EXPECT_EQ(waiting.wait_for(100ms), std::future_status::timeout);  // queued behind the gate
+    within_a_second(waiting, waiting_stop);
+    within_a_second(first, first_stop);
+    EXPECT_EQ(server.request_count(), 1u);
+
+    server.release("GET", kPath);
+    server.enqueue("GET", kPath, fake_json(itunes_answer({3})));
+    auto next = std::async(std::launch::async, [&] { return lookup_apps(client, "us", {"3"}); });
+    ASSERT_EQ(next.wait_for(5s), std::future_status::ready);
+    auto found = next.get();
+    ASSERT_TRUE(found) << display_app_store_error(found.error());
+    EXPECT_EQ(names(*found), std::vector<std::string>{"App 3"});
+    EXPECT_FALSE(client.lookup_cache().probe("us", "1"));  // nothing remembered of the stopped one
 }
 
 TEST(LookupCache, EvictsLeastRecentlyUsedOverCapacity) {

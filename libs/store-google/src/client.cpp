@@ -20,13 +20,14 @@ bool refused_page(const netkit::HttpResponse& response) {
 Result<std::vector<AppSummary>, PlayStoreError> search_page(const PlayStoreClient& client,
                                                             std::string_view country,
                                                             std::string_view language,
-                                                            std::string_view term) {
+                                                            std::string_view term,
+                                                            std::stop_token stop) {
     netkit::RequestSpec spec(client.url("/store/search"));
     spec.query = {{"q", std::string(term)},
                   {"c", "apps"},
                   {"hl", std::string(language)},
                   {"gl", wire_country(country)}};
-    auto response = client.send(spec);
+    auto response = client.send(spec, std::move(stop));
     if (!response) return unexpected(PlayStoreError::http(std::move(response.error())));
     return parse_search_page(response->body);
 }
@@ -34,9 +35,10 @@ Result<std::vector<AppSummary>, PlayStoreError> search_page(const PlayStoreClien
 Result<std::vector<AppSummary>, PlayStoreError> search_rpc(const PlayStoreClient& client,
                                                            std::string_view country,
                                                            std::string_view language,
-                                                           std::string_view term) {
+                                                           std::string_view term,
+                                                           std::stop_token stop) {
     const std::string text =
-        VQ_TRY(play_batchexecute(client, {search_call(term)}, country, language));
+        VQ_TRY(play_batchexecute(client, {search_call(term)}, country, language, std::move(stop)));
     const auto envelopes = VQ_TRY(parse_batchexecute(text));
     return read_search_envelope(envelopes);
 }
@@ -119,11 +121,12 @@ Result<PlayDetails, PlayStoreError> fetch_details_page(const PlayStoreClient& cl
 Result<PlayDetails, PlayStoreError> play_app_details(const PlayStoreClient& client,
                                                      std::string_view app_id,
                                                      std::string_view country,
-                                                     std::string_view language) {
+                                                     std::string_view language,
+                                                     std::stop_token stop) {
     const std::string cc = trim_ascii_lower(country);
     const RecordKey key{std::string(app_id), cc, std::string(language)};
     if (auto cached = client.record_cache().get(key)) return std::move(*cached);
-    auto record = VQ_TRY(fetch_details_page(client, app_id, cc, language));
+    auto record = VQ_TRY(fetch_details_page(client, app_id, cc, language, std::move(stop)));
     put_details(client.record_cache(), client.details_store(), app_id, cc, language, record);
     return record;
 }
@@ -131,11 +134,17 @@ Result<PlayDetails, PlayStoreError> play_app_details(const PlayStoreClient& clie
 Result<std::vector<AppSummary>, PlayStoreError> search_apps(const PlayStoreClient& client,
                                                             std::string_view country,
                                                             std::string_view language,
-                                                            std::string_view term) {
-    if (!client.config().use_rpc) return search_page(client, country, language, term);
+                                                            std::string_view term,
+                                                            std::stop_token stop) {
+    if (!client.config().use_rpc) return search_page(client, country, language, term, stop);
     const std::string phrase(term);
-    auto found = search_rpc(client, country, language, term);
+    auto found = search_rpc(client, country, language, term, stop);
     if (found && !found->empty()) return found;
+    // A stopped search asks nothing more.
+    if (stop.stop_requested()) {
+        return unexpected(PlayStoreError::http(
+            netkit::NetError::transport(std::string(netkit::kCancelledMessage))));
+    }
     if (found) {
         log_event(LogLevel::debug, kFetchTarget, "search RPC found nothing; checking the page",
                   {{"phrase", phrase}});
@@ -150,13 +159,14 @@ Result<std::vector<AppSummary>, PlayStoreError> search_apps(const PlayStoreClien
         log_event(LogLevel::info, kFetchTarget, "search RPC failed; using the page",
                   {{"phrase", phrase}, {"error", display_store_google_error(found.error())}});
     }
-    return search_page(client, country, language, term);
+    return search_page(client, country, language, term, stop);
 }
 
 Result<Serp, PlayStoreError> play_search(const PlayStoreClient& client, std::string_view country,
-                                         std::string_view language, std::string_view term) {
+                                         std::string_view language, std::string_view term,
+                                         std::stop_token stop) {
     const std::string cc = trim_ascii_lower(country);
-    auto results = VQ_TRY(search_apps(client, cc, language, term));
+    auto results = VQ_TRY(search_apps(client, cc, language, term, std::move(stop)));
     const UtcTime now = client.http().clock().now();
     Serp serp;
     serp.phrase = term;

@@ -144,7 +144,7 @@ Result<std::map<std::string, PlayDetails>, PlayStoreError> fetch_details_pages(
 }
 
 Result<Serp, PlayStoreError> play_details_batch(const PlayStoreClient& client, const Serp& serp,
-                                                std::string_view language) {
+                                                std::string_view language, std::stop_token stop) {
     std::lock_guard completion(client.completion_lock());
     DetailsStore& store = client.details_store();
     CompletionPlan plan =
@@ -160,6 +160,7 @@ Result<Serp, PlayStoreError> play_details_batch(const PlayStoreClient& client, c
     {
         Outcomes outcomes;
         std::stop_source cancel;
+        std::stop_callback caller_stopped(stop, [&cancel] { cancel.request_stop(); });
         // Declared last: on every way out the workers are stopped and joined first.
         std::vector<std::jthread> workers;
         auto stop_workers = [&] {

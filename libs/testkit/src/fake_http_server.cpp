@@ -1,6 +1,7 @@
 #include "vorlaquin/testkit/fake_http_server.hpp"
 
 #include <condition_variable>
+#include <cstdio>
 #include <deque>
 #include <functional>
 #include <map>
@@ -51,6 +52,61 @@ std::vector<std::string> RecordedRequest::header_values(std::string_view name) c
         if (iequals_ascii(k, name)) out.push_back(v);
     }
     return out;
+}
+
+namespace {
+
+std::uint32_t crc32_of(std::string_view data) {
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (unsigned char byte : data) {
+        crc ^= byte;
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+void append_le32(std::string& out, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+// A gzip member holding `data` in stored (uncompressed) deflate blocks: valid gzip without zlib.
+std::string gzip_stored(std::string_view data) {
+    std::string out("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\xff", 10);
+    std::size_t at = 0;
+    do {
+        const std::size_t n = std::min<std::size_t>(data.size() - at, 65535);
+        const bool last = at + n == data.size();
+        out.push_back(last ? '\x01' : '\x00');
+        out.push_back(static_cast<char>(n & 0xFF));
+        out.push_back(static_cast<char>(n >> 8));
+        out.push_back(static_cast<char>(~n & 0xFF));
+        out.push_back(static_cast<char>((~n >> 8) & 0xFF));
+        out.append(data.substr(at, n));
+        at += n;
+    } while (at < data.size());
+    append_le32(out, crc32_of(data));
+    append_le32(out, static_cast<std::uint32_t>(data.size()));
+    return out;
+}
+
+std::string chunked(std::string_view body) {
+    std::string out;
+    constexpr std::size_t kChunk = 1024;
+    for (std::size_t at = 0; at < body.size(); at += kChunk) {
+        const auto piece = body.substr(at, kChunk);
+        char size[32];
+        std::snprintf(size, sizeof size, "%zx\r\n", piece.size());
+        out += size;
+        out.append(piece);
+        out += "\r\n";
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string fake_gzip(std::string_view data) {
+    return gzip_stored(data);
 }
 
 namespace {
@@ -108,6 +164,7 @@ class Session : public std::enable_shared_from_this<Session> {
 
     void start() { read(); }
     void close() {
+        timer_.cancel();
         beast::error_code ec;
         stream_.socket().shutdown(tcp::socket::shutdown_both, ec);
         stream_.socket().close(ec);
@@ -136,6 +193,12 @@ class Session : public std::enable_shared_from_this<Session> {
     }
 
     void write(FakeResponse scripted) {
+        const FakeFault& f = scripted.fault;
+        if (f.delay.count() > 0 || f.trickle.count() > 0 || f.cut != FakeFault::Cut::None ||
+            f.gzip || f.bad_gzip || f.close_without_answer) {
+            write_faulty(std::move(scripted));
+            return;
+        }
         const bool head = request_.method() == http::verb::head;
         response_ = {};
         response_.version(request_.version());
@@ -156,7 +219,82 @@ class Session : public std::enable_shared_from_this<Session> {
                           });
     }
 
+    // The answer as raw bytes, so it can be late, slow, short or wrongly encoded.
+    void write_faulty(FakeResponse scripted) {
+        const FakeFault fault = scripted.fault;
+        if (fault.close_without_answer) {
+            close();
+            return;
+        }
+        std::string body = std::move(scripted.body);
+        if (fault.gzip) body = gzip_stored(body);
+        const bool is_chunked = fault.cut == FakeFault::Cut::Chunked;
+        std::string head =
+            "HTTP/1.1 " + std::to_string(scripted.status) + " " +
+            std::string(http::obsolete_reason(http::int_to_status(scripted.status))) + "\r\n";
+        for (const auto& [name, value] : scripted.headers) head += name + ": " + value + "\r\n";
+        if (fault.gzip || fault.bad_gzip) head += "Content-Encoding: gzip\r\n";
+        head += is_chunked ? "Transfer-Encoding: chunked\r\n"
+                           : "Content-Length: " + std::to_string(body.size()) + "\r\n";
+        head += "\r\n";
+        std::string wire;
+        if (fault.cut == FakeFault::Cut::None) {
+            wire = std::move(body);
+        } else {
+            const std::string_view half = std::string_view(body).substr(0, body.size() / 2);
+            wire = is_chunked ? chunked(half) : std::string(half);
+        }
+        pieces_.clear();
+        pieces_.push_back(std::move(head));
+        if (fault.trickle.count() > 0) {
+            const std::size_t step = std::max<std::size_t>(fault.trickle_bytes, 1);
+            for (std::size_t at = 0; at < wire.size(); at += step) {
+                pieces_.push_back(wire.substr(at, step));
+            }
+        } else {
+            pieces_.front() += wire;
+        }
+        close_after_ = fault.cut != FakeFault::Cut::None || !request_.keep_alive();
+        gap_ = fault.trickle;
+        wait_then(fault.delay, [self = shared_from_this()] { self->write_piece(); });
+    }
+
+    template <class Then>
+    void wait_then(std::chrono::milliseconds wait, Then then) {
+        if (wait.count() <= 0) {
+            then();
+            return;
+        }
+        timer_.expires_after(wait);
+        timer_.async_wait([then = std::move(then)](beast::error_code ec) {
+            if (!ec) then();
+        });
+    }
+
+    void write_piece() {
+        if (pieces_.empty()) {
+            if (close_after_) {
+                close();
+            } else {
+                read();
+            }
+            return;
+        }
+        asio::async_write(stream_.socket(), asio::buffer(pieces_.front()),
+                          [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                              if (ec) return;
+                              self->pieces_.pop_front();
+                              const auto gap =
+                                  self->pieces_.empty() ? std::chrono::milliseconds{0} : self->gap_;
+                              self->wait_then(gap, [self] { self->write_piece(); });
+                          });
+    }
+
     beast::tcp_stream stream_;
+    asio::steady_timer timer_{stream_.get_executor()};
+    std::deque<std::string> pieces_;
+    std::chrono::milliseconds gap_{0};
+    bool close_after_ = false;
     Script& script_;
     beast::flat_buffer buffer_;
     http::request<http::string_body> request_;

@@ -62,7 +62,8 @@ struct MarketContext {
         if (!market.appleStorefrontId) {
             return unexpected(api_error_invalid_input("no Apple storefront id"));
         }
-        auto hints = store_apple::search_hints(*engine.store_clients.app_store, market, prefix);
+        auto hints = store_apple::search_hints(*engine.store_clients.app_store, market, prefix,
+                                               ctx.token());
         if (!hints) return unexpected(store_apple_error_to_api(std::move(hints).error()));
         return std::move(*hints);
     }
@@ -73,7 +74,7 @@ struct MarketContext {
         const auto& client = *engine.store_clients.play_store;
         auto answer = store_google::play_batchexecute(client, {store_google::suggest_call(trimmed)},
                                                       store_google::trim_ascii_lower(country),
-                                                      market.searchLanguage);
+                                                      market.searchLanguage, ctx.token());
         if (!answer) return unexpected(store_google_error_to_api(std::move(answer).error()));
         auto envelopes = store_google::parse_batchexecute(*answer);
         if (!envelopes) return unexpected(store_google_error_to_api(std::move(envelopes).error()));
@@ -112,6 +113,7 @@ struct MarketContext {
         VQ_TRY(job_checkpoint(ctx));
         ++requests;
         auto fetched = fetch(prefix);
+        if (!fetched && ctx.stop_requested()) return unexpected(cancelled_error());
         if (!fetched) {
             if (fetched.error().code == codes::cancelled) return unexpected(fetched.error());
             if (fetched.error().code == codes::rate_limited) network = false;

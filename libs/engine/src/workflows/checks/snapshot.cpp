@@ -263,7 +263,8 @@ ApiResult<PagedSearch> search_store_paced(Engine& engine, const JobContext& ctx,
                                           std::string_view country, std::string_view phrase) {
     for (;;) {
         VQ_TRY(job_checkpoint(ctx));
-        auto searched = store_search(engine.store_clients, store, country, phrase);
+        auto searched = store_search(engine.store_clients, store, country, phrase, ctx.token());
+        if (!searched && ctx.stop_requested()) return unexpected(cancelled_error());
         if (searched) {
             reset_strikes(ctx);
             // Filed under the engine's local date of the search, the day every reader asks for.
@@ -308,8 +309,9 @@ ApiResult<CompletedRow> complete_play_details(Engine& engine, const JobContext& 
                                                            client.details_store(), page.phrase,
                                                            page.results, market->searchLanguage)
                                  .missing.size());
-                auto completed =
-                    store_google::play_details_batch(client, page, market->searchLanguage);
+                auto completed = store_google::play_details_batch(
+                    client, page, market->searchLanguage, ctx.token());
+                if (!completed && ctx.stop_requested()) return unexpected(cancelled_error());
                 if (completed) {
                     page = std::move(*completed);
                     stats = completion_stats_of(page, planned);

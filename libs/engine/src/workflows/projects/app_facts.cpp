@@ -65,8 +65,8 @@ ApiResult<std::vector<AppFactsView>> load_app_facts(Engine& engine, Store store,
         if (all_ascii_digits(trimmed)) kept.emplace_back(trimmed);
     }
     if (kept.empty()) return std::vector<AppFactsView>{};
-    auto facts =
-        store_apple::lookup_app_facts(*engine.store_clients.app_store, ascii_lower(country), kept);
+    auto facts = store_apple::lookup_app_facts(*engine.store_clients.app_store,
+                                               ascii_lower(country), kept, engine.shutdown_token());
     if (!facts) return unexpected(store_apple_error_to_api(std::move(facts).error()));
     return facts_from_lookup(std::move(*facts), kept, engine.clock().now());
 }

@@ -7,12 +7,15 @@
 // the Limiter and the Clock. Every member and function here is safe to call from any thread.
 //
 // Sends are blocking calls meant for the engine's worker threads; waits go through the client's
-// Clock, so tests that inject a ManualClock never sleep.
+// Clock, so tests that inject a ManualClock never sleep. Every send takes a stop token (a job's
+// cancellation, the engine's shutdown): a request under way is abandoned within a few hundred
+// milliseconds of a stop, with Transport "request cancelled", and a stopped send never retries.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -107,6 +110,8 @@ struct RequestSpec {
     HttpMethod method = HttpMethod::Get;
     // The most response body bytes (after content decoding) kept: the transfer stops as soon as
     // the body would pass it, and the response comes back with `body_too_large` set and no body.
+    // Without one the kit's own cap (kDefaultMaxBodyBytes) holds, and a body past it fails the
+    // send with Transport "response body too large (more than 33554432 bytes)".
     std::optional<std::size_t> max_body_bytes;
 
     RequestSpec() = default;
@@ -128,23 +133,31 @@ struct HttpResponse {
     bool body_too_large = false;
 };
 
+// The body cap of a request that names none: 32 MiB.
+inline constexpr std::size_t kDefaultMaxBodyBytes = std::size_t{32} << 20;
+// The message of a send abandoned through its stop token.
+inline constexpr std::string_view kCancelledMessage = "request cancelled";
+
 // The URL the spec addresses, query pairs appended ("&" after an existing query; no "?" when the
 // query stays empty). InvalidRequest when the URL does not parse.
 Result<std::string, NetError> request_url(const RequestSpec& spec);
 
 // One attempt, any status. For 403, 429 and 503 the body is dropped.
-Result<HttpResponse, NetError> send_once(const HttpClient& client, const RequestSpec& spec);
+Result<HttpResponse, NetError> send_once(const HttpClient& client, const RequestSpec& spec,
+                                         std::stop_token stop = {});
 
 // One attempt, any status, the body always kept: the raw response the API clients read with
 // read_json_response.
-Result<HttpResponse, NetError> send_raw(const HttpClient& client, const RequestSpec& spec);
+Result<HttpResponse, NetError> send_raw(const HttpClient& client, const RequestSpec& spec,
+                                        std::stop_token stop = {});
 
 // Waits for the host key's Limiter slot, sends, tells the Limiter the outcome and retries
 // time-outs, transport failures and 5xx statuses up to max_retries times after retry_base_delay *
 // n^2 (capped at retry_max_delay). Gives a 2xx response, or: Blocked for 403/429 (never retried),
-// Status for other statuses, or the last Timeout/Transport/InvalidRequest.
+// Status for other statuses, or the last Timeout/Transport/InvalidRequest. A stop while it sends
+// or waits (for the Limiter or a retry) gives Transport "request cancelled" at once.
 Result<HttpResponse, NetError> send_with_retries(const HttpClient& client,
-                                                 std::string_view host_key,
-                                                 const RequestSpec& spec);
+                                                 std::string_view host_key, const RequestSpec& spec,
+                                                 std::stop_token stop = {});
 
 }  // namespace vorlaquin::netkit

@@ -109,15 +109,13 @@ using RefusalTest = std::function<bool(const HttpResponse&)>;
 // retry_base_delay * n^2 (capped at retry_max_delay), each retry with a new slot.
 // Gives a 2xx response, or: Blocked for 403/429/503 and for refused success pages (pause: the
 // Retry-After, else 300 s; never retried), Status for other statuses, or the last
-// Timeout/Transport/InvalidRequest. When `stop` is requested while it waits it gives Transport
-// "request cancelled" without holding a slot.
+// Timeout/Transport/InvalidRequest. When `stop` is requested while it waits or sends it gives
+// Transport "request cancelled" (kCancelledMessage) without holding a slot.
 Result<HttpResponse, NetError> send_paced(const HttpClient& client, Pacer& pacer,
                                           const RequestSpec& spec, const RefusalTest& refused,
                                           std::stop_token stop = {});
 
 // The pause of a refusal without a usable Retry-After.
 inline constexpr Duration kDefaultRefusalPause{300'000};
-// The message of a paced send abandoned through its stop token.
-inline constexpr std::string_view kCancelledMessage = "request cancelled";
 
 }  // namespace vorlaquin::netkit

@@ -4,12 +4,14 @@
 // Every request is a GET sent with netkit's send_with_retries under one of three host keys
 // ("apple-search", "apple-itunes", "apple-web"), all members of the limiter group "apple". Base
 // URLs come from AppStoreConfig, so tests point the client at fake servers. Copies of a client
-// share its lookup cache, lookup gate and seen-apps source; all members are thread-safe.
+// share its lookup cache, lookup gate and seen-apps source; all members are thread-safe. Calls that
+// take a stop token end within moments of a stop with Http Transport "request cancelled".
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,6 +62,8 @@ Result<std::string, AppStoreError> normalize_country(std::string_view country);
 Result<std::vector<std::string>, AppStoreError> normalize_app_ids(
     const std::vector<std::string>& ids);
 // 404 becomes NotFound with the label; every other failure Http.
+// The error of a call abandoned through its stop token: Http Transport "request cancelled".
+AppStoreError cancelled_error();
 AppStoreError map_send_error(netkit::NetError error, std::string_view label);
 
 class LookupCache;
@@ -78,7 +82,8 @@ class AppStoreClient {
     // Sends a GET under `host_key` and gives the body; failures through map_send_error(label).
     Result<std::string, AppStoreError> fetch(std::string_view host_key,
                                              const netkit::RequestSpec& spec,
-                                             std::string_view label) const;
+                                             std::string_view label,
+                                             std::stop_token stop = {}) const;
 
     struct Shared;
     Shared& shared() const { return *shared_; }

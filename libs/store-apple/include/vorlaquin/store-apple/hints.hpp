@@ -1,6 +1,7 @@
 // App Store search hints (autocomplete) for a term in one storefront.
 #pragma once
 
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,7 +19,8 @@ Result<std::string, AppStoreError> store_front_header(const rules::MarketInfo& m
 // request; Parse "the answer has no hints list" when the answer lacks the hints key.
 Result<std::vector<std::string>, AppStoreError> search_hints(const AppStoreClient& client,
                                                              const rules::MarketInfo& market,
-                                                             std::string_view term);
+                                                             std::string_view term,
+                                                             std::stop_token stop = {});
 
 // The <string> after each <key>term</key>, trimmed, entities decoded one level, empty ones and
 // repeats dropped. Never fails.

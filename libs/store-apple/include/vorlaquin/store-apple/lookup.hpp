@@ -1,14 +1,16 @@
 // App Store lookup by id: a one-day in-memory cache (which also remembers ids Apple does not
 // know), the apps recently seen in the program's own stored search results, then Apple's lookup
 // service in batches. One lookup runs at a time per client (the lookup gate); the cache has its own
-// short lock, never held across a request. The facts lookup (`lookup_app_facts`) asks the service
-// directly, since its answers must be current.
+// short lock, never held across a request. A stop (the job's cancellation, the engine's shutdown)
+// abandons a lookup at once, whether it waits for the gate or for Apple, and frees the gate. The
+// facts lookup (`lookup_app_facts`) asks the service directly, since its answers must be current.
 #pragma once
 
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,13 +61,15 @@ void remember_apps(LookupCache& cache, const std::string& country,
 // The apps of the ids, in the order of the normalized ids; ids without an app are left out.
 Result<std::vector<AppSummary>, AppStoreError> lookup_apps(const AppStoreClient& client,
                                                            std::string_view country,
-                                                           const std::vector<std::string>& ids);
+                                                           const std::vector<std::string>& ids,
+                                                           std::stop_token stop = {});
 
 // The public facts (release dates, version, price, rating count) of the ids, straight from the
 // lookup service: no cache, one request per lookup batch, in order. Results come in the order of
 // the service's answers; ids it does not know are absent. Any failing request or unreadable answer
 // fails the whole call.
 Result<std::vector<LookupFacts>, AppStoreError> lookup_app_facts(
-    const AppStoreClient& client, std::string_view country, const std::vector<std::string>& ids);
+    const AppStoreClient& client, std::string_view country, const std::vector<std::string>& ids,
+    std::stop_token stop = {});
 
 }  // namespace vorlaquin::store_apple

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <map>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,7 +27,8 @@ Result<StoreSearchResult, AppStoreError> parse_store_search(std::string_view bod
 // term as label) and reads the answer. No limit is applied here.
 Result<StoreSearchResult, AppStoreError> fetch_store_search(const AppStoreClient& client,
                                                             const rules::MarketInfo& market,
-                                                            std::string_view term);
+                                                            std::string_view term,
+                                                            std::stop_token stop = {});
 
 // For each id in order: the lookup's record, else the search page's; ids neither holds are
 // skipped. Calls `yield` once per record, stopping early when it returns false.

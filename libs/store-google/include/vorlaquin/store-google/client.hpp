@@ -7,7 +7,9 @@
 // PlayStoreConfig, so tests point the client at a fake server.
 //
 // Copies of a client share its pacer, caches and completion lock; every member and operation is
-// safe to call from any thread. Operations block the calling (worker) thread while they send.
+// safe to call from any thread. Operations block the calling (worker) thread while they send; those
+// that take a stop token (a job's cancellation, the engine's shutdown) end within moments of a stop
+// with Http Transport "request cancelled".
 #pragma once
 
 #include <cstdint>
@@ -108,12 +110,14 @@ struct Serp {
 Result<PlayDetails, PlayStoreError> play_app_details(const PlayStoreClient& client,
                                                      std::string_view app_id,
                                                      std::string_view country,
-                                                     std::string_view language);
+                                                     std::string_view language,
+                                                     std::stop_token stop = {});
 
 // The apps Google Play shows for a term (the batch RPC first, the search page when the RPC refuses,
 // fails or finds nothing), planned for completion against the caches. A Blocked RPC fails at once.
 Result<Serp, PlayStoreError> play_search(const PlayStoreClient& client, std::string_view country,
-                                         std::string_view language, std::string_view term);
+                                         std::string_view language, std::string_view term,
+                                         std::stop_token stop = {});
 
 // The details page of one app, without any cache. `country` is already trimmed and lower-cased.
 Result<PlayDetails, PlayStoreError> fetch_details_page(const PlayStoreClient& client,
@@ -127,7 +131,8 @@ Result<PlayDetails, PlayStoreError> fetch_details_page(const PlayStoreClient& cl
 Result<std::vector<AppSummary>, PlayStoreError> search_apps(const PlayStoreClient& client,
                                                             std::string_view country,
                                                             std::string_view language,
-                                                            std::string_view term);
+                                                            std::string_view term,
+                                                            std::stop_token stop = {});
 
 // The country as it travels in `gl`: ASCII a-z upper-cased, nothing else changed.
 std::string wire_country(std::string_view country);

@@ -21,11 +21,13 @@ namespace vorlaquin::store_google {
 
 inline constexpr std::size_t kDetailsBatchSize = 10;
 
-// A copy of `serp` with its missing results completed and its counters updated. The only error is
-// Http carrying the kit's Blocked: the store refuses, the other batches are cancelled and what was
-// fetched so far stays cached.
+// A copy of `serp` with its missing results completed and its counters updated. The errors are Http
+// carrying the kit's Blocked (the store refuses: the other batches are cancelled) and, after a stop,
+// Http Transport "request cancelled" (every batch is cancelled); either way what was fetched so far
+// stays cached.
 Result<Serp, PlayStoreError> play_details_batch(const PlayStoreClient& client, const Serp& serp,
-                                                std::string_view language);
+                                                std::string_view language,
+                                                std::stop_token stop = {});
 
 struct RpcDetailsBatch {
     std::map<std::string, PlayDetails> records;

@@ -3,8 +3,9 @@
 // The server listens on a random free port from construction to destruction and answers each
 // request from the script of its route (method + path, the query left out): queued answers are
 // used once each, in order; when a route's queue is empty its default answer (if any) is used;
-// anything else gets 404 with the body "no scripted answer". Every request is recorded, in arrival
-// order, with its method, full target (path and query), headers and body.
+// anything else gets 404 with the body "no scripted answer". An answer can carry a FakeFault: late,
+// trickled, cut short, compressed (well or badly) or never written. Every request is recorded, in
+// arrival order, with its method, full target (path and query), headers and body.
 //
 // All members may be called from any thread while the server runs; connections are kept alive,
 // so pooled clients are served as a real server would serve them.
@@ -24,15 +25,36 @@ namespace vorlaquin::testkit {
 
 using HeaderList = std::vector<std::pair<std::string, std::string>>;
 
+// Ways an answer can go wrong on purpose, for tests of time-outs, truncation and decoding. The
+// default is a well-behaved answer.
+struct FakeFault {
+    enum class Cut {
+        None,
+        Plain,    // Content-Length says the whole body; half of it is sent, then the connection
+                  // closes
+        Chunked,  // chunked; the first half's chunks are sent without the last chunk, then closes
+    };
+    std::chrono::milliseconds delay{0};    // waited before anything of the answer is written
+    std::chrono::milliseconds trickle{0};  // with > 0: the body goes out in pieces this far apart
+    std::size_t trickle_bytes = 1;         // the size of each trickled piece
+    Cut cut = Cut::None;
+    bool gzip = false;      // the body is sent gzip-compressed, with Content-Encoding: gzip
+    bool bad_gzip = false;  // Content-Encoding: gzip on a body that is not gzip data
+    bool close_without_answer = false;  // the request is read, then the connection is closed
+};
+
 struct FakeResponse {
     unsigned status = 200;
     HeaderList headers;
     std::string body;
+    FakeFault fault{};
 };
 
 // Shorthands for the common answers.
 FakeResponse fake_text(unsigned status, std::string body, std::string content_type = "text/plain");
 FakeResponse fake_json(std::string body, unsigned status = 200);
+// `data` as one gzip member (stored blocks), for answers a test compresses itself.
+std::string fake_gzip(std::string_view data);
 
 struct RecordedRequest {
     std::string method;  // "GET", "POST", ...
