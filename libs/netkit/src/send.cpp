@@ -16,11 +16,22 @@ namespace {
 struct Received {
     std::string body;
     HeaderList headers;
+    std::optional<std::size_t> max_body;
+    bool over_limit = false;
 };
 
 size_t on_body(char* data, size_t size, size_t count, void* user) {
-    static_cast<Received*>(user)->body.append(data, size * count);
-    return size * count;
+    auto* received = static_cast<Received*>(user);
+    const std::size_t n = size * count;
+    if (received->max_body && received->body.size() + n > *received->max_body) {
+        // Keep one byte past the limit so the caller sees it was passed, then stop the transfer.
+        const std::size_t room = *received->max_body + 1 - received->body.size();
+        received->body.append(data, std::min(n, room));
+        received->over_limit = true;
+        return 0;
+    }
+    received->body.append(data, n);
+    return n;
 }
 
 size_t on_header(char* data, size_t size, size_t count, void* user) {
@@ -122,6 +133,7 @@ Result<HttpResponse, NetError> perform(const HttpClient& client, const RequestSp
     }
 
     Received received;
+    received.max_body = spec.max_body;
     char error_text[CURL_ERROR_SIZE] = {0};
     curl_easy_setopt(h, CURLOPT_URL, url.c_str());
     curl_easy_setopt(h, CURLOPT_SHARE, state.share->get());
@@ -159,6 +171,7 @@ Result<HttpResponse, NetError> perform(const HttpClient& client, const RequestSp
     }
 
     CURLcode rc = curl_easy_perform(h);
+    if (rc == CURLE_WRITE_ERROR && received.over_limit) rc = CURLE_OK;
     if (rc != CURLE_OK) return unexpected(from_curl(rc, error_text));
 
     long status = 0;
@@ -171,6 +184,7 @@ Result<HttpResponse, NetError> perform(const HttpClient& client, const RequestSp
     response.url = final_url ? final_url : url;
     response.retry_after = retry_after(received.headers);
     response.headers = std::move(received.headers);
+    response.body_over_limit = received.over_limit;
     const bool refused = status == 403 || status == 429 || status == 503;
     if (keep_refused_body || !refused) response.body = std::move(received.body);
     return response;

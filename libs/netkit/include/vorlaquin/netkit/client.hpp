@@ -52,8 +52,8 @@ struct HttpClientConfig {
     std::string user_agent{kBuiltInUserAgent};
     HeaderList default_headers;  // later pairs replace earlier ones of the same name
     ProxySetting proxy;
-    Duration request_timeout{20'000};  // connect time-out and whole-request time-out
-    std::uint32_t max_redirects = 10;  // 0: a redirect is answered as it is, never followed
+    Duration request_timeout{20'000};         // connect time-out and whole-request time-out
+    std::uint32_t max_redirects = 10;         // 0: a redirect is answered as it is, never followed
     std::optional<Duration> connect_timeout;  // a shorter connect time-out; else request_timeout
     Duration escalation_window{10'000};
     double max_slowdown = 4.0;
@@ -105,6 +105,9 @@ struct RequestSpec {
     HeaderList headers;               // sent in order; a name given twice is sent twice
     std::optional<std::string> body;  // sent unchanged; no content type is added
     HttpMethod method = HttpMethod::Get;
+    // Stop reading the body once it holds more than this many bytes: the response then keeps the
+    // first max_body + 1 bytes and sets body_over_limit. None: read it all.
+    std::optional<std::size_t> max_body;
 
     RequestSpec() = default;
     explicit RequestSpec(std::string url) : url(std::move(url)) {}
@@ -120,7 +123,8 @@ struct HttpResponse {
     std::string body;                     // empty for 403, 429 and 503 from send_once
     std::optional<Duration> retry_after;  // the Retry-After header in seconds, when usable
     std::uint16_t status = 0;
-    HeaderList headers;  // of the final response, names as the server wrote them
+    HeaderList headers;            // of the final response, names as the server wrote them
+    bool body_over_limit = false;  // the body passed the request's max_body and was cut there
 };
 
 // The URL the spec addresses, query pairs appended ("&" after an existing query; no "?" when the
