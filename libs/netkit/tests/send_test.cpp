@@ -110,6 +110,30 @@ TEST(SendOnce, RedirectsStayUnfollowedAndAgentUnsentWhenConfiguredSo) {
     EXPECT_FALSE(server.requests().at(0).header("user-agent"));
 }
 
+// A capped body stops the transfer one byte past the cap instead of reading on.
+TEST(SendOnce, BodyCapKeepsOneBytePastItAndSaysSo) {
+    FakeHttpServer server;
+    server.set_default("GET", "/ten", testkit::fake_text(200, std::string(10, 'x')));
+    server.set_default("GET", "/big", testkit::fake_text(200, std::string(1 << 20, 'y')));
+    TestClient t;
+    struct Case {
+        const char* path;
+        std::size_t cap;
+        std::size_t kept;
+        bool over;
+    };
+    for (const Case c :
+         {Case{"/ten", 10, 10, false}, Case{"/ten", 9, 10, true}, Case{"/big", 1000, 1001, true}}) {
+        RequestSpec spec(server.base_url() + c.path);
+        spec.max_body = c.cap;
+        auto r = send_raw(t.client, spec);
+        ASSERT_TRUE(r) << c.path;
+        EXPECT_EQ(r->status, 200);
+        EXPECT_EQ(r->body.size(), c.kept) << c.path << " " << c.cap;
+        EXPECT_EQ(r->body_over_limit, c.over) << c.path << " " << c.cap;
+    }
+}
+
 TEST(SendOnce, SendsEachMethodWithItsBodyRule) {
     struct Case {
         HttpMethod method;
