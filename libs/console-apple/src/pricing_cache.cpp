@@ -1,5 +1,6 @@
 // The pricing ladder cache: one small JSON file per product, kept for a week, written through a
 // temporary file and a rename.
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <limits>
@@ -95,7 +96,8 @@ std::string ladder_cache_text(std::int64_t at, const PriceLadders& ladders) {
 Result<std::pair<std::int64_t, PriceLadders>, std::string> parse_ladder_cache(
     std::string_view text) {
     // The parser keeps the last of repeated names; a repeated field name makes the file unreadable.
-    std::vector<std::set<std::string>> seen;
+    // Objects here hold two fields, so a short list per open object is the cheapest record.
+    std::vector<std::vector<std::string>> seen;
     bool duplicate = false;
     const auto watch = [&](int depth, CacheJson::parse_event_t event, CacheJson& parsed) {
         if (event == CacheJson::parse_event_t::object_start) {
@@ -103,7 +105,13 @@ Result<std::pair<std::int64_t, PriceLadders>, std::string> parse_ladder_cache(
         } else if (event == CacheJson::parse_event_t::object_end) {
             if (!seen.empty()) seen.pop_back();
         } else if (event == CacheJson::parse_event_t::key && !seen.empty() && depth != 2) {
-            if (!seen.back().insert(parsed.get<std::string>()).second) duplicate = true;
+            auto& names = seen.back();
+            const auto& name = parsed.get_ref<const std::string&>();
+            if (std::find(names.begin(), names.end(), name) != names.end()) {
+                duplicate = true;
+            } else {
+                names.push_back(name);
+            }
         }
         return true;
     };
