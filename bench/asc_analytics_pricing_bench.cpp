@@ -64,7 +64,7 @@ void sum_segment(benchmark::State& state, const std::string& body) {
             return;
         }
         AnalyticsTotals totals;
-        add_engagement_rows(totals, parse_report_table(*text));
+        add_segment_rows(totals, *text, ReportCategory::Engagement);
         benchmark::DoNotOptimize(totals);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * body.size()));

@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <charconv>
+#include <limits>
 
 #include "vorlaquin/base/text.hpp"
 #include "vorlaquin/console-apple/analytics.hpp"
@@ -16,6 +17,8 @@ namespace vorlaquin::console_apple {
 namespace {
 
 constexpr std::string_view kSegmentTooLarge = "report segment is too large";
+// Rows parsed ahead of adding them to the totals.
+constexpr std::size_t kSegmentRowBatch = 4096;
 
 AscError unpack_error(std::string reason) {
     return AscError::unexpected_response("cannot unpack report segment: " + std::move(reason));
@@ -81,6 +84,45 @@ std::vector<std::string> split_fields(std::string_view line, char delimiter) {
         }
     }
     return fields;
+}
+
+// The table's rows in order, handed to `add` in batches of at most `batch_size` rows, so a large
+// segment is never held as one list of rows (the totals are all that outlive a batch).
+template <class Add>
+void for_each_row_batch(std::string_view text, std::size_t batch_size, Add add) {
+    std::optional<std::vector<std::string>> names;
+    char delimiter = ',';
+    std::vector<ReportTableRow> batch;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const auto end = text.find('\n', start);
+        std::string_view line = text.substr(
+            start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        start = end == std::string_view::npos ? text.size() + 1 : end + 1;
+        while (line.ends_with('\r')) line.remove_suffix(1);
+        if (trim_unicode(line).empty()) continue;
+        if (!names) {
+            constexpr std::string_view kBom = "\xEF\xBB\xBF";
+            while (line.starts_with(kBom)) line.remove_prefix(kBom.size());
+            delimiter = line.find('\t') != std::string_view::npos ? '\t' : ',';
+            names.emplace();
+            for (const auto& field : split_fields(line, delimiter)) {
+                names->push_back(ascii_lower(trim_unicode(field)));
+            }
+            continue;
+        }
+        const auto fields = split_fields(line, delimiter);
+        ReportTableRow row;
+        for (std::size_t k = 0; k < names->size() && k < fields.size(); ++k) {
+            row[(*names)[k]] = std::string(trim_unicode(fields[k]));
+        }
+        batch.push_back(std::move(row));
+        if (batch.size() >= batch_size) {
+            add(batch);
+            batch.clear();
+        }
+    }
+    if (!batch.empty()) add(batch);
 }
 
 TrafficSource source_of(std::string_view text) {
@@ -212,36 +254,9 @@ Result<std::string, AscError> decode_segment(std::string_view body) {
 }
 
 std::vector<ReportTableRow> parse_report_table(std::string_view text) {
-    std::vector<std::string_view> lines;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        const auto end = text.find('\n', start);
-        std::string_view line = text.substr(
-            start, end == std::string_view::npos ? std::string_view::npos : end - start);
-        while (line.ends_with('\r')) line.remove_suffix(1);
-        if (!trim_unicode(line).empty()) lines.push_back(line);
-        if (end == std::string_view::npos) break;
-        start = end + 1;
-    }
     std::vector<ReportTableRow> rows;
-    if (lines.empty()) return rows;
-    std::string_view header = lines.front();
-    constexpr std::string_view kBom = "\xEF\xBB\xBF";
-    while (header.starts_with(kBom)) header.remove_prefix(kBom.size());
-    const char delimiter = header.find('\t') != std::string_view::npos ? '\t' : ',';
-    std::vector<std::string> names;
-    for (const auto& field : split_fields(header, delimiter)) {
-        names.push_back(ascii_lower(trim_unicode(field)));
-    }
-    rows.reserve(lines.size() - 1);
-    for (std::size_t i = 1; i < lines.size(); ++i) {
-        const auto fields = split_fields(lines[i], delimiter);
-        ReportTableRow row;
-        for (std::size_t k = 0; k < names.size() && k < fields.size(); ++k) {
-            row[names[k]] = std::string(trim_unicode(fields[k]));
-        }
-        rows.push_back(std::move(row));
-    }
+    for_each_row_batch(text, std::numeric_limits<std::size_t>::max(),
+                       [&](std::vector<ReportTableRow>& batch) { rows = std::move(batch); });
     return rows;
 }
 
@@ -269,6 +284,16 @@ void add_download_rows(AnalyticsTotals& totals, const std::vector<ReportTableRow
             entry(totals, fields->first).downloads += fields->second;
         }
     }
+}
+
+void add_segment_rows(AnalyticsTotals& totals, std::string_view text, ReportCategory category) {
+    for_each_row_batch(text, kSegmentRowBatch, [&](const std::vector<ReportTableRow>& rows) {
+        if (category == ReportCategory::Commerce) {
+            add_download_rows(totals, rows);
+        } else {
+            add_engagement_rows(totals, rows);
+        }
+    });
 }
 
 std::vector<AnalyticsRow> rows_from_totals(const AnalyticsTotals& totals) {
@@ -301,12 +326,7 @@ Result<void, AscError> read_segment(const AscClient& client, std::string_view ur
     }
     const std::string text = VQ_TRY(decode_segment(response->body));
     response->body = {};
-    const auto rows = parse_report_table(text);
-    if (category == ReportCategory::Commerce) {
-        add_download_rows(totals, rows);
-    } else {
-        add_engagement_rows(totals, rows);
-    }
+    add_segment_rows(totals, text, category);
     return {};
 }
 

@@ -108,6 +108,24 @@ TEST(ReportSegments, RowsComeByDaySourceThenTerritoryAndKeysSum) {
     EXPECT_TRUE(parse_report_table("date,counts\r\n").empty());
 }
 
+TEST(ReportSegments, ASegmentAddedInBatchesSumsLikeOneTable) {
+    std::string text = "date,source type,territory,event,counts\n";
+    for (int i = 0; i < 10'000; ++i) {
+        text += i % 2 ? "2024-03-01,App Store Browse,us,impression,1\n"
+                      : "2024-03-01,App Store Browse,us,page view,2\n";
+    }
+    AnalyticsTotals batched;
+    add_segment_rows(batched, text, ReportCategory::Engagement);
+    EXPECT_EQ(rows_from_totals(batched), segment_engagement(text));
+    ASSERT_EQ(batched.size(), 1u);
+    EXPECT_EQ(batched.begin()->second.impressions, 5'000u);
+    EXPECT_EQ(batched.begin()->second.page_views, 10'000u);
+    AnalyticsTotals downloads;
+    add_segment_rows(downloads, "date,download type,counts\n2024-03-01,Redownload,4\n",
+                     ReportCategory::Commerce);
+    EXPECT_EQ(downloads.begin()->second.downloads, 4u);
+}
+
 TEST(ReportSegments, BodiesThatAreNotTextOrBrokenGzipFail) {
     auto not_text = decode_segment(
         "\xff\xfe"

@@ -92,6 +92,10 @@ std::vector<ReportTableRow> parse_report_table(std::string_view text);
 void add_engagement_rows(AnalyticsTotals& totals, const std::vector<ReportTableRow>& rows);
 void add_download_rows(AnalyticsTotals& totals, const std::vector<ReportTableRow>& rows);
 
+// The table of a decoded segment added to the totals by category (downloads for Commerce), parsed
+// a few thousand rows at a time.
+void add_segment_rows(AnalyticsTotals& totals, std::string_view text, ReportCategory category);
+
 std::vector<AnalyticsRow> rows_from_totals(const AnalyticsTotals& totals);
 
 // Checks the URL (https, or http to a loopback host; no user or password: else RefusedHost),
