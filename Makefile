@@ -1,6 +1,6 @@
 # The two set-up commands of the README: `make run` and `make test`. Each installs what is missing,
 # configures, builds, then runs the app or every test.
-.PHONY: deps run test bench build-release build-asan clean
+.PHONY: deps run test bench bench-peer build-release build-asan clean
 
 deps:
 	@scripts/install-deps.sh
@@ -22,6 +22,15 @@ test: build-asan
 bench: build-release
 	cmake --build --preset release --target benchmarks
 	@for b in build/release/bench/*_bench; do echo "== $$b"; "$$b"; done
+	@$(MAKE) --no-print-directory bench-peer
+
+# Our Google Play readers beside the Node scraper on the same generated answers (bench/peer, its
+# package from the npm registry by its lockfile). `make test` never needs it.
+bench-peer: build-release
+	cmake --build --preset release --target store_google_versus
+	cd bench/peer && npm ci --no-audit --no-fund --loglevel=error
+	@echo "== Google Play readers beside the Node peer"
+	node bench/peer/store_google_peer.mjs build/release/bench/store_google_versus
 
 clean:
 	rm -rf build

@@ -1,12 +1,16 @@
-// The AI core's hot paths: redacting a call-log answer, normalising a batch of phrases, and the
-// pool's acquire/release under contention.
+// The AI core's hot paths: redacting a call-log answer, normalising a batch of phrases, the
+// pool's acquire/release under contention, and finding the JSON object in a long prose reply.
 #include <benchmark/benchmark.h>
 
+#include <nlohmann/json.hpp>
+
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "vorlaquin/ai/pool.hpp"
 #include "vorlaquin/ai/redact.hpp"
+#include "vorlaquin/ai/structured.hpp"
 #include "vorlaquin/rules/action_key.hpp"
 
 namespace {
@@ -63,5 +67,46 @@ void BM_PoolAcquireRelease(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PoolAcquireRelease)->Threads(8)->UseRealTime();
+
+// A 200 KB reply of prose full of unmatched and stray braces, quotes and fences, with the
+// answer's object at its very end (20 KB in the smoke run).
+std::string brace_prose() {
+    const std::size_t size = std::getenv("VQ_BENCH_SMOKE") ? 20'000 : 200'000;
+    std::string text;
+    int i = 0;
+    while (text.size() < size) {
+        switch (i++ % 5) {
+            case 0:
+                text += "Consider {option " + std::to_string(i) + " and the \"quoted { part\" ";
+                break;
+            case 1:
+                text += "then {{ nested { but never closed ";
+                break;
+            case 2:
+                text += "a group {that: closes} here } and a stray } brace ";
+                break;
+            case 3:
+                text += "\"an odd quote { opens a string ";
+                break;
+            default:
+                text += "```text\nno json { in this fence\n``` ";
+                break;
+        }
+    }
+    text += "\nFinally: {\"answer\": \"5\", \"notes\": \"done } here\"}";
+    return text;
+}
+
+void BM_ExtractAnswerFromBraceProse(benchmark::State& state) {
+    ai::AiAnswer reply;
+    reply.text = brace_prose();
+    for (auto _ : state) {
+        auto value = ai::extract_answer_value(reply);
+        if (!value) state.SkipWithError("no object found");
+        benchmark::DoNotOptimize(value);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(reply.text.size()));
+}
+BENCHMARK(BM_ExtractAnswerFromBraceProse)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -6,10 +6,10 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build ccache pkg-config tzdata
     libsqlite3-dev nlohmann-json3-dev libexpected-dev libboost-dev libspdlog-dev libfmt-dev
-    libre2-dev libicu-dev libhowardhinnant-date-dev libcurl4-openssl-dev libssl-dev
+    libre2-dev libvalijson-dev libicu-dev libhowardhinnant-date-dev libcurl4-openssl-dev libssl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     libsecret-1-dev gnome-keyring dbus dbus-daemon
-    libbrotli-dev zlib1g-dev
+    libbrotli-dev libsimdjson-dev zlib1g-dev
 )
 
 missing=()

@@ -29,8 +29,12 @@ engine::ApiResult<std::string> required_string_arg(std::string_view name,
     if (value == nullptr || value->is_null()) return unexpected(required(name));
     if (value->is_string()) return value->get<std::string>();
     // The wire reader words the mismatch the same way as every command payload does.
-    const engine::wire::Value wire_value = engine::wire::from_json(*value);
-    const engine::wire::Reader reader(wire_value);
+    auto wire_value = engine::wire::from_json(*value);
+    if (!wire_value) {
+        return unexpected(
+            engine::api_error_invalid_input(quoted(name) + ": " + wire_value.error()));
+    }
+    const engine::wire::Reader reader(*wire_value);
     return unexpected(engine::api_error_invalid_input(quoted(name) + ": " +
                                                       reader.invalid_type("a string").message));
 }

@@ -8,6 +8,7 @@
 #include "event_forwarding.hpp"
 #include "update_check.hpp"
 #include "vorlaquin/base/log.hpp"
+#include "vorlaquin/engine/ai/ai_layer.hpp"
 #include "vorlaquin/engine/commands/entry.hpp"
 #include "vorlaquin/engine/jobs.hpp"
 #include "vorlaquin/engine/runner.hpp"
@@ -116,6 +117,7 @@ Result<std::shared_ptr<Backend>, StartupError> build_backend(const StartInputs& 
     engine_config.data_bundle = engine::embedded_data_bundle();
     engine_config.home_dir = inputs.home_dir;
     engine_config.mcp_binary = inputs.mcp_binary;
+    engine_config.ai_providers = engine::ai_layer_services();
     engine_config = engine::with_host(std::move(engine_config), inputs.host);
     auto built = engine::new_engine(std::move(engine_config));
     if (!built) return unexpected(StartupError::engine_start(built.error().message));
@@ -190,10 +192,7 @@ class EngineUpdateCheck final : public UpdateCheckTarget {
     Result<bool, std::string> auto_update_enabled() override {
         auto settings = engine::load_settings(*engine_);
         if (!settings) return unexpected(settings.error().message);
-        auto doc = nlohmann::json::parse(settings->document, nullptr, false);
-        if (!doc.is_object()) return false;
-        auto it = doc.find("autoUpdate");
-        return it != doc.end() && it->is_boolean() && it->get<bool>();
+        return settings->auto_update;
     }
 
     Result<void, std::string> run_updates_check() override {

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "command_args.hpp"
 #include "vorlaquin/base/text.hpp"
 #include "vorlaquin/engine/wire/codec.hpp"
 #include "vorlaquin/engine/wire/command_words.hpp"
@@ -31,21 +32,20 @@ bool absent(const nlohmann::json* value) {
     return value == nullptr || value->is_null();
 }
 
+// The argument as a wire value; one nested past the depth limit is refused by name.
+engine::ApiResult<engine::wire::Value> wire_arg(std::string_view name,
+                                                const nlohmann::json& value) {
+    auto wire_value = engine::wire::from_json(value);
+    if (!wire_value) return unexpected(refuse(name, ": " + wire_value.error()));
+    return std::move(*wire_value);
+}
+
 template <class T>
 engine::ApiResult<T> decode_arg(std::string_view name, const nlohmann::json& value) {
-    const engine::wire::Value wire_value = engine::wire::from_json(value);
+    const engine::wire::Value wire_value = VQ_TRY(wire_arg(name, value));
     auto decoded = engine::wire::decode<T>(wire_value);
     if (!decoded) return unexpected(reader_refusal(name, decoded.error()));
     return std::move(*decoded);
-}
-
-// The trimmed string, refused as required when nothing is left.
-engine::ApiResult<std::string> trimmed_arg(std::string_view name, const nlohmann::json* value) {
-    if (absent(value)) return unexpected(required(name));
-    const std::string raw = VQ_TRY(decode_arg<std::string>(name, *value));
-    const std::string_view trimmed = trim_unicode(raw);
-    if (trimmed.empty()) return unexpected(required(name));
-    return std::string(trimmed);
 }
 
 bool is_ascii_letter(char c) {
@@ -59,10 +59,7 @@ bool is_id_char(char c) {
 }  // namespace
 
 engine::ApiResult<std::string> required_id_arg(std::string_view name, const nlohmann::json* value) {
-    std::string id = VQ_TRY(trimmed_arg(name, value));
-    if (char_count(id) > id_max_chars) {
-        return unexpected(refuse(name, " is longer than 64 characters"));
-    }
+    std::string id = VQ_TRY(bounded_string_arg(name, value, id_max_chars));
     for (char c : id) {
         if (!is_id_char(c)) return unexpected(refuse(name, " is not a valid id"));
     }
@@ -71,8 +68,7 @@ engine::ApiResult<std::string> required_id_arg(std::string_view name, const nloh
 
 engine::ApiResult<std::string> required_country_arg(std::string_view name,
                                                     const nlohmann::json* value) {
-    const std::string code = VQ_TRY(trimmed_arg(name, value));
-    if (char_count(code) > 2) return unexpected(refuse(name, " is longer than 2 characters"));
+    const std::string code = VQ_TRY(bounded_string_arg(name, value, 2));
     if (code.size() != 2 || !is_ascii_letter(code[0]) || !is_ascii_letter(code[1])) {
         return unexpected(refuse(name, " must be a two-letter country code"));
     }
@@ -113,7 +109,7 @@ engine::ApiResult<Store> required_store_arg(std::string_view name, const nlohman
 engine::ApiResult<std::string> required_word_arg(std::string_view name, const nlohmann::json* value,
                                                  std::span<const std::string_view> words) {
     if (absent(value)) return unexpected(required(name));
-    const engine::wire::Value wire_value = engine::wire::from_json(*value);
+    const engine::wire::Value wire_value = VQ_TRY(wire_arg(name, *value));
     auto index = engine::wire::read_variant_name(engine::wire::Reader(wire_value), words);
     if (!index) return unexpected(reader_refusal(name, index.error()));
     return std::string(words[*index]);
@@ -123,7 +119,7 @@ engine::ApiStatus required_record_arg(std::string_view name, const nlohmann::jso
                                       std::string_view type_name) {
     if (absent(value)) return unexpected(required(name));
     if (value->is_object()) return {};
-    const engine::wire::Value wire_value = engine::wire::from_json(*value);
+    const engine::wire::Value wire_value = VQ_TRY(wire_arg(name, *value));
     return unexpected(reader_refusal(
         name, engine::wire::Reader(wire_value).invalid_type("struct " + std::string(type_name))));
 }

@@ -8,10 +8,15 @@
 
 #include "asc_keys.hpp"
 #include "command_args.hpp"
+#include "mcp_install.hpp"
 #include "ui_args.hpp"
+#include "vorlaquin/base/json.hpp"
+#include "vorlaquin/base/log.hpp"
 #include "vorlaquin/console-apple/key_folders.hpp"
 #include "vorlaquin/engine/blocking.hpp"
 #include "vorlaquin/engine/commands/entry.hpp"
+#include "vorlaquin/engine/consoles/accounts_view.hpp"
+#include "vorlaquin/engine/events.hpp"
 #include "vorlaquin/engine/wire/action.hpp"
 #include "vorlaquin/engine/wire/command_words.hpp"
 #include "vorlaquin/engine/wire/screenshot_targets.hpp"
@@ -336,14 +341,39 @@ void run_file_work(engine::Runtime& runtime, UiReply reply, Work work) {
     });
 }
 
+// One "state://changed" without project ids (so that the settings view reloads the clients'
+// status); a failure to emit is only logged.
+void emit_state_changed(WindowShell& shell) {
+    const engine::EngineEvent event{engine::StateChanged{}};
+    const auto payload = engine::event_payload(event);
+    auto emitted = payload ? shell.emit_to_all(engine::event_channel(event), payload->dump())
+                           : Result<void, std::string>(unexpected(payload.error()));
+    if (!emitted) {
+        log_event(LogLevel::warn, "vorlaquin_desktop_lib::state", "cannot emit state://changed",
+                  {{"error", emitted.error()}});
+    }
+}
+
+// `mcp.install` runs here: the desktop registers its own MCP server program. Every other action,
+// `mcp.uninstall` included, goes to the engine with origin App.
+void install_mcp_body(const UiBodyContext& context, engine::McpClientId client, UiReply reply) {
+    const auto& engine = context.state->backend()->engine;
+    McpBridgeSources sources{engine->home_dir, engine->mcp_binary, engine->data_dir};
+    WindowShell* shell = &context.shell;
+    run_file_work(
+        context.runtime, std::move(reply),
+        [sources = std::move(sources), client, shell]() -> engine::ApiResult<std::string> {
+            VQ_TRY(install_mcp_bridge(sources, client, ClientCliHost::system()));
+            emit_state_changed(*shell);
+            return std::string("null");
+        });
+}
+
 void dispatch_body(const UiBodyContext& context, const nlohmann::json& args, UiReply reply) {
     auto action = engine::read_window_action(args.at("action"));
     if (!action) return reply.fail(std::move(action).error());
-    const auto kind = action->kind();
-    if (kind == engine::ActionKind::mcp_install || kind == engine::ActionKind::mcp_uninstall) {
-        // Writing the AI clients' configuration files is a host service still to come.
-        return reply.fail(engine::api_error(engine::codes::unsupported,
-                                            not_available_yet(engine::action_wire_name(*action))));
+    if (const auto* install = std::get_if<engine::McpInstall>(&action->value)) {
+        return install_mcp_body(context, install->client, std::move(reply));
     }
     engine::run_blocking(
         context.runtime, context.state->backend()->engine,
@@ -365,6 +395,15 @@ void ai_calls_body(const UiBodyContext& context, const nlohmann::json& args, UiR
         context.runtime, context.state->backend()->engine,
         [query](engine::Engine& engine) -> engine::ApiResult<nlohmann::ordered_json> {
             return engine::ai_call_log_json(VQ_TRY(engine::query_ai_calls(engine, query)));
+        },
+        [reply](engine::ApiResult<nlohmann::ordered_json> outcome) { answer(reply, outcome); });
+}
+
+void console_accounts_body(const UiBodyContext& context, const nlohmann::json&, UiReply reply) {
+    engine::run_blocking(
+        context.runtime, context.state->backend()->engine,
+        [](engine::Engine& engine) -> engine::ApiResult<nlohmann::ordered_json> {
+            return engine::console_accounts_json(VQ_TRY(engine::console_accounts_view(engine)));
         },
         [reply](engine::ApiResult<nlohmann::ordered_json> outcome) { answer(reply, outcome); });
 }
@@ -475,6 +514,7 @@ UiCommands::UiCommands(engine::Runtime& runtime, WindowShell& shell, const Manag
     : shared_(std::make_shared<Shared>(Shared{runtime, shell, state, {}})) {
     shared_->bodies.emplace("dispatch", &dispatch_body);
     shared_->bodies.emplace("ai_calls", &ai_calls_body);
+    shared_->bodies.emplace("console_accounts", &console_accounts_body);
     shared_->bodies.emplace("find_asc_keys", &find_asc_keys_body);
     shared_->bodies.emplace("read_asc_key", &read_asc_key_body);
 }
@@ -516,8 +556,12 @@ void UiCommands::Shared::run_task(const UiCommandSpec& spec, UiCall& call) const
                     return reply.fail_text(raw_payload_refusal(spec.name, spec.args.front().name));
                 }
             } else {
-                auto given =
-                    nlohmann::json::parse(std::get<std::string>(call.payload), nullptr, false);
+                const std::string& text = std::get<std::string>(call.payload);
+                // Arguments are copied and read recursively: a deeper body is refused whole.
+                if (json_too_deep(text)) {
+                    return reply.fail(engine::api_error_invalid_input(json_too_deep_text()));
+                }
+                auto given = nlohmann::json::parse(text, nullptr, false);
                 if (!given.is_object()) given = nlohmann::json::object();
                 for (const ArgSpec& arg : spec.args) {
                     auto it = given.find(arg.name);

@@ -16,6 +16,7 @@
 
 #include "support/http_client.hpp"
 #include "vorlaquin/engine/job_task.hpp"
+#include "vorlaquin/engine/settings.hpp"
 #include "vorlaquin/storage/db.hpp"
 #include "vorlaquin/storage/jobs.hpp"
 #include "vorlaquin/storage/projects.hpp"
@@ -393,12 +394,85 @@ TEST_F(ProgramRun, ServesThePageToTheLaunchedBrowserOnly) {
     const auto keys = http_request(port, "POST", "/ipc/find_asc_keys", call, "{}");
     EXPECT_EQ(keys.status, 200u) << keys.body;
     EXPECT_EQ(keys.body, "[]");
+    const auto consoles = http_request(port, "POST", "/ipc/console_accounts", call, "{}");
+    EXPECT_EQ(consoles.status, 200u) << consoles.body;
+    EXPECT_EQ(consoles.body, "[]");
 
     program.signal(SIGTERM);
     EXPECT_EQ(program.wait_exit(), 0) << program.err();
     // The launch token appears on the one line that shows the URL, never in a log line.
     EXPECT_EQ(count_of(program.out(), launch.substr(8)), 1u) << program.out();
     EXPECT_EQ(program.out().find(cookie.substr(18)), std::string::npos);
+}
+
+// A page session of a running program: its port, the session cookie and the headers of a call.
+struct PageSession {
+    std::uint16_t port = 0;
+    testing::Headers session;
+    testing::Headers call;
+};
+
+std::optional<PageSession> open_page_session(const Program& program) {
+    if (!program.wait_for_output("Open Vorlaquin: http://127.0.0.1:")) return std::nullopt;
+    const std::string out = program.out();
+    const auto start = out.find("Open Vorlaquin: ") + 16;
+    const std::string url = out.substr(start, out.find('\n', start) - start);
+    const auto colon = url.rfind(':');
+    const auto slash = url.find('/', colon);
+    PageSession page;
+    page.port = static_cast<std::uint16_t>(std::stoi(url.substr(colon + 1, slash - colon)));
+    const auto launched = testing::http_request(page.port, "GET", url.substr(slash));
+    const std::string set_cookie = launched.header("set-cookie").value_or("");
+    page.session = {{"Cookie", set_cookie.substr(0, set_cookie.find(';'))}};
+    page.call = page.session;
+    page.call.emplace_back("Origin", "http://127.0.0.1:" + std::to_string(page.port));
+    page.call.emplace_back("Content-Type", "application/json");
+    return page;
+}
+
+TEST_F(ProgramRun, DispatchSavesSettingsAndAnnouncesOnlyWhatSucceeded) {
+    using testing::http_request;
+    Program program(tmp.path(), "settings", env());
+    ASSERT_TRUE(program.spawned());
+    const auto page = open_page_session(program);
+    ASSERT_TRUE(page) << program.out() << program.err();
+    testing::EventStream events(page->port, page->session);
+    ASSERT_TRUE(events.wait_for(": connected", deadline_after));
+
+    const std::string changed = "event: state://changed\ndata: {\"projectIds\":null}\n";
+    const auto saved = http_request(
+        page->port, "POST", "/ipc/dispatch", page->call,
+        R"({"action":{"type":"settings.save","settings":{"onboarded":true,"theme":"dark"}}})");
+    EXPECT_EQ(saved.status, 200u) << saved.body;
+    EXPECT_EQ(saved.body, "null");
+    EXPECT_TRUE(events.wait_for(changed, deadline_after)) << events.received();
+
+    const auto no_action =
+        http_request(page->port, "POST", "/ipc/dispatch", page->call, R"({"action":null})");
+    EXPECT_EQ(no_action.body, R"({"code":"invalid_input","message":"\"action\" is required"})");
+    const auto not_object = http_request(page->port, "POST", "/ipc/dispatch", page->call,
+                                         R"({"action":{"type":"settings.save","settings":[]}})");
+    EXPECT_EQ(not_object.body,
+              R"({"code":"invalid_input","message":"settings must be an object"})");
+    // A later success is the second announcement: the refusals sent none.
+    const auto cleared = http_request(page->port, "POST", "/ipc/dispatch", page->call,
+                                      R"({"action":{"type":"jobs.clear"}})");
+    EXPECT_EQ(cleared.body, "null");
+    const auto deadline = std::chrono::steady_clock::now() + deadline_after;
+    while (count_of(events.received(), changed) < 2 &&
+           std::chrono::steady_clock::now() < deadline) {
+        events.wait_for("\x01", 100ms);  // reads whatever arrives meanwhile
+    }
+    EXPECT_EQ(count_of(events.received(), "event: state://changed"), 2u) << events.received();
+
+    program.signal(SIGTERM);
+    EXPECT_EQ(program.wait_exit(), 0) << program.err();
+    auto conn = storage::Connection::open(data_dir() / "vorlaquin.db");
+    ASSERT_TRUE(conn);
+    const auto settings = engine::read_settings(*conn);
+    ASSERT_TRUE(settings);
+    EXPECT_TRUE(settings->onboarded);
+    EXPECT_EQ(settings->theme, engine::Theme::dark);
 }
 
 }  // namespace

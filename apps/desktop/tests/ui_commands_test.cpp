@@ -6,6 +6,7 @@
 
 #include "support/ui_calls.hpp"
 #include "ui_args.hpp"
+#include "vorlaquin/testkit/nested_json.hpp"
 
 namespace vorlaquin::desktop::testing {
 namespace {
@@ -74,6 +75,32 @@ TEST_F(UiCommandsTest, ReadsAndRefusesEveryArgumentKind) {
         {"search_store",
          {{"store", "Apple"}, {"term", "chess"}, {"country", "de"}},
          R"("store": unknown variant `Apple`, expected `apple` or `google`)"},
+        {"search_store",
+         {{"store", "apple"}, {"term", "chess"}, {"country", "de"}, {"limit", 4294967296u}},
+         R"("limit": invalid value: integer `4294967296`, expected u32)"},
+        {"search_store",
+         {{"store", "apple"}, {"term", "chess"}, {"country", "de"}, {"limit", 1.0}},
+         R"("limit": invalid type: floating point `1.0`, expected u32)"},
+        {"search_store",
+         {{"store", "apple"}, {"term", "chess"}, {"country", "de"}, {"limit", "5"}},
+         R"("limit": invalid type: string "5", expected u32)"},
+        {"search_store",
+         {{"store", "apple"}, {"term", "chess"}, {"country", " gb "}},
+         R"({"store":"apple","term":"chess","country":"gb"})"},
+        {"search_store",
+         {{"store", "apple"}, {"term", "chess"}, {"country", "\u00e9"}},
+         R"("country" must be a two-letter country code)"},
+        {"get_board", {{"projectId", "\u00e91"}}, R"("projectId" is not a valid id)"},
+        {"get_board", {{"projectId", "   "}}, R"("projectId" is required)"},
+        {"get_pricing",
+         {{"projectId", "7"}, {"refresh", 1}},
+         R"("refresh": invalid type: integer `1`, expected a boolean)"},
+        {"app_facts",
+         {{"store", "google"}, {"ids", {" a ", " a "}}, {"country", "fr"}},
+         R"({"store":"google","ids":[" a "," a "],"country":"fr"})"},
+        {"app_facts",
+         {{"store", "google"}, {"ids", "a"}, {"country", "fr"}},
+         R"("ids": invalid type: string "a", expected a sequence)"},
         {"get_ratings", {{"projectId", "7"}, {"days", nullptr}}, R"({"projectId":"7"})"},
         {"get_analytics", {{"projectId", "7"}}, R"("days" is required)"},
         {"localize_estimate", {{"projectId", "7"}}, R"({"projectId":"7"})"},
@@ -218,6 +245,25 @@ TEST_F(UiCommandsTest, ARefusalWithBytesThatAreNotUtf8StillReachesThePage) {
     auto a = call_json("get_audit", {{"projectId", "1"}});
     EXPECT_FALSE(a.ok);
     EXPECT_EQ(message_of(a), "no file /tmp/\xEF\xBF\xBD");
+}
+
+// The window's `dispatch` with a body nested 255, 256 and more levels deep: within the limit the
+// command reader names what it met, past it the body is refused whole, and nothing crashes.
+TEST_F(UiCommandsTest, DispatchRefusesBodiesNestedPastTheLimit) {
+    for (const bool objects : {false, true}) {
+        for (const std::size_t depth : {255u, 256u, 257u, 100000u}) {
+            SCOPED_TRACE(std::to_string(depth) + (objects ? " objects" : " arrays"));
+            // The body and the command are two levels; the folder's name holds the rest.
+            const std::string body = R"({"action":{"type":"folder.create","name":)" +
+                                     testkit::nested_json(depth - 2, objects) + "}}";
+            const auto a = call("dispatch", body);
+            EXPECT_FALSE(a.ok);
+            EXPECT_EQ(message_of(a), depth > 256 ? "JSON nesting is deeper than 256 levels"
+                                                 : std::string("\"action\": invalid type: ") +
+                                                       (objects ? "map" : "sequence") +
+                                                       ", expected a string");
+        }
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <re2/re2.h>
 #include <nlohmann/json.hpp>
 
+#include "vorlaquin/ai/run_dir.hpp"
 #include "vorlaquin/base/json.hpp"
 #include "vorlaquin/base/text.hpp"
 
@@ -19,7 +20,7 @@ constexpr std::string_view kClaudeDisallowedTools =
 
 std::string prompt_text(bool system_prompt_in_file, const AiRequest& request) {
     if (system_prompt_in_file) return request.prompt;
-    return "<instructions>\n" + request.system + "\n</instructions>\n\n" + request.prompt;
+    return combined_prompt(request.system, request.prompt);
 }
 
 std::string path_text(const std::filesystem::path& path) {

@@ -1,9 +1,11 @@
 #include "vorlaquin/ai/cli_core.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <set>
 
+#include "vorlaquin/ai/cli_args.hpp"
 #include "vorlaquin/ai/redact.hpp"
 #include "vorlaquin/base/text.hpp"
 
@@ -63,6 +65,12 @@ namespace {
 
 bool listed(const std::vector<std::string_view>& names, std::string_view name) {
     return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// Paths compare component by component; a trailing separator adds an empty one, so it goes first.
+std::filesystem::path without_trailing_separators(std::string path) {
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    return std::filesystem::path(path);
 }
 
 bool is_regular_file(const std::string& path) {
@@ -200,8 +208,30 @@ EnvList child_environment(const CliProviderCore& core, const std::optional<std::
     return out;
 }
 
-Result<RunOutput, AiError> run_cli_program(const CliProviderCore& core, const AiRequest& request,
-                                           const CliRun& run, std::stop_token cancel) {
+std::optional<std::string> CliProviderCore::cached_probe(const std::string& key) const {
+    const std::lock_guard lock(cache_mutex_);
+    const auto it = probes_.find(key);
+    if (it == probes_.end()) return std::nullopt;
+    return it->second;
+}
+
+void CliProviderCore::cache_probe(const std::string& key, std::string output) {
+    const std::lock_guard lock(cache_mutex_);
+    probes_.insert_or_assign(key, std::move(output));
+}
+
+std::optional<CliAccountStatus> CliProviderCore::cached_account() const {
+    const std::lock_guard lock(cache_mutex_);
+    return account_;
+}
+
+void CliProviderCore::cache_account(std::optional<CliAccountStatus> status) {
+    const std::lock_guard lock(cache_mutex_);
+    account_ = std::move(status);
+}
+
+Result<RunOutput, AiError> run_cli_program(const CliProviderCore& core, const CliRun& run,
+                                           std::stop_token cancel) {
     std::optional<std::string> program;
     if (const auto& configured = core.settings().program_path;
         configured && is_regular_file(*configured)) {
@@ -222,7 +252,7 @@ Result<RunOutput, AiError> run_cli_program(const CliProviderCore& core, const Ai
     spec.env = child_environment(core, program, run.extra_env);
     spec.cwd = run.cwd;
     spec.stdin_bytes = run.stdin_bytes;
-    spec.time_limit = request.timeout;
+    spec.time_limit = run.time_limit;
     auto output = core.runner().run(spec, std::move(cancel));
     if (!output) {
         AiError error = std::move(output).error();
@@ -230,6 +260,105 @@ Result<RunOutput, AiError> run_cli_program(const CliProviderCore& core, const Ai
         return unexpected(std::move(error));
     }
     return output;
+}
+
+Result<RunOutput, AiError> probe_cli(const CliProviderCore& core,
+                                     const std::vector<std::string>& args, std::stop_token cancel) {
+    CliRun run;
+    run.args = args;
+    run.time_limit = kProbeTimeLimit;
+    return run_cli_program(core, run, std::move(cancel));
+}
+
+std::string probe_cli_cached(CliProviderCore& core, const std::vector<std::string>& args) {
+    // "-" stands for "no configured program", which no path spells ("|" separates the parts).
+    std::string key = core.settings().program_path ? "=" + *core.settings().program_path : "-";
+    key += '|';
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (i > 0) key += ' ';
+        key += args[i];
+    }
+    if (auto cached = core.cached_probe(key)) return *cached;
+    std::string text;
+    if (auto output = probe_cli(core, args, std::stop_source().get_token())) {
+        text = output->stdout_text + "\n" + output->stderr_text;
+    }
+    if (!trim_unicode(text).empty()) core.cache_probe(key, text);
+    return text;
+}
+
+Result<CliAccountStatus, AiError> cached_account_status(CliProviderCore& core,
+                                                        const AccountRead& read) {
+    if (auto cached = core.cached_account()) return *cached;
+    auto status = read();
+    if (status) core.cache_account(*status);
+    return status;
+}
+
+void forget_account_status(CliProviderCore& core) {
+    core.cache_account(std::nullopt);
+}
+
+int compare_versions(std::string_view a, std::string_view b) {
+    auto parts = [](std::string_view v) {
+        v = v.substr(0, v.find_first_of("-+"));
+        std::vector<std::uint64_t> out;
+        std::size_t start = 0;
+        for (;;) {
+            const std::size_t dot = v.find('.', start);
+            const std::string_view piece =
+                v.substr(start, dot == std::string_view::npos ? v.npos : dot - start);
+            std::uint64_t n = 0;
+            const bool numeric =
+                !piece.empty() && std::all_of(piece.begin(), piece.end(),
+                                              [](char c) { return c >= '0' && c <= '9'; });
+            if (numeric) {
+                for (char c : piece)
+                    n = n > (UINT64_MAX - 9) / 10 ? UINT64_MAX : n * 10 + (c - '0');
+            }
+            out.push_back(n);
+            if (dot == std::string_view::npos) break;
+            start = dot + 1;
+        }
+        return out;
+    };
+    const auto x = parts(a);
+    const auto y = parts(b);
+    for (std::size_t i = 0; i < x.size() && i < y.size(); ++i) {
+        if (x[i] != y[i]) return x[i] < y[i] ? -1 : 1;
+    }
+    if (x.size() == y.size()) return 0;
+    return x.size() < y.size() ? -1 : 1;
+}
+
+std::vector<AiInstallation> list_cli_installations(CliProviderCore& core) {
+    const EnvList env = child_environment(core, std::nullopt, {});
+    std::vector<AiInstallation> found = find_installations(core.provider(), core.context());
+    for (AiInstallation& installation : found) {
+        RunSpec spec;
+        spec.program = installation.path;
+        spec.args = {"--version"};
+        spec.env = env;
+        spec.time_limit = kProbeTimeLimit;
+        auto output = core.runner().run(spec, std::stop_source().get_token());
+        installation.version =
+            output ? version_in_text(output->stdout_text + "\n" + output->stderr_text)
+                   : std::nullopt;
+    }
+    std::stable_sort(found.begin(), found.end(),
+                     [](const AiInstallation& a, const AiInstallation& b) {
+                         if (!a.version || !b.version)
+                             return a.version.has_value() && !b.version.has_value();
+                         return compare_versions(*a.version, *b.version) > 0;
+                     });
+    core.cache_installation(found.empty() ? std::nullopt : std::optional(found.front().path));
+    if (const auto& configured = core.settings().program_path) {
+        const std::filesystem::path wanted = without_trailing_separators(*configured);
+        std::stable_partition(found.begin(), found.end(), [&](const AiInstallation& i) {
+            return without_trailing_separators(i.path) == wanted;
+        });
+    }
+    return found;
 }
 
 std::optional<AiError> check_sign_in(const CliProviderCore& core, const CliAccountStatus& status) {

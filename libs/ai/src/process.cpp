@@ -16,6 +16,7 @@
 
 #include "vorlaquin/ai/redact.hpp"
 #include "vorlaquin/base/file_io.hpp"
+#include "vorlaquin/base/lossy_text.hpp"
 #include "vorlaquin/base/text.hpp"
 
 namespace vorlaquin::ai {
@@ -98,15 +99,6 @@ class SigpipeBlock {
     sigset_t pipe_;
     sigset_t old_;
 };
-
-std::string lossy_utf8(std::string bytes) {
-    if (is_valid_utf8(bytes)) return bytes;
-    std::string out;
-    out.reserve(bytes.size());
-    std::size_t pos = 0;
-    while (pos < bytes.size()) append_utf8(out, decode_utf8(bytes, pos));
-    return out;
-}
 
 bool file_exists(const std::string& path) {
     struct stat st {};

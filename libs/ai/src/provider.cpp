@@ -2,7 +2,9 @@
 
 #include <array>
 
-#include "vorlaquin/base/text.hpp"
+#include "vorlaquin/ai/connection_test.hpp"
+#include "vorlaquin/ai/redact.hpp"
+#include "vorlaquin/base/log.hpp"
 
 namespace vorlaquin::ai {
 
@@ -10,8 +12,16 @@ namespace {
 
 constexpr std::array<std::string_view, 3> kSourceNames{"path", "common_dir", "desktop_app"};
 
+constexpr std::string_view kProvidersTarget = "ai::providers";
+
 AiFailure failure_of(AiErrorKind kind, std::string detail, AiProviderId provider) {
     return ai_failure(AiError{std::move(detail), false, kind, provider});
+}
+
+// The errors after which the chain tries the next provider.
+bool is_unavailable(AiErrorKind kind) {
+    return kind == AiErrorKind::not_installed || kind == AiErrorKind::not_signed_in ||
+           kind == AiErrorKind::out_of_usage;
 }
 
 }  // namespace
@@ -24,23 +34,30 @@ ProviderStatus AiProvider::status(std::stop_token cancel) const {
     return default_provider_status(*this, std::move(cancel));
 }
 
+ConnectionTest AiProvider::test_connection(std::stop_token cancel) const {
+    return run_connection_test(*this, std::move(cancel));
+}
+
 ProviderStatus default_provider_status(const AiProvider& provider, std::stop_token cancel) {
     ProviderStatus out;
+    out.provider = provider.id();
     out.installations = provider.find_installation();
-    if (out.installations.empty()) {
-        out.failure =
-            failure_of(AiErrorKind::not_installed, "no installation found", provider.id());
+    if (!out.installations.empty()) out.in_use = out.installations.front();
+    if (!out.in_use && needs_installation(out.provider)) {
+        out.failure = failure_of(AiErrorKind::not_installed,
+                                 redact("no installation found", kDetailChars), out.provider);
         return out;
     }
-    out.in_use = out.installations.front();
     auto account = provider.account_status(std::move(cancel));
     if (!account) {
-        out.failure = ai_failure(account.error());
+        AiError error = std::move(account).error();
+        error.provider = out.provider;
+        out.failure = ai_failure(error);
     } else {
         if (!account->signed_in) {
-            const std::string detail = account->detail.value_or("");
-            out.failure = failure_of(AiErrorKind::not_signed_in,
-                                     std::string(truncate_chars(detail, 800)), provider.id());
+            out.failure =
+                failure_of(AiErrorKind::not_signed_in,
+                           redact(account->detail.value_or(""), kDetailChars), out.provider);
         }
         out.account = std::move(*account);
     }
@@ -60,6 +77,18 @@ void clear_provider_limit(ProviderLimits& limits, ProviderKind kind) {
     const std::lock_guard lock(limits.mutex);
     limits.until.erase(kind);
 }
+
+void limit_provider(ProviderLimits& limits, ProviderKind kind, UtcTime until) {
+    const std::lock_guard lock(limits.mutex);
+    limits.until.insert_or_assign(kind, until);
+}
+
+ProviderChain::ProviderChain(std::vector<std::shared_ptr<AiProvider>> providers,
+                             std::shared_ptr<ProviderLimits> limits, std::shared_ptr<Clock> clock)
+    : providers_(std::move(providers)),
+      limits_(std::move(limits)),
+      clock_(clock ? std::move(clock)
+                   : std::shared_ptr<Clock>(std::shared_ptr<Clock>{}, &system_clock())) {}
 
 AiProviderId ProviderChain::id() const {
     return providers_.front()->id();
@@ -82,9 +111,50 @@ Result<std::vector<ModelEntry>, AiError> ProviderChain::list_models(std::stop_to
 std::vector<std::string> ProviderChain::efforts(const std::optional<std::string>& model) const {
     return providers_.front()->efforts(model);
 }
-Result<AiAnswer, AiError> ProviderChain::run(const AiRequest&, std::stop_token) const {
-    return unexpected(AiError{"the provider fallback is not available yet", false,
-                              AiErrorKind::provider_error, id()});
+Result<AiAnswer, AiError> ProviderChain::run(const AiRequest& request,
+                                             std::stop_token cancel) const {
+    const UtcTime now = clock_->now();
+    std::vector<bool> limited(providers_.size(), false);
+    std::size_t available = 0;
+    for (std::size_t p = 0; p < providers_.size(); ++p) {
+        limited[p] = provider_limited_until(*limits_, provider_kind_of(providers_[p]->id()), now)
+                         .has_value();
+        if (!limited[p]) ++available;
+    }
+    std::optional<AiError> last;
+    for (std::size_t p = 0; p < providers_.size(); ++p) {
+        if (available > 0 && limited[p]) continue;
+        const AiProvider& provider = *providers_[p];
+        const ProviderKind kind = provider_kind_of(provider.id());
+        if (!request.images.empty() && !provider.sees_images()) {
+            return unexpected(AiError{redact("this AI cannot see images", kDetailChars), false,
+                                      AiErrorKind::provider_error, provider.id()});
+        }
+        // The model and effort were chosen for the first provider; a stand-in uses its own.
+        std::optional<AiRequest> stand_in;
+        if (p > 0) {
+            stand_in = request;
+            stand_in->model.reset();
+            stand_in->effort.reset();
+        }
+        auto reply = provider.run(stand_in ? *stand_in : request, cancel);
+        if (reply) {
+            clear_provider_limit(*limits_, kind);
+            return reply;
+        }
+        AiError error = std::move(reply).error();
+        if (!is_unavailable(error.kind)) return unexpected(std::move(error));
+        if (error.kind == AiErrorKind::out_of_usage) {
+            limit_provider(*limits_, kind, clock_->now() + kProviderCoolDown);
+        }
+        error.provider = provider.id();
+        log_event(
+            LogLevel::info, kProvidersTarget, "provider unavailable, trying next",
+            {{"from", std::string(provider_kind_name(kind))}, {"error", ai_error_message(error)}});
+        last = std::move(error);
+    }
+    if (last) return unexpected(std::move(*last));
+    return unexpected(AiError{"no provider", false, AiErrorKind::not_installed, std::nullopt});
 }
 
 void AiClient::select(std::shared_ptr<AiProvider> provider) {

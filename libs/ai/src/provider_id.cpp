@@ -18,6 +18,11 @@ constexpr std::array<AiProviderId, kProviderKindCount> kIdOfKind{
     AiProviderId::cursor,      AiProviderId::grok,          AiProviderId::antigravity,
     AiProviderId::openrouter};
 
+// In `ProviderKind` order.
+constexpr std::array<std::string_view, kProviderKindCount> kKindNames{
+    "ClaudeCode", "Codex",  "OpenCode", "Ollama",      "AnthropicApi",
+    "Gemini",     "Cursor", "Grok",     "Antigravity", "OpenRouter"};
+
 }  // namespace
 
 std::string_view provider_id_name(AiProviderId id) {
@@ -41,6 +46,27 @@ ProviderKind provider_kind_of(AiProviderId id) {
         if (kIdOfKind[i] == id) return static_cast<ProviderKind>(i);
     }
     return ProviderKind::claude_code;  // unreachable: both lists name the same ten providers
+}
+
+std::string_view provider_kind_name(ProviderKind kind) {
+    return kKindNames[static_cast<std::size_t>(kind)];
+}
+
+bool needs_installation(AiProviderId id) {
+    return id != AiProviderId::anthropic_api && id != AiProviderId::openrouter;
+}
+
+bool provider_sees_images(AiProviderId id) {
+    switch (id) {
+        case AiProviderId::claude_code:
+        case AiProviderId::codex:
+        case AiProviderId::ollama:
+        case AiProviderId::anthropic_api:
+        case AiProviderId::openrouter:
+            return true;
+        default:
+            return false;
+    }
 }
 
 std::optional<AiProviderId> provider_id_of(ProviderKind kind) {

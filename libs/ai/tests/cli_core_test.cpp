@@ -87,8 +87,7 @@ TEST(RunCliProgram, ChildSeesOnlyItsEnvironment) {
                                  {"TERM", "xterm-256color"},
                                  {"LANG", "C.UTF-8"}},
                                 "/Users/u", settings);
-    const AiRequest request = new_ai_request(default_call_options(), std::nullopt, "", "", {});
-    auto out = run_cli_program(core, request, CliRun{}, {});
+    auto out = run_cli_program(core, CliRun{}, {});
     ASSERT_TRUE(out) << out.error().detail;
     EXPECT_EQ(out->stdout_text.find("ANTHROPIC_API_KEY"), std::string::npos);
     EXPECT_EQ(out->stdout_text.find("xterm"), std::string::npos);
@@ -102,8 +101,7 @@ TEST(RunCliProgram, StampsTheProviderOnRunnerErrors) {
     const auto nothing =
         CliProviderCore(P::grok, settings, DiscoveryContext{"", std::nullopt, "/nonexistent"}, {},
                         system_process_runner());
-    const AiRequest request = new_ai_request(default_call_options(), std::nullopt, "", "", {});
-    EXPECT_EQ(run_cli_program(nothing, request, CliRun{}, {}).error(),
+    EXPECT_EQ(run_cli_program(nothing, CliRun{}, {}).error(),
               (AiError{"no installation found", false, K::not_installed, P::grok}));
 
     testkit::TempDir dir;
@@ -115,7 +113,7 @@ TEST(RunCliProgram, StampsTheProviderOnRunnerErrors) {
         CliProviderCore(P::grok, settings, DiscoveryContext{}, {}, system_process_runner());
     std::stop_source stop;
     stop.request_stop();
-    EXPECT_EQ(run_cli_program(core, request, CliRun{}, stop.get_token()).error(),
+    EXPECT_EQ(run_cli_program(core, CliRun{}, stop.get_token()).error(),
               (AiError{"cancelled", false, K::cancelled, P::grok}));
 }
 

@@ -15,7 +15,7 @@ class ScriptedProvider final : public AiProvider {
 
     AiProviderId id() const override { return id_; }
     bool capability_flag() const override { return true; }
-    bool sees_images() const override { return true; }
+    bool sees_images() const override { return provider_sees_images(id_); }
     std::vector<AiInstallation> find_installation() const override { return installations; }
     Result<CliAccountStatus, AiError> account_status(std::stop_token) const override {
         return account;

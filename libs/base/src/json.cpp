@@ -2,7 +2,44 @@
 
 namespace vorlaquin {
 
+std::string json_too_deep_text() {
+    return "JSON nesting is deeper than " + std::to_string(json_max_depth) + " levels";
+}
+
+bool json_too_deep(std::string_view text) {
+    std::size_t depth = 0;
+    bool in_string = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (in_string) {
+            if (c == '\\') {
+                ++i;
+            } else if (c == '"') {
+                in_string = false;
+            }
+            continue;
+        }
+        switch (c) {
+            case '"':
+                in_string = true;
+                break;
+            case '[':
+            case '{':
+                if (++depth > json_max_depth) return true;
+                break;
+            case ']':
+            case '}':
+                if (depth > 0) --depth;
+                break;
+            default:
+                break;
+        }
+    }
+    return false;
+}
+
 Result<Json, std::string> parse_json(std::string_view text) {
+    if (json_too_deep(text)) return unexpected(json_too_deep_text());
     try {
         return Json::parse(text);
     } catch (const Json::exception& e) {

@@ -315,13 +315,13 @@ Result<void, AscError> read_segment(const AscClient& client, std::string_view ur
     }
     // No credentials of any kind: the URL itself is the permission.
     netkit::RequestSpec spec{std::string(url)};
-    spec.max_body = kMaxSegmentBytes;
+    spec.max_body_bytes = kMaxSegmentBytes;
     auto response = netkit::send_raw(client.download_client(), spec);
     if (!response) return unexpected(asc_network_error(response.error()));
     if (response->status < 200 || response->status > 299) {
         return unexpected(AscError::api("report segment download failed", response->status));
     }
-    if (response->body_over_limit || response->body.size() > kMaxSegmentBytes) {
+    if (response->body_too_large || response->body.size() > kMaxSegmentBytes) {
         return unexpected(AscError::unexpected_response(std::string(kSegmentTooLarge)));
     }
     const std::string text = VQ_TRY(decode_segment(response->body));

@@ -61,6 +61,19 @@ Result<std::string, PlayError> override_url(std::string_view base, std::string_v
     return std::move(*resolved);
 }
 
+// A token endpoint override: Google's token host over https, or a loopback server when the API
+// it serves is local too (a client is pointed at a local server as a whole, never half).
+Result<std::string, PlayError> checked_token_override(const std::string& text,
+                                                      std::string_view api_host) {
+    std::string token = VQ_TRY(override_url(text, text, text));
+    const std::string_view token_host = netkit::is_loopback_host(api_host) ? api_host : kTokenHost;
+    if (!netkit::is_credential_host(token, token_host) &&
+        !netkit::is_credential_host(token, kTokenHost)) {
+        return unexpected(PlayError::of(K::RefusedHost, netkit::url_host(token)));
+    }
+    return token;
+}
+
 }  // namespace
 
 PlayConfig play_publisher_config() {
@@ -128,20 +141,31 @@ Result<PlayClient, PlayError> build_play_client(const PlayEndpointOverrides& ove
         }
         std::string upload = VQ_TRY(override_url(api, "/upload" + api_path, api_text));
 
-        const std::string& token_text = *overrides.token_url;
-        std::string token = VQ_TRY(override_url(token_text, token_text, token_text));
-        // The token endpoint may be local only when the API base is.
-        const std::string_view token_host =
-            netkit::is_loopback_host(api_host) ? std::string_view(api_host) : kTokenHost;
-        if (!netkit::is_credential_host(token, token_host) &&
-            !netkit::is_credential_host(token, kTokenHost)) {
-            return unexpected(PlayError::of(K::RefusedHost, netkit::url_host(token)));
-        }
+        std::string token = VQ_TRY(checked_token_override(*overrides.token_url, api_host));
         config.api_base = std::move(api);
         config.upload_base = std::move(upload);
         config.token_url = std::move(token);
     }
     return new_play_client(key, config);
+}
+
+Result<PlayStorageClient, PlayError> build_play_storage_client(
+    const PlayEndpointOverrides& overrides, std::string_view key_text) {
+    const ServiceAccountKey key = VQ_TRY(parse_service_account_key(key_text));
+    PlayConfig config = play_storage_config();
+    if (overrides.storage_base) {
+        const std::string& text = *overrides.storage_base;
+        std::string base = VQ_TRY(override_url(text, text, text));
+        const std::string host = netkit::url_host(base);
+        if (!netkit::is_credential_host(base, kStorageHost) && !netkit::is_loopback_host(host)) {
+            return unexpected(PlayError::of(K::RefusedHost, host));
+        }
+        config.api_base = std::move(base);
+        if (overrides.token_url) {
+            config.token_url = VQ_TRY(checked_token_override(*overrides.token_url, host));
+        }
+    }
+    return new_play_storage_client(key, config);
 }
 
 Result<std::string, PlayError> play_request_url(std::string_view base, std::string_view path,

@@ -161,5 +161,37 @@ TEST(BuildPlayClient, RefusesHostsThatMayNotReceiveCredentials) {
     EXPECT_EQ(build_play_client({}, "{}").error().kind, K::InvalidCredentials);
 }
 
+TEST(BuildPlayStorageClient, TakesItsOverridesOnlyWhereCredentialsMayGo) {
+    const std::string key = testing::key_text();
+    auto plain = build_play_storage_client({}, key);
+    ASSERT_TRUE(plain) << display_play_error(plain.error());
+    EXPECT_EQ(plain->base, "https://storage.googleapis.com/");
+    EXPECT_EQ(plain->token_source.scope, kStorageScope);
+
+    auto local = build_play_storage_client(
+        {std::nullopt, "http://127.0.0.1:9/token", std::nullopt, "http://127.0.0.1:9/gcs/"}, key);
+    ASSERT_TRUE(local) << display_play_error(local.error());
+    EXPECT_EQ(local->base, "http://127.0.0.1:9/gcs/");
+    EXPECT_EQ(local->token_source.token_url, "http://127.0.0.1:9/token");
+
+    const struct {
+        PlayEndpointOverrides overrides;
+        PlayError want;
+    } refused[] = {
+        {{std::nullopt, std::nullopt, std::nullopt, "https://evil.test/"},
+         PlayError::of(K::RefusedHost, "evil.test")},
+        {{std::nullopt, std::nullopt, std::nullopt, "http://storage.googleapis.com/"},
+         PlayError::of(K::RefusedHost, "storage.googleapis.com")},
+        {{std::nullopt, "http://127.0.0.1:9/token", std::nullopt,
+          "https://storage.googleapis.com/"},
+         PlayError::of(K::RefusedHost, "127.0.0.1")},
+    };
+    for (const auto& c : refused) {
+        auto got = build_play_storage_client(c.overrides, key);
+        ASSERT_FALSE(got) << *c.overrides.storage_base;
+        EXPECT_EQ(got.error(), c.want);
+    }
+}
+
 }  // namespace
 }  // namespace vorlaquin::console_google

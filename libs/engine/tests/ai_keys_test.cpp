@@ -127,7 +127,7 @@ TEST(AiProviderSetup, SettingsReachOnlyTheProviderTheyAreFor) {
     Settings settings;
     settings.ai_provider = Id::gemini;
     settings.ai_model = "gemini-pro";
-    settings.ai_effort = "high";
+    settings.ai_effort = Effort::high;
     settings.ai_binary_path = "/opt/gemini";
     std::map<std::string, std::string, std::less<>> env{
         {"HOME", "/home/u"}, {"USERPROFILE", "C:/Users/u"}, {"PATH", "/usr/bin"}};

@@ -93,7 +93,7 @@ TEST_F(DispatchTest, GroupsStillToComeAnswerUnsupportedForEveryOrigin) {
     for (auto command : {
              R"({"type":"audit.dismiss","projectId":"1","appId":"2"})",
              R"({"type":"pricing.publish","projectId":"1","approval":"yes please"})",
-             R"({"type":"settings.save","settings":{"theme":"dark"}})",
+             R"({"type":"ai.select","provider":"codex"})",
              R"({"type":"optimizer.undo","projectId":"1"})",
              R"({"type":"reviews.sync","projectId":"1"})",
          }) {

@@ -6,9 +6,11 @@
 
 #include "commands_test_support.hpp"
 #include "vorlaquin/engine/commands/entry.hpp"
+#include "vorlaquin/engine/settings.hpp"
 #include "vorlaquin/rules/scoring_tables.hpp"
 #include "vorlaquin/rules/text_fold.hpp"
 #include "vorlaquin/testkit/log_capture.hpp"
+#include "vorlaquin/testkit/nested_json.hpp"
 
 namespace vorlaquin::engine::testing {
 namespace {
@@ -83,6 +85,35 @@ TEST_F(EntryTest, EachRoadPrefixesAReadingFailureItsOwnWay) {
         << unknown;
 }
 
+// A command nested past the depth limit is refused with its road's prefix and never crashes;
+// one just within it reads (its skipped member is any JSON) and runs.
+TEST_F(EntryTest, EveryRoadRefusesCommandsNestedPastTheLimit) {
+    const std::string deep = "JSON nesting is deeper than 256 levels";
+    for (const bool objects : {false, true}) {
+        for (const std::size_t depth : {255u, 256u, 257u, 100000u}) {
+            SCOPED_TRACE(std::to_string(depth) + (objects ? " objects" : " arrays"));
+            // The command object is the first level; its skipped member holds the rest.
+            const std::string skipped = testkit::nested_json(depth - 1, objects);
+            const std::string action = R"({"type":"jobs.clear","extra":)" + skipped + "}";
+            // Parsed, never copied: nlohmann's copy recurses like any reader.
+            const Json window = Json::parse(action);
+            const Json ipc = Json::parse(R"({"action":)" + action + "}");
+            const Json method = Json::parse(R"({"extra":)" + skipped + "}");
+            const bool reads = depth <= 256;
+            EXPECT_EQ(failure(window_dispatch(*engine_, window)),
+                      reads ? "<ok>" : "invalid_input: \"action\": " + deep);
+            EXPECT_EQ(failure(ipc_dispatch(*engine_, ipc)),
+                      reads ? "<ok>" : "invalid_input: param \"action\": " + deep);
+            EXPECT_EQ(failure(ipc_action_method(*engine_, "jobs.clear", method)),
+                      reads ? "<ok>" : "invalid_input: jobs.clear: " + deep);
+        }
+    }
+    // Nesting that is no command says so at any depth the limit lets through (in the array
+    // form the first element names the command).
+    EXPECT_EQ(failure(window_dispatch(*engine_, Json::parse(testkit::nested_json(256, false)))),
+              "invalid_input: \"action\": invalid type: sequence, expected variant identifier");
+}
+
 TEST_F(EntryTest, TheMethodNameWinsOverATypeInTheParams) {
     auto read =
         action_from_params("folder.create", Json{{"type", "project.remove"}, {"name", "G"}});
@@ -119,11 +150,12 @@ TEST_F(EntryTest, NothingInACommandMakesAnAgentTheOwner) {
 
 TEST_F(EntryTest, TheSameSettingsChangeRunsFromTheWindowAndIsRefusedToAnAgent) {
     const Json save = Json::parse(R"({"type":"settings.save","settings":{"autoUpdate":false}})");
-    // The window's passes the gate and reaches the settings handler.
-    EXPECT_EQ(failure(window_dispatch(*engine_, save)),
-              "unsupported: settings.save is not available yet");
     EXPECT_EQ(failure(ipc_dispatch(*engine_, Json{{"action", save}})).rfind("not_approved: ", 0),
               0u);
+    EXPECT_TRUE(load_settings(*engine_)->auto_update);
+    // The window's passes the gate and is saved.
+    EXPECT_EQ(failure(window_dispatch(*engine_, save)), "<ok>");
+    EXPECT_FALSE(load_settings(*engine_)->auto_update);
 }
 
 TEST_F(EntryTest, HostCommandsGoToTheSystemDispatcherAfterTheGate) {
@@ -185,6 +217,16 @@ TEST_F(EntryTest, SecretsSentThroughTheIpcLeaveNoTraceInLogsOrErrors) {
          {{"store", "apple"},
           {"credentials",
            {{"store", "apple"}, {"keyId", Json::array({pem})}, {"privateKeyPem", 1}}}}},
+        {"console.connect",  // a service-account file whose key is refused before any request
+         {{"store", "google"},
+          {"credentials",
+           {{"store", "google"},
+            {"serviceAccountJson", Json{{"type", "service_account"},
+                                        {"client_email", "a@b.iam.gserviceaccount.com"},
+                                        {"private_key_id", "k1"},
+                                        {"private_key", pem}}
+                                       .dump()},
+            {"packageNames", Json::array({"com.a.b"})}}}}},
         {"popularity.connect",
          {{"source", "google_ads_planner"},
           {"credentials",

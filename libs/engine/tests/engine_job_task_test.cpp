@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "vorlaquin/engine/job_task.hpp"
+#include "vorlaquin/testkit/nested_json.hpp"
 
 namespace vorlaquin::engine {
 namespace {
@@ -148,6 +149,28 @@ TEST(JobTaskTest, ReaderRulesAndMessages) {
             EXPECT_EQ(got.error(), c.error);
         }
     }
+}
+
+// A stored payload nested past the depth limit fails its job with a clear text, never a crash;
+// one within it reads (an unknown member is skipped, whatever it holds).
+TEST(JobTaskTest, PayloadsNestedPastTheLimitAreRefused) {
+    for (const bool objects : {false, true}) {
+        for (const std::size_t depth : {255u, 256u, 257u, 100000u}) {
+            SCOPED_TRACE(std::to_string(depth) + (objects ? " objects" : " arrays"));
+            const std::string payload = R"({"task":"review_sync","project_id":1,"extra":)" +
+                                        testkit::nested_json(depth - 1, objects) + "}";
+            const auto got = decode_job_task_text(payload);
+            if (depth <= 256) {
+                EXPECT_TRUE(got.has_value()) << got.error();
+            } else {
+                ASSERT_FALSE(got.has_value());
+                EXPECT_EQ(got.error(), "JSON nesting is deeper than 256 levels");
+            }
+        }
+    }
+    const auto bare = decode_job_task_text(testkit::nested_json(255, true));
+    ASSERT_FALSE(bare.has_value());
+    EXPECT_EQ(bare.error(), "missing field `task`");
 }
 
 TEST(JobTaskTest, AbsentDefaultedFieldsTakeTheirDefaults) {

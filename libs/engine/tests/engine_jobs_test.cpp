@@ -384,7 +384,20 @@ TEST_F(JobsTest, SettingsLimitTheAiPool) {
         ASSERT_TRUE(engine);
         EXPECT_EQ((*engine)->ai_pool.limit(), limit);
     }
-    save_settings({{"parallelApps", "two"}});
+    // A stored document that does not read is set aside: the engine starts on the defaults.
+    save_settings({{"parallelApps", "two"}, {"aiConcurrency", 3}});
+    EngineConfig dropped;
+    dropped.db = db_;
+    auto started = new_engine(std::move(dropped));
+    ASSERT_TRUE(started);
+    EXPECT_EQ((*started)->ai_pool.limit(), 2u);
+    // Stored text that is not JSON at all fails the start.
+    db([](storage::Connection& conn) {
+        return conn.execute_batch(
+            "PRAGMA ignore_check_constraints = ON; "
+            "UPDATE settings SET value = '{' WHERE key = 'app.settings'; "
+            "PRAGMA ignore_check_constraints = OFF;");
+    });
     EngineConfig config;
     config.db = db_;
     EXPECT_EQ(new_engine(std::move(config)).error().code, "storage_error");

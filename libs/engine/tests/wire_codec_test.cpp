@@ -69,6 +69,22 @@ TEST(WireCodec, ScalarErrorTexts) {
          "invalid type: string \"a\\\"b\\\\c\\n\\t\\u{1}\", expected a boolean", &error_of<bool>},
         {"0.0000001", "invalid type: floating point `0.0000001`, expected a string",
          &error_of<std::string>},
+        // Whole and very large or small numbers: the shortest digits that read back, with an
+        // exponent only outside 1e-7 to 1e21.
+        {"18446744073709551616",
+         "invalid type: floating point `18446744073709552000.0`, expected u64",
+         &error_of<std::uint64_t>},
+        {"1e20", "invalid type: floating point `100000000000000000000.0`, expected u64",
+         &error_of<std::uint64_t>},
+        {"1e21", "invalid type: floating point `1e+21`, expected u64", &error_of<std::uint64_t>},
+        {"1e300", "invalid type: floating point `1e+300`, expected i64", &error_of<std::int64_t>},
+        {"-2.5e-8", "invalid type: floating point `-2.5e-8`, expected a string",
+         &error_of<std::string>},
+        {"-0.0", "invalid type: floating point `-0.0`, expected u8", &error_of<std::uint8_t>},
+        {"123.456", "invalid type: floating point `123.456`, expected u8", &error_of<std::uint8_t>},
+        {"1.7976931348623157e308",
+         "invalid type: floating point `1.7976931348623157e+308`, expected u8",
+         &error_of<std::uint8_t>},
         {"false", "invalid type: boolean `false`, expected a string", &error_of<std::string>},
         // Credentials name only the kind of a wrong value.
         {"\"secret\"", "invalid type: string, expected a boolean",

@@ -1,4 +1,5 @@
 #include "engine_fixture.hpp"
+#include "vorlaquin/base/text.hpp"
 #include "vorlaquin/engine/popularity/apple_ads.hpp"
 #include "vorlaquin/storage/popularity_accounts.hpp"
 #include "vorlaquin/testkit/paths.hpp"
@@ -98,6 +99,54 @@ TEST(PopularityErrorToApi, MapsKindsToCodes) {
         EXPECT_EQ(api.message, popularity::display_popularity_error(error));
         EXPECT_FALSE(api.action);
     }
+}
+
+}  // namespace
+}  // namespace vorlaquin::engine::testing
+
+namespace vorlaquin::engine::testing {
+namespace {
+
+TEST(AdsErrorToApi, GivesTheUserASentenceAndOnlyTheKeyAnAction) {
+    using popularity::PopularityError;
+    const std::string key =
+        "Apple Ads didn't accept the API key. Reconnect Apple Ads in Settings › Popularity.";
+    const std::string role =
+        "Your Apple Ads API user can't do this on the selected account. Reading needs a "
+        "report-capable role; creating needs a Read & Write or manager role.";
+    const std::string rate =
+        "Apple Ads is limiting requests right now. Try again in a few minutes.";
+    struct AdsErrorCase {
+        PopularityError error;
+        std::string message;
+        bool replace_key;
+    };
+    const std::vector<AdsErrorCase> cases = {
+        {PopularityError::not_configured("any"), key, true},
+        {PopularityError::auth_failed("other"), key, true},
+        {PopularityError::forbidden("x"), role, false},
+        {PopularityError::rate_limited(std::nullopt), rate, false},
+        {PopularityError::rate_limited(std::chrono::seconds(9)), rate, false},
+        {PopularityError::upstream(422, "B"), "Apple Ads refused the request: B", false},
+        {PopularityError::upstream(400, ""), "Apple Ads refused the request: ", false},
+        {PopularityError::upstream(404, "B"), "Apple Ads: upstream error 404: B", false},
+        {PopularityError::upstream(401, "B"), "Apple Ads: upstream error 401: B", false},
+        {PopularityError::upstream(403, "B"), "Apple Ads: upstream error 403: B", false},
+        {PopularityError::network("timeout"), "Apple Ads: network error: timeout", false},
+        {PopularityError::unsupported("T"), "Apple Ads: unsupported: T", false},
+        {PopularityError::invalid_input("I"), "Apple Ads: invalid input: I", false},
+    };
+    for (const auto& c : cases) {
+        const ApiError api = ads_error_to_api(c.error);
+        EXPECT_EQ(api.code, "popularity_error") << c.message;
+        EXPECT_EQ(api.message, c.message);
+        EXPECT_EQ(api.action,
+                  c.replace_key ? std::optional(ErrorAction::replace_key) : std::nullopt);
+        EXPECT_FALSE(api.details);
+    }
+    EXPECT_EQ(char_count(key), 82u);
+    EXPECT_EQ(char_count(role), 146u);
+    EXPECT_EQ(char_count(rate), 69u);
 }
 
 }  // namespace

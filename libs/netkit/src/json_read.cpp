@@ -7,6 +7,7 @@
 
 #include "vorlaquin/base/json.hpp"
 #include "vorlaquin/base/text.hpp"
+#include "vorlaquin/netkit/simd_json.hpp"
 
 namespace vorlaquin::netkit {
 
@@ -75,6 +76,20 @@ struct Frame {
     }
 };
 
+// simdjson reads most answers several times faster: valid UTF-8 without a repeated member, a
+// number it refuses (beyond 64 bits) or a -0. Everything else is nlohmann's to read, which gives
+// the error texts and lists the repeated members.
+std::optional<Json> quick_read(std::string_view text) {
+    thread_local simdjson::dom::parser parser;
+    if (may_hold_negative_zero(text)) return std::nullopt;
+    simdjson::dom::element element;
+    if (parser.parse(text.data(), text.size()).get(element)) return std::nullopt;
+    bool repeated = false;
+    Json value = simd_to_json(element, &repeated);
+    if (repeated) return std::nullopt;
+    return value;
+}
+
 }  // namespace
 
 std::string JsonReadError::text() const {
@@ -83,6 +98,7 @@ std::string JsonReadError::text() const {
 }
 
 Result<Json, JsonReadError> read_json_document(std::string_view text, JsonReadOptions options) {
+    if (auto quick = quick_read(text)) return std::move(*quick);
     const std::string input = lossy_utf8(text);
     try {
         if (!options.reject_duplicate_keys) return Json::parse(input);
@@ -117,6 +133,7 @@ Result<Json, JsonReadError> read_json_document(std::string_view text, JsonReadOp
 
 Result<Json, JsonReadError> read_json_document(std::string_view text,
                                                std::vector<RepeatedMember>& repeated) {
+    if (auto quick = quick_read(text)) return std::move(*quick);
     const std::string input = lossy_utf8(text);
     std::vector<Frame> open;
     std::vector<std::string> path;

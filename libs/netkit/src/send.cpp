@@ -17,17 +17,16 @@ struct Received {
     std::string body;
     HeaderList headers;
     std::optional<std::size_t> max_body;
-    bool over_limit = false;
+    bool too_large = false;
 };
 
 size_t on_body(char* data, size_t size, size_t count, void* user) {
     auto* received = static_cast<Received*>(user);
-    const std::size_t n = size * count;
-    if (received->max_body && received->body.size() + n > *received->max_body) {
-        // Keep one byte past the limit so the caller sees it was passed, then stop the transfer.
-        const std::size_t room = *received->max_body + 1 - received->body.size();
-        received->body.append(data, std::min(n, room));
-        received->over_limit = true;
+    const size_t n = size * count;
+    if (received->max_body && n > *received->max_body - received->body.size()) {
+        // Returning less than was handed over makes curl end the transfer.
+        received->too_large = true;
+        received->body.clear();
         return 0;
     }
     received->body.append(data, n);
@@ -133,7 +132,7 @@ Result<HttpResponse, NetError> perform(const HttpClient& client, const RequestSp
     }
 
     Received received;
-    received.max_body = spec.max_body;
+    received.max_body = spec.max_body_bytes;
     char error_text[CURL_ERROR_SIZE] = {0};
     curl_easy_setopt(h, CURLOPT_URL, url.c_str());
     curl_easy_setopt(h, CURLOPT_SHARE, state.share->get());
@@ -171,8 +170,9 @@ Result<HttpResponse, NetError> perform(const HttpClient& client, const RequestSp
     }
 
     CURLcode rc = curl_easy_perform(h);
-    if (rc == CURLE_WRITE_ERROR && received.over_limit) rc = CURLE_OK;
-    if (rc != CURLE_OK) return unexpected(from_curl(rc, error_text));
+    if (rc != CURLE_OK && !(rc == CURLE_WRITE_ERROR && received.too_large)) {
+        return unexpected(from_curl(rc, error_text));
+    }
 
     long status = 0;
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
@@ -184,8 +184,8 @@ Result<HttpResponse, NetError> perform(const HttpClient& client, const RequestSp
     response.url = final_url ? final_url : url;
     response.retry_after = retry_after(received.headers);
     response.headers = std::move(received.headers);
-    response.body_over_limit = received.over_limit;
     const bool refused = status == 403 || status == 429 || status == 503;
+    response.body_too_large = received.too_large;
     if (keep_refused_body || !refused) response.body = std::move(received.body);
     return response;
 }

@@ -82,6 +82,27 @@ TEST(SendOnce, DropsBodyOfRefusalsButSendRawKeepsIt) {
     }
 }
 
+// A body limit ends the transfer instead of holding more than it allows; the status stays known.
+TEST(SendOnce, ABodyPastItsLimitIsDroppedAndMarkedTooLarge) {
+    FakeHttpServer server;
+    const std::string body(4096, 'x');
+    for (int i = 0; i < 3; ++i) server.enqueue("GET", "/big", fake_text(200, body));
+    TestClient t;
+    RequestSpec spec(server.base_url() + "/big");
+    struct Case {
+        std::optional<std::size_t> limit;
+        bool too_large;
+    } cases[] = {{std::nullopt, false}, {4096, false}, {4095, true}};
+    for (const auto& c : cases) {
+        spec.max_body_bytes = c.limit;
+        auto r = send_raw(t.client, spec);
+        ASSERT_TRUE(r) << display_net_error(r.error());
+        EXPECT_EQ(r->status, 200);
+        EXPECT_EQ(r->body_too_large, c.too_large);
+        EXPECT_EQ(r->body, c.too_large ? "" : body);
+    }
+}
+
 TEST(SendOnce, FollowsRedirectsAndReportsFinalUrl) {
     FakeHttpServer server;
     server.enqueue("GET", "/old", FakeResponse{302, {{"Location", "/new?x=1"}}, ""});
@@ -108,30 +129,6 @@ TEST(SendOnce, RedirectsStayUnfollowedAndAgentUnsentWhenConfiguredSo) {
     EXPECT_EQ(r->status, 302);
     EXPECT_EQ(server.request_count(), 1u);
     EXPECT_FALSE(server.requests().at(0).header("user-agent"));
-}
-
-// A capped body stops the transfer one byte past the cap instead of reading on.
-TEST(SendOnce, BodyCapKeepsOneBytePastItAndSaysSo) {
-    FakeHttpServer server;
-    server.set_default("GET", "/ten", testkit::fake_text(200, std::string(10, 'x')));
-    server.set_default("GET", "/big", testkit::fake_text(200, std::string(1 << 20, 'y')));
-    TestClient t;
-    struct Case {
-        const char* path;
-        std::size_t cap;
-        std::size_t kept;
-        bool over;
-    };
-    for (const Case c :
-         {Case{"/ten", 10, 10, false}, Case{"/ten", 9, 10, true}, Case{"/big", 1000, 1001, true}}) {
-        RequestSpec spec(server.base_url() + c.path);
-        spec.max_body = c.cap;
-        auto r = send_raw(t.client, spec);
-        ASSERT_TRUE(r) << c.path;
-        EXPECT_EQ(r->status, 200);
-        EXPECT_EQ(r->body.size(), c.kept) << c.path << " " << c.cap;
-        EXPECT_EQ(r->body_over_limit, c.over) << c.path << " " << c.cap;
-    }
 }
 
 TEST(SendOnce, SendsEachMethodWithItsBodyRule) {

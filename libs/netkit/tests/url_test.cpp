@@ -68,4 +68,27 @@ TEST(ResolveUrl, ResolvesReferencesAsALinkIs) {
 }
 
 }  // namespace
+TEST(AppendPathSegments, EncodesEachSegmentWholeAndDropsQueryAndOneEmptyLastSegment) {
+    const std::string_view object[] = {"b", "pubsite_prod_1", "o", "stats/a b_~.csv"};
+    struct Case {
+        std::string base;
+        std::string want;
+    } cases[] = {
+        {"https://storage.test/", "https://storage.test/b/pubsite_prod_1/o/stats%2Fa%20b_~.csv"},
+        {"https://storage.test", "https://storage.test/b/pubsite_prod_1/o/stats%2Fa%20b_~.csv"},
+        {"http://127.0.0.1:9/gcs/?x=1#f",
+         "http://127.0.0.1:9/gcs/b/pubsite_prod_1/o/stats%2Fa%20b_~.csv"},
+        {"https://storage.test/a//",
+         "https://storage.test/a//b/pubsite_prod_1/o/stats%2Fa%20b_~.csv"},
+    };
+    for (const auto& c : cases) {
+        auto got = append_path_segments(c.base, object);
+        ASSERT_TRUE(got) << c.base << ": " << got.error();
+        EXPECT_EQ(*got, c.want);
+    }
+    EXPECT_FALSE(append_path_segments("mailto:someone@example.com", object));
+    EXPECT_FALSE(append_path_segments("not a url", object));
+    EXPECT_EQ(encode_path_segment("ü+%/"), "%C3%BC%2B%25%2F");
+}
+
 }  // namespace vorlaquin::netkit

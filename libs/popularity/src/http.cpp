@@ -198,8 +198,9 @@ Result<std::string, PopularityError> random_token(std::size_t count) {
 std::optional<std::string> query_param(std::string_view url, std::string_view name) {
     auto parts = netkit::parse_url(url);
     if (!parts) return std::nullopt;
+    // Decoded bytes that are not UTF-8 become U+FFFD, in names and values alike.
     for (auto& [key, value] : netkit::form_decode_pairs(parts->query)) {
-        if (key == name) return std::move(value);
+        if (read_body_text(key) == name) return read_body_text(value);
     }
     return std::nullopt;
 }

@@ -73,6 +73,11 @@ TEST(GoogleErrorMessage, TakesTheErrorMessageOrTheBody) {
     EXPECT_EQ(google_error_message(R"({"error":"quota"})"), R"({"error":"quota"})");
     EXPECT_EQ(google_error_message(R"({"error":{"message":""}})"), "");
     EXPECT_EQ(google_error_message(" not json "), "not json");
+    const std::string long_message(400, 'm');
+    EXPECT_EQ(google_error_message(R"({"error":{"message":")" + long_message + R"("}})"),
+              std::string(300, 'm') + "…");
+    const std::string token_error = R"({"error":"invalid_grant","pad":")" + long_message + R"("})";
+    EXPECT_EQ(google_error_message(token_error), token_error.substr(0, 300) + "…");
 }
 
 TEST(NormalizeCustomerId, TakesSpacesAndHyphensOnly) {
@@ -144,6 +149,10 @@ TEST(QueryParam, ReadsTheFirstDecodedPair) {
     EXPECT_EQ(query_param(url, "state"), "1");
     EXPECT_EQ(query_param(url, "flag"), "");
     EXPECT_EQ(query_param(url, "error"), std::nullopt);
+    EXPECT_EQ(query_param("http://127.0.0.1/cb?state", "state"), "");
+    EXPECT_EQ(query_param("http://127.0.0.1/cb?code=%zz%4&x=1#code=2", "code"), "%zz%4");
+    EXPECT_EQ(query_param("http://127.0.0.1/cb?code=a%FFb", "code"), "a\uFFFDb");
+    EXPECT_EQ(query_param("http://127.0.0.1/cb#code=2", "code"), std::nullopt);
 }
 
 struct NamedSource final : PopularityProvider {

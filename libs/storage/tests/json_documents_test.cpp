@@ -7,6 +7,7 @@
 #include "vorlaquin/storage/creative_drafts.hpp"
 #include "vorlaquin/storage/pricing.hpp"
 #include "vorlaquin/storage/product_pages.hpp"
+#include "vorlaquin/testkit/nested_json.hpp"
 
 namespace vorlaquin::storage {
 namespace {
@@ -69,6 +70,24 @@ TEST_F(JsonDocuments, DocumentsGoWithTheProjectAndBadTextFailsTheRead) {
     ASSERT_FALSE(run);
     EXPECT_NE(run.error().message().find("conversion error from type TEXT at index 1"),
               std::string::npos);
+}
+
+// A stored document nested past the limit of outside JSON fails its read like any unreadable
+// text; one at the limit reads.
+TEST_F(JsonDocuments, DocumentsNestedPastTheLimitFailTheRead) {
+    for (const std::size_t depth : {256u, 257u, 100000u}) {
+        SCOPED_TRACE(depth);
+        VQ_ASSERT_OK(execute(conn(), "INSERT OR REPLACE INTO creative_drafts VALUES (1, ?1, 0)",
+                             vorlaquin::testkit::nested_json(depth, true)));
+        const auto read = read_creative_draft(conn(), 1);
+        if (depth <= 256) {
+            EXPECT_TRUE(read.has_value()) << error_text(read);
+        } else {
+            EXPECT_EQ(error_text(read),
+                      "database error: conversion error from type TEXT at index 0: JSON nesting "
+                      "is deeper than 256 levels");
+        }
+    }
 }
 
 TEST_F(JsonDocuments, PricingKeepsTheTwentyNewestRuns) {

@@ -52,6 +52,41 @@ TEST_F(Keywords, BlankAndDuplicateLabelsAreRefused) {
     EXPECT_EQ(VQ_ASSERT_OK(list_keywords(conn(), 1)).size(), 1u);
 }
 
+// Only the unique label index reads as a duplicate; a long label and a missing project say what
+// they are, and nothing is written by any of them.
+TEST_F(Keywords, EachRefusedWriteNamesItsOwnCause) {
+    const auto alpha = add("alpha");
+    const std::string e_acute = "\u00e9";
+    std::string long_accented;
+    for (int i = 0; i < 201; ++i) long_accented += e_acute;
+    const std::string too_long = "invalid input: keyword is longer than 200 characters";
+    struct Case {
+        std::string label;
+        std::int64_t project;
+        std::string insert_error;  // "" when the insert succeeds
+    };
+    const Case cases[] = {
+        {std::string(200, 'b'), 1, ""},
+        {long_accented.substr(e_acute.size()), 1, ""},  // 200 two-byte characters
+        {std::string(201, 'c'), 1, too_long},
+        {long_accented, 1, too_long},
+        {" ALPHA ", 1, "conflict: keyword 'ALPHA' already exists"},
+        {"delta", 404, "project 404 not found"},
+        {"caf\xe9", 1, "invalid input: text is not valid UTF-8"},
+    };
+    std::size_t stored = 1;
+    for (const Case& c : cases) {
+        EXPECT_EQ(error_text(add_result(c.label, c.project)), c.insert_error) << c.label;
+        if (c.insert_error.empty()) ++stored;
+        EXPECT_EQ(VQ_ASSERT_OK(list_keywords(conn(), 1)).size(), stored) << c.label;
+    }
+    EXPECT_EQ(error_text(rename_keyword(conn(), alpha.id, std::string(201, 'c'), at_ms(9))),
+              too_long);
+    EXPECT_EQ(error_text(rename_keyword(conn(), alpha.id, "caf\xe9", at_ms(9))),
+              "invalid input: text is not valid UTF-8");
+    EXPECT_EQ(VQ_ASSERT_OK(read_keyword(conn(), alpha.id)), alpha);
+}
+
 TEST_F(Keywords, FindIgnoresAsciiCaseAndBlanks) {
     const auto k = add("Photo Editor");
     EXPECT_EQ(VQ_ASSERT_OK(find_keyword_by_label(conn(), 1, "  photo EDITOR ")), k);

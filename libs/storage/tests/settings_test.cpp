@@ -82,6 +82,16 @@ TEST_F(Settings, DefaultMarketsAreAListOfTexts) {
     EXPECT_TRUE(VQ_ASSERT_OK(read_default_markets(conn(), Store::apple)).empty());
     store_raw("markets.default.apple", "[\"us\", 3]");
     EXPECT_TRUE(read_default_markets(conn(), Store::apple).error().is<StorageError::Json>());
+    VQ_ASSERT_OK(save_default_markets(conn(), Store::apple, {"de", "fr"}, at_ms(2)));
+    EXPECT_EQ(raw("markets.default.apple"), "[\"de\",\"fr\"]");
+}
+
+TEST_F(Settings, TextWrittenByTheCallerKeepsItsMemberOrderAndMustBeJson) {
+    VQ_ASSERT_OK(
+        save_setting_text(conn(), "app.settings", R"({"theme":"dark","alerts":{}})", at_ms(3)));
+    EXPECT_EQ(raw("app.settings"), R"({"theme":"dark","alerts":{}})");
+    EXPECT_FALSE(save_setting_text(conn(), "app.settings", "{", at_ms(4)));
+    EXPECT_EQ(raw("app.settings"), R"({"theme":"dark","alerts":{}})");
 }
 
 TEST_F(Settings, SaveTrimsKeyUpsertsAndDeleteReports) {

@@ -97,6 +97,37 @@ TEST(Binders, StoreConventionalForms) {
     EXPECT_EQ(*got, "integer|9223372036854775807|apple|2024-01-02|{\"a\":1}|null");
 }
 
+// Every text column reads back only UTF-8, so no binding writes anything else; bytes go as BLOBs.
+TEST(Binders, RefuseTextThatIsNotUtf8AndKeepBytesAsBlobs) {
+    auto conn = memory();
+    ASSERT_TRUE(conn.execute_batch("CREATE TABLE t (s TEXT, b BLOB)"));
+    constexpr std::string_view insert_text = "INSERT INTO t (s) VALUES (?1)";
+    for (const std::string_view bad :
+         {std::string_view("caf\xe9"), std::string_view("\xff"), std::string_view("ab\xc3")}) {
+        EXPECT_EQ(testing::error_text(execute(conn, insert_text, bad)),
+                  "invalid input: text is not valid UTF-8");
+        EXPECT_EQ(testing::error_text(execute(conn, insert_text, std::string(bad))),
+                  "invalid input: text is not valid UTF-8");
+        EXPECT_EQ(testing::error_text(execute_cached(conn, insert_text,
+                                                     std::optional<std::string>(std::string(bad)))),
+                  "invalid input: text is not valid UTF-8");
+    }
+    EXPECT_EQ(*read_value<std::int64_t>(conn, "SELECT count(*) FROM t"), 0);
+    EXPECT_TRUE(execute(conn, insert_text, std::string_view("caf\u00e9")));
+    // A JSON document is written with the bytes replaced, so it is never refused.
+    EXPECT_TRUE(execute(conn, insert_text, nlohmann::json{{"a", "caf\xe9"}}));
+    EXPECT_EQ(*read_value<std::int64_t>(conn, "SELECT count(*) FROM t"), 2);
+
+    const std::vector<std::uint8_t> bytes{0xff, 0x00, 0xe9};
+    EXPECT_TRUE(execute(conn, "INSERT INTO t (b) VALUES (?1)", bytes));
+    EXPECT_TRUE(execute(conn, "INSERT INTO t (b) VALUES (?1)", std::vector<std::uint8_t>{}));
+    EXPECT_EQ(
+        *read_value<std::string>(conn,
+                                 "SELECT group_concat(typeof(b) || ':' || hex(b), ',') FROM t "
+                                 "WHERE b IS NOT NULL"),
+        "blob:FF00E9,blob:");
+}
+
 TEST(StatementCache, KeepsSixteenMostRecentlyUsed) {
     auto conn = memory();
     for (int i = 0; i < 20; ++i) {

@@ -1,8 +1,8 @@
 #include "vorlaquin/store-google/batchexecute.hpp"
 
-#include <limits>
+#include <array>
 
-#include "json_text.hpp"
+#include "fast_json.hpp"
 #include "vorlaquin/base/text.hpp"
 #include "vorlaquin/netkit/form.hpp"
 #include "vorlaquin/store-google/client.hpp"
@@ -30,13 +30,81 @@ std::string_view skip_leading_space(std::string_view text) {
     return text.substr(pos);
 }
 
-void append_chunks(std::vector<Json>& chunks, Json&& array) {
-    for (auto& element : array) chunks.push_back(std::move(element));
+using simdjson::dom::element;
+
+// How many bytes of `text` follow `part`, a piece of it.
+std::size_t bytes_after(std::string_view text, std::string_view part) {
+    return static_cast<std::size_t>((text.data() + text.size()) - (part.data() + part.size()));
 }
 
-// Line mode: the answer as length lines and JSON array lines, mixed.
-std::vector<Json> read_lines(std::string_view rest) {
-    std::vector<Json> chunks;
+LazyJson checked_payload(std::string_view text) {
+    std::string payload;
+    payload.reserve(text.size() + simdjson::SIMDJSON_PADDING);
+    payload.assign(text);
+    if (!detail::is_json_document(payload, payload.capacity() - payload.size())) return nullptr;
+    return LazyJson::from_checked_text(std::move(payload));
+}
+
+std::optional<RpcEnvelope> read_envelope(element record) {
+    simdjson::dom::array array;
+    if (record.get_array().get(array)) return std::nullopt;
+    std::array<element, 7> fields;
+    std::size_t size = 0;
+    for (element field : array) {
+        if (size == fields.size()) {
+            ++size;
+            break;
+        }
+        fields[size++] = field;
+    }
+    std::string_view mark;
+    std::string_view rpc_id;
+    if (size < 2 || fields[0].get_string().get(mark) || mark != kRecordMark ||
+        fields[1].get_string().get(rpc_id)) {
+        return std::nullopt;
+    }
+    RpcEnvelope envelope;
+    envelope.rpc_id = std::string(rpc_id);
+    std::string_view payload;
+    if (size > 2 && !fields[2].get_string().get(payload)) {
+        envelope.payload = checked_payload(payload);
+    }
+    envelope.payload_missing = envelope.payload == nullptr;
+    simdjson::dom::array codes;
+    if (size >= 6 && !fields[5].get_array().get(codes) && codes.begin() != codes.end()) {
+        // Integers only: a fraction or a count beyond the signed range is no code.
+        std::int64_t code = 0;
+        if ((*codes.begin()).type() == simdjson::dom::element_type::INT64 &&
+            !(*codes.begin()).get_int64().get(code)) {
+            envelope.error_code = code;
+        }
+    }
+    if (size >= 7) {
+        std::string_view tag;
+        if (!fields[6].get_string().get(tag)) {
+            envelope.tag = std::string(tag);
+        } else if (fields[6].is_number()) {
+            envelope.tag = to_compact_json(netkit::simd_to_json(fields[6]));
+        }
+    }
+    return envelope;
+}
+
+// Appends the envelopes among the records of one chunk array; gives how many records it held.
+std::size_t read_records(simdjson::dom::array records, std::vector<RpcEnvelope>& envelopes) {
+    std::size_t count = 0;
+    for (element record : records) {
+        ++count;
+        if (auto envelope = read_envelope(record)) envelopes.push_back(std::move(*envelope));
+    }
+    return count;
+}
+
+// Line mode: the answer as length lines and JSON array lines, mixed. Gives how many records the
+// array lines held.
+std::size_t read_lines(std::string_view text, std::string_view rest,
+                       std::vector<RpcEnvelope>& envelopes) {
+    std::size_t records = 0;
     while (!rest.empty()) {
         const std::size_t lf = rest.find('\n');
         std::string_view line = rest.substr(0, lf);
@@ -44,43 +112,12 @@ std::vector<Json> read_lines(std::string_view rest) {
         if (line.ends_with('\r')) line.remove_suffix(1);
         line = trim_unicode(line);
         if (!line.starts_with('[')) continue;
-        auto value = detail::parse_json_document(line);
-        if (value && value->is_array()) append_chunks(chunks, std::move(*value));
+        auto value =
+            detail::read_json_document(line, bytes_after(text, line), detail::JsonSlot::answer);
+        simdjson::dom::array chunks;
+        if (value && !value->get_array().get(chunks)) records += read_records(chunks, envelopes);
     }
-    return chunks;
-}
-
-std::optional<RpcEnvelope> read_envelope(const Json& record) {
-    if (!record.is_array() || record.size() < 2 || record[0] != kRecordMark ||
-        !record[1].is_string()) {
-        return std::nullopt;
-    }
-    RpcEnvelope envelope;
-    envelope.rpc_id = record[1].get<std::string>();
-    if (record.size() > 2 && record[2].is_string()) {
-        auto payload = detail::parse_json_document(record[2].get_ref<const std::string&>());
-        if (payload) envelope.payload = std::make_shared<const Json>(std::move(*payload));
-    }
-    envelope.payload_missing = envelope.payload == nullptr;
-    if (record.size() >= 6 && record[5].is_array() && !record[5].empty()) {
-        const Json& code = record[5][0];
-        if (code.is_number_unsigned()) {
-            if (code.get<std::uint64_t>() <=
-                static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
-                envelope.error_code = code.get<std::int64_t>();
-            }
-        } else if (code.is_number_integer()) {
-            envelope.error_code = code.get<std::int64_t>();
-        }
-    }
-    if (record.size() >= 7) {
-        if (record[6].is_string()) {
-            envelope.tag = record[6].get<std::string>();
-        } else if (record[6].is_number()) {
-            envelope.tag = to_compact_json(record[6]);
-        }
-    }
-    return envelope;
+    return records;
 }
 
 }  // namespace
@@ -130,18 +167,14 @@ Result<std::vector<RpcEnvelope>, PlayStoreError> parse_batchexecute(std::string_
     if (!guarded.starts_with(kGuard)) return unexpected(unreadable("missing anti-JSON prefix"));
     const std::string_view rest = trim_unicode(guarded.substr(kGuard.size()));
 
-    std::vector<Json> chunks;
-    if (auto whole = detail::parse_json_document(rest)) {
-        if (!whole->is_array()) return unexpected(unreadable("not an array"));
-        append_chunks(chunks, std::move(*whole));
-    } else {
-        chunks = read_lines(rest);
-        if (chunks.empty()) return unexpected(unreadable("no readable chunk"));
-    }
-
     std::vector<RpcEnvelope> envelopes;
-    for (const Json& chunk : chunks) {
-        if (auto envelope = read_envelope(chunk)) envelopes.push_back(std::move(*envelope));
+    if (auto whole =
+            detail::read_json_document(rest, bytes_after(text, rest), detail::JsonSlot::answer)) {
+        simdjson::dom::array records;
+        if (whole->get_array().get(records)) return unexpected(unreadable("not an array"));
+        read_records(records, envelopes);
+    } else if (read_lines(text, rest, envelopes) == 0) {
+        return unexpected(unreadable("no readable chunk"));
     }
     return envelopes;
 }

@@ -9,8 +9,6 @@ namespace vorlaquin::store_google::detail {
 
 namespace {
 
-constexpr std::string_view kRecursionLimit = "recursion limit exceeded";
-
 bool is_json_space(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
@@ -32,13 +30,27 @@ std::size_t string_end(std::string_view text, std::size_t pos) {
     return text.size();
 }
 
-struct Extent {
-    std::size_t end = 0;
-    int depth = 0;  // the deepest nesting met
-};
+int nesting_depth(std::string_view text) {
+    int depth = 0;
+    int deepest = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        const char c = text[i];
+        if (c == '"') {
+            i = string_end(text, i);
+            continue;
+        }
+        if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+        ++i;
+    }
+    return deepest;
+}
 
-// The extent of the value that starts at `pos`, found by bracket counting outside strings, so a
-// malformed value is handed whole to the reader, which reports it.
+}  // namespace
+
 Extent value_extent(std::string_view text, std::size_t pos) {
     const char first = text[pos];
     if (first == '"') return {string_end(text, pos), 0};
@@ -66,26 +78,11 @@ Extent value_extent(std::string_view text, std::size_t pos) {
     return {text.size(), deepest};
 }
 
-int nesting_depth(std::string_view text) {
-    int depth = 0;
-    int deepest = 0;
-    for (std::size_t i = 0; i < text.size();) {
-        const char c = text[i];
-        if (c == '"') {
-            i = string_end(text, i);
-            continue;
-        }
-        if (c == '[' || c == '{') {
-            deepest = std::max(deepest, ++depth);
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-        ++i;
-    }
-    return deepest;
+std::size_t skip_json_space(std::string_view text) {
+    std::size_t pos = 0;
+    while (pos < text.size() && is_json_space(text[pos])) ++pos;
+    return pos;
 }
-
-}  // namespace
 
 Result<Json, std::string> parse_json_document(std::string_view text) {
     if (nesting_depth(text) > kMaxJsonDepth) return unexpected(std::string(kRecursionLimit));
@@ -93,9 +90,8 @@ Result<Json, std::string> parse_json_document(std::string_view text) {
 }
 
 Result<PrefixValue, std::string> parse_json_prefix(std::string_view text) {
-    std::size_t pos = 0;
-    while (pos < text.size() && is_json_space(text[pos])) ++pos;
-    if (pos == text.size()) return unexpected(std::string("empty payload"));
+    const std::size_t pos = skip_json_space(text);
+    if (pos == text.size()) return unexpected(std::string(kEmptyPayload));
     const Extent extent = value_extent(text, pos);
     if (extent.depth > kMaxJsonDepth) return unexpected(std::string(kRecursionLimit));
     auto value = parse_json(text.substr(pos, extent.end - pos));

@@ -90,6 +90,41 @@ std::optional<std::string> cleaned_text(const Json& record, std::size_t index) {
     return clean_html_text(*text);
 }
 
+// The details of a record; `with_listing` adds what only a details view shows (screenshots, the
+// full description, the header image), which a search card does without.
+Result<PlayDetails, PlayStoreError> read_record(const Json& record,
+                                                std::string_view fallback_package,
+                                                bool with_listing) {
+    auto name = text_of(at_path(record, {0, 0}));
+    if (!array_of(&record, 1) || !array_of(at_path(record, {0}), 1) || !name) {
+        return unexpected(
+            PlayStoreError::parse_error(PlayParseError::missing_field("details", "title")));
+    }
+    PlayDetails details;
+    AppSummary& app = details.app;
+    app.store = Store::google;
+    app.id = record_package_id(record).value_or(std::string(fallback_package));
+    app.name = std::move(*name);
+    app.developer = text_of(at_path(record, {68, 0}));
+    details.short_description = cleaned_text(record, 73);
+    app.subtitle = details.short_description;
+    app.icon_url = text_of(at_path(record, {95, 0, 3, 2}));
+    app.store_url = play_store_url(app.id);
+    app.genre = text_of(at_path(record, {79, 0, 0, 0}));
+    app.rating_count = count_of(at_path(record, {51, 2, 1})).value_or(0);
+    app.rating = float_of(at_path(record, {51, 0, 1}));
+    app.installs = read_installs(record);
+    if (!with_listing) return details;
+    if (const Json* shots = array_of(at_path(record, {78, 0}))) {
+        for (const Json& shot : *shots) {
+            if (auto url = text_of(at_path(shot, {3, 2}))) details.screenshots.push_back(*url);
+        }
+    }
+    details.description = cleaned_text(record, 72);
+    details.header_image = text_of(at_path(record, {96, 0, 3, 2}));
+    return details;
+}
+
 std::optional<std::string> package_in_card_info(const Json& holder) {
     const Json* info = at_path(holder, {3});
     if (!info || !info->is_object()) return std::nullopt;
@@ -107,7 +142,7 @@ std::optional<AppSummary> main_card(const Json& item) {
     std::optional<std::string> package = package_in_card_info(*holder);
     if (!package) package = record_package_id(record);
     if (!package) return std::nullopt;
-    auto details = read_details_record(record, *package);
+    auto details = read_record(record, *package, false);
     if (!details) return std::nullopt;
     return std::move(details->app);
 }
@@ -135,13 +170,15 @@ Result<std::vector<DataBlock>, PlayStoreError> collect_data_blocks(std::string_v
         const std::size_t data_at =
             block.substr(0, kDataWindow + kDataMarker.size() - 1).find(kDataMarker);
         if (data_at == std::string_view::npos) continue;
-        auto value = detail::parse_json_prefix(block.substr(data_at + kDataMarker.size()));
-        if (!value) {
+        const std::string_view data = block.substr(data_at + kDataMarker.size());
+        auto end = detail::check_json_prefix(data);
+        if (!end) {
             return unexpected(PlayStoreError::parse_error(
-                PlayParseError::bad_data_block(std::string(*key), std::move(value.error()))));
+                PlayParseError::bad_data_block(std::string(*key), std::move(end.error()))));
         }
-        blocks.push_back(
-            {std::string(*key), std::make_shared<const Json>(std::move(value->value))});
+        const std::size_t begin = detail::skip_json_space(data);
+        blocks.push_back({std::string(*key), LazyJson::from_checked_text(
+                                                 std::string(data.substr(begin, *end - begin)))});
     }
     if (blocks.empty()) {
         return unexpected(PlayStoreError::parse_error(PlayParseError::no_data_blocks(page_kind)));
@@ -202,33 +239,7 @@ std::optional<std::string> record_package_id(const Json& record) {
 
 Result<PlayDetails, PlayStoreError> read_details_record(const Json& record,
                                                         std::string_view fallback_package) {
-    auto name = text_of(at_path(record, {0, 0}));
-    if (!array_of(&record, 1) || !array_of(at_path(record, {0}), 1) || !name) {
-        return unexpected(
-            PlayStoreError::parse_error(PlayParseError::missing_field("details", "title")));
-    }
-    PlayDetails details;
-    AppSummary& app = details.app;
-    app.store = Store::google;
-    app.id = record_package_id(record).value_or(std::string(fallback_package));
-    app.name = std::move(*name);
-    app.developer = text_of(at_path(record, {68, 0}));
-    details.short_description = cleaned_text(record, 73);
-    app.subtitle = details.short_description;
-    app.icon_url = text_of(at_path(record, {95, 0, 3, 2}));
-    app.store_url = play_store_url(app.id);
-    app.genre = text_of(at_path(record, {79, 0, 0, 0}));
-    app.rating_count = count_of(at_path(record, {51, 2, 1})).value_or(0);
-    app.rating = float_of(at_path(record, {51, 0, 1}));
-    app.installs = read_installs(record);
-    if (const Json* shots = array_of(at_path(record, {78, 0}))) {
-        for (const Json& shot : *shots) {
-            if (auto url = text_of(at_path(shot, {3, 2}))) details.screenshots.push_back(*url);
-        }
-    }
-    details.description = cleaned_text(record, 72);
-    details.header_image = text_of(at_path(record, {96, 0, 3, 2}));
-    return details;
+    return read_record(record, fallback_package, true);
 }
 
 std::optional<AppSummary> read_cluster_card(const Json& entry) {

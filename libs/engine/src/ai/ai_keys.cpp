@@ -100,7 +100,7 @@ AiProviderSetup ai_provider_setup(AiProviderId id, const Settings& settings,
     setup.id = id;
     if (settings.ai_provider == id) {
         setup.model = settings.ai_model;
-        setup.effort = settings.ai_effort;
+        setup.effort = std::string(wire::wire_name(settings.ai_effort));
         if (is_cli_agent(id)) setup.binary_path = settings.ai_binary_path;
     }
     if (id == AiProviderId::anthropic_api && !setup.model) {

@@ -6,6 +6,7 @@
 #include "vorlaquin/base/text.hpp"
 #include "vorlaquin/engine/engine.hpp"
 #include "vorlaquin/engine/jobs.hpp"
+#include "vorlaquin/engine/popularity/apple_ads.hpp"
 
 namespace vorlaquin::engine {
 
@@ -14,28 +15,6 @@ namespace {
 // The report windows of the Apple Ads search-term report, in days.
 constexpr std::array<std::uint32_t, 3> kSearchTermWindows = {7, 30, 90};
 constexpr std::uint32_t kDefaultSearchTermWindow = 30;
-
-bool is_app_store_id(const std::optional<std::string>& app_id) {
-    if (!app_id) return false;
-    const std::string_view id = trim_unicode(*app_id);
-    return !id.empty() &&
-           std::all_of(id.begin(), id.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-// Why the project has no search-term report, or none when it may have one.
-std::optional<std::string_view> search_terms_refusal(const storage::ProjectRow& project) {
-    if (project.store == Store::google) {
-        return "Apple Ads search terms are only available for App Store apps.";
-    }
-    if (project.kind != storage::ProjectKind::mine) {
-        return "Search terms come from your own Apple Ads campaigns, so they are only shown for "
-               "your own apps.";
-    }
-    if (!is_app_store_id(project.store_app_id)) {
-        return "This app has no App Store id yet, so its Apple Ads campaigns can't be found.";
-    }
-    return std::nullopt;
-}
 
 }  // namespace
 
@@ -67,8 +46,8 @@ HandlerResult run_command(Engine& engine, const CheckRun& command) {
 
 HandlerResult run_command(Engine& engine, const SearchTermsRefresh& command) {
     const auto project = VQ_TRY(resolve_project(engine, command.project_id));
-    if (auto refusal = search_terms_refusal(project)) {
-        return unexpected(api_error_invalid_input(std::string(*refusal)));
+    if (auto app_id = apple_ads_app_id(project); !app_id) {
+        return unexpected(api_error_invalid_input(std::string(app_id.error())));
     }
     const std::uint32_t days = VQ_TRY(validate_search_terms_days(command.days));
     VQ_TRY(enqueue_search_terms_once(engine, project.id, days, true));

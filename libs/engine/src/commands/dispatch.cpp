@@ -2,6 +2,7 @@
 
 #include "vorlaquin/engine/commands/changes.hpp"
 #include "vorlaquin/engine/commands/checks.hpp"
+#include "vorlaquin/engine/commands/connections.hpp"
 #include "vorlaquin/engine/commands/gate.hpp"
 #include "vorlaquin/engine/commands/keywords.hpp"
 #include "vorlaquin/engine/commands/projects.hpp"
@@ -19,12 +20,6 @@ HandlerResult run_command(Engine& engine, const ScreenshotsRender& command) {
     const std::int64_t project_id = VQ_TRY(parse_id("project", command.project_id));
     engine.send_event(ScreenshotsRenderRequest{project_id});
     return changed({project_id});
-}
-
-ApiError misrouted(ActionKind kind) {
-    std::string message(action_wire_name(kind));
-    message += " reached the wrong dispatch handler";
-    return internal_error(std::move(message));
 }
 
 // The routing table: every command reaches the `run_command` overload of its own payload type.
@@ -90,6 +85,8 @@ HandlerResult route(Engine& engine, const Action& action) {
             return run_command(engine, std::get<JobResume>(p));
         case jobs_clear:
             return run_command(engine, std::get<JobsClear>(p));
+        case settings_save:
+            return run_command(engine, std::get<SettingsSave>(p));
         case screenshots_render:
             return run_command(engine, std::get<ScreenshotsRender>(p));
         case change_add:
@@ -98,6 +95,15 @@ HandlerResult route(Engine& engine, const Action& action) {
             return run_command(engine, std::get<ChangeUpdate>(p));
         case change_remove:
             return run_command(engine, std::get<ChangeRemove>(p));
+        case console_connect:
+        case console_test:
+        case console_disconnect:
+        case console_packages_add:
+        case popularity_connect:
+        case popularity_disconnect:
+        case analytics_refresh:
+        case analytics_connect:
+            return dispatch_connection_action(engine, action);
         case mcp_http_set:
         case mcp_http_rotate:
         case updates_check:
@@ -146,17 +152,7 @@ HandlerResult route(Engine& engine, const Action& action) {
         case assistant_clear:
         case assistant_apply:
         case assistant_dismiss:
-        // Console and popularity connections, analytics.
-        case console_connect:
-        case console_test:
-        case console_disconnect:
-        case console_packages_add:
-        case popularity_connect:
-        case popularity_disconnect:
-        case analytics_refresh:
-        case analytics_connect:
-        // Settings, AI, alerts and MCP clients.
-        case settings_save:
+        // AI, alerts and MCP clients.
         case ai_select:
         case ai_test:
         case ai_key_set:
@@ -200,10 +196,16 @@ HandlerResult route(Engine& engine, const Action& action) {
         case ads_campaign_create:
             return unexpected(not_available_yet(action.kind()));
     }
-    return unexpected(misrouted(action.kind()));
+    return unexpected(wrong_handler_error(action.kind()));
 }
 
 }  // namespace
+
+ApiError wrong_handler_error(ActionKind kind) {
+    std::string message(action_wire_name(kind));
+    message += " reached the wrong dispatch handler";
+    return internal_error(std::move(message));
+}
 
 ApiStatus dispatch_action(Engine& engine, const Action& action, CommandOrigin origin) {
     VQ_TRY(agent_gate(engine, action, origin));
@@ -223,7 +225,7 @@ ApiStatus dispatch_system(Engine& engine, const Action& action) {
         case ActionKind::feedback_send:
             return unexpected(not_available_yet(action.kind()));
         default:
-            return unexpected(misrouted(action.kind()));
+            return unexpected(wrong_handler_error(action.kind()));
     }
 }
 

@@ -16,13 +16,20 @@ namespace vorlaquin::engine {
 
 namespace {
 
+ApiError reading_failure(const ActionEntry& entry, std::string_view message) {
+    return api_error_invalid_input(prefix_action_error(entry, message));
+}
+
 ApiResult<Action> read_from(const wire::Value& value, const ActionEntry& entry) {
     auto action = read_action(value);
-    if (!action) {
-        return unexpected(
-            api_error_invalid_input(prefix_action_error(entry, action.error().message)));
-    }
+    if (!action) return unexpected(reading_failure(entry, action.error().message));
     return std::move(*action);
+}
+
+ApiResult<wire::Value> value_from(const nlohmann::json& json, const ActionEntry& entry) {
+    auto value = wire::from_json(json);
+    if (!value) return unexpected(reading_failure(entry, value.error()));
+    return std::move(*value);
 }
 
 }  // namespace
@@ -38,7 +45,8 @@ ApiStatus run_action(Engine& engine, const Action& action, CommandOrigin origin)
 ApiResult<Action> read_window_action(const nlohmann::json& action) {
     if (action.is_null())
         return unexpected(api_error_invalid_input(std::string(kActionRequiredMessage)));
-    return read_from(wire::from_json(action), ActionEntry::ui_dispatch());
+    const ActionEntry entry = ActionEntry::ui_dispatch();
+    return read_from(VQ_TRY(value_from(action, entry)), entry);
 }
 
 ApiStatus window_dispatch(Engine& engine, const nlohmann::json& action) {
@@ -46,11 +54,14 @@ ApiStatus window_dispatch(Engine& engine, const nlohmann::json& action) {
 }
 
 ApiResult<Action> read_ipc_dispatch_action(const nlohmann::json& params) {
+    const ActionEntry entry = ActionEntry::ipc_dispatch();
     wire::Value action;
     if (params.is_object()) {
-        if (auto it = params.find("action"); it != params.end()) action = wire::from_json(*it);
+        if (auto it = params.find("action"); it != params.end()) {
+            action = VQ_TRY(value_from(*it, entry));
+        }
     }
-    return read_from(action, ActionEntry::ipc_dispatch());
+    return read_from(action, entry);
 }
 
 ApiStatus ipc_dispatch(Engine& engine, const nlohmann::json& params) {
@@ -61,10 +72,12 @@ ApiResult<Action> action_from_params(std::string_view method, const nlohmann::js
     if (!params.is_null() && !params.is_object()) {
         return unexpected(api_error_invalid_input(std::string(kParamsNotObjectMessage)));
     }
-    wire::Value payload = params.is_null() ? wire::Value::object() : wire::from_json(params);
+    const ActionEntry entry = ActionEntry::ipc_method(method);
+    wire::Value payload =
+        params.is_null() ? wire::Value::object() : VQ_TRY(value_from(params, entry));
     std::erase_if(payload.members(), [](const wire::Member& m) { return m.key == "type"; });
     payload.add("type", wire::Value::string(std::string(method)));
-    return read_from(payload, ActionEntry::ipc_method(method));
+    return read_from(payload, entry);
 }
 
 ApiStatus ipc_action_method(Engine& engine, std::string_view method, const nlohmann::json& params) {

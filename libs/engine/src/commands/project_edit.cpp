@@ -36,12 +36,8 @@ storage::CheckSchedule stored_schedule(CheckSchedule schedule) {
     return static_cast<storage::CheckSchedule>(static_cast<int>(schedule));
 }
 
-ApiResult<storage::ProjectRow> read_project(Engine& engine, std::int64_t id) {
-    return with_db(engine, [&](Connection& conn) { return storage::read_project(conn, id); });
-}
-
 ApiStatus change_project_kind(Engine& engine, std::int64_t id, AppKind wanted) {
-    const auto project = VQ_TRY(read_project(engine, id));
+    const auto project = VQ_TRY(load_project(engine, id));
     if (project.kind == ProjectKind::brainstorm) {
         return unexpected(api_error_invalid_input("link this idea to its released app first"));
     }
@@ -86,7 +82,7 @@ HandlerResult run_command(Engine& engine, const ProjectUpdate& command) {
 
 HandlerResult run_command(Engine& engine, const ProjectMarkets& command) {
     const std::int64_t id = VQ_TRY(parse_id("project", command.id));
-    const auto project = VQ_TRY(read_project(engine, id));
+    const auto project = VQ_TRY(load_project(engine, id));
     const auto next = VQ_TRY(normalize_market_codes(project.store, command.markets));
     if (next.empty()) return unexpected(api_error_invalid_input("keep at least one market"));
     const auto current = VQ_TRY(
@@ -116,7 +112,7 @@ HandlerResult run_command(Engine& engine, const ProjectRemove& command) {
     const std::int64_t id = VQ_TRY(parse_id("project", command.id));
     // Only a project that is there is worth a line in the log; a failed read does not stop the
     // removal, whose delete reports a missing project itself.
-    if (auto project = read_project(engine, id)) {
+    if (auto project = load_project(engine, id)) {
         log_event(LogLevel::warn, kLogTarget, "project removed",
                   {{"project", std::to_string(id)},
                    {"name", project->name},

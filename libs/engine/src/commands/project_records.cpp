@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app_refs.hpp"
+#include "vorlaquin/base/json.hpp"
 #include "vorlaquin/base/text.hpp"
 #include "vorlaquin/engine/jobs.hpp"
 #include "vorlaquin/rules/markets.hpp"
@@ -19,7 +20,6 @@ namespace {
 
 using storage::Connection;
 using storage::StorageResult;
-using Json = nlohmann::json;
 
 constexpr std::size_t kBriefLimit = 4000;
 
@@ -72,7 +72,7 @@ StorageResult<Json> current_optimizer_document(Connection& conn,
                                                const storage::ProjectRow& project) {
     auto row = VQ_TRY(storage::read_optimizer_state(conn, project.id));
     if (row) {
-        Json doc = Json::parse(row->state, nullptr, false);
+        Json doc = parse_json(row->state).value_or(Json());
         if (doc.is_object() && doc.contains("state") && doc["state"].is_object()) return doc;
     }
     return fresh_optimizer_document(project);

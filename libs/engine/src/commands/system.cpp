@@ -1,9 +1,12 @@
 #include "vorlaquin/engine/commands/system.hpp"
 
+#include <nlohmann/json.hpp>
+
 #include "ai_task.hpp"
 #include "vorlaquin/engine/engine.hpp"
 #include "vorlaquin/engine/job_control.hpp"
 #include "vorlaquin/engine/jobs.hpp"
+#include "vorlaquin/engine/settings/settings_save.hpp"
 
 namespace vorlaquin::engine {
 
@@ -28,6 +31,20 @@ HandlerResult run_command(Engine& engine, const JobResume& command) {
 
 HandlerResult run_command(Engine& engine, const JobsClear&) {
     VQ_TRY(clear_finished_jobs(engine));  // the count is not reported
+    return changed({});
+}
+
+HandlerResult run_command(Engine& engine, const SettingsSave& command) {
+    const UtcTime now = engine.clock().now();
+    const auto patch = nlohmann::json::parse(wire::to_text(command.settings));
+    auto saved = [&]() -> ApiResult<Settings> {
+        auto guard = engine.db.writer->lock();
+        if (!guard) return unexpected(storage_error_to_api(std::move(guard).error()));
+        return apply_settings_patch(**guard, patch, now);
+    }();  // the lock is released here: applying the settings takes it again
+    if (!saved) return unexpected(std::move(saved).error());
+    apply_settings(engine, *saved);
+    engine.job_wake.notify();
     return changed({});
 }
 

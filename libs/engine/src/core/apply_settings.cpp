@@ -22,8 +22,9 @@ void apply_settings(Engine& engine, const Settings& settings) {
         }
     }
     const auto& stores = engine.store_clients;
-    if (stores.app_store) stores.app_store->http().limiter().set_fast(settings.check_speed_fast);
-    if (stores.play_store) stores.play_store->pacer().set_fast(settings.check_speed_fast);
+    const bool fast = settings.check_speed == CheckSpeed::fast;
+    if (stores.app_store) stores.app_store->http().limiter().set_fast(fast);
+    if (stores.play_store) stores.play_store->pacer().set_fast(fast);
 }
 
 }  // namespace vorlaquin::engine

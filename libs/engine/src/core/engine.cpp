@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "jobs/job_bodies.hpp"
 #include "vorlaquin/base/data_bundle.hpp"
 #include "vorlaquin/base/time.hpp"
 #include "vorlaquin/engine/settings.hpp"
@@ -16,15 +17,6 @@
 namespace vorlaquin::engine {
 
 namespace {
-
-// Bodies that later work connects: until then a job of this task fails and says why.
-JobBody missing_body(std::size_t index) {
-    return [index](Engine&, JobContext&, JobTask) -> ApiStatus {
-        return unexpected(api_error(
-            codes::unsupported,
-            "this version cannot run \"" + std::string(job_task_tags()[index]) + "\" jobs yet"));
-    };
-}
 
 class EmbeddedBundle final : public DataBundleSource {
   public:
@@ -129,6 +121,7 @@ Engine::Engine(EngineConfig config, Private)
       data_bundle(config.data_bundle ? std::move(config.data_bundle) : embedded_data_bundle()),
       extra_popularity_providers(std::move(config.extra_popularity_providers)),
       popularity_loader(std::move(config.popularity_loader)),
+      connection_workflows(std::move(config.connection_workflows)),
       ai_providers(std::move(config.ai_providers)),
       preset_ai_provider(std::move(config.preset_ai_provider)),
       host(config.host ? std::move(config.host)
@@ -142,7 +135,7 @@ Engine::Engine(EngineConfig config, Private)
         clock_ = config.http->shared_clock();  // new_engine has filled the store client part
     }
     bodies_.reserve(kJobTaskCount);
-    for (std::size_t i = 0; i < kJobTaskCount; ++i) bodies_.push_back(missing_body(i));
+    for (std::size_t i = 0; i < kJobTaskCount; ++i) bodies_.push_back(builtin_job_body(i));
 }
 
 PopularityProviders Engine::popularity_providers() const {

@@ -1,6 +1,10 @@
 #include "vorlaquin/engine/secret_store.hpp"
 
 #include <array>
+#include <chrono>
+#include <cstdint>
+
+#include <openssl/rand.h>
 
 #include "vorlaquin/base/text.hpp"
 #include "vorlaquin/netkit/signing.hpp"
@@ -32,6 +36,27 @@ constexpr auto kDecode = make_decode_table();
 
 std::string_view keychain_service_name() {
     return "com.vorlaquin.secrets";
+}
+
+std::string new_keychain_ref(std::string_view prefix) {
+    std::array<unsigned char, 12> bytes{};
+    if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1) {
+        const auto now = std::chrono::system_clock::now().time_since_epoch();
+        auto nanos = static_cast<std::uint64_t>(
+            std::chrono::duration_cast<std::chrono::nanoseconds>(now).count());
+        bytes.fill(0);
+        for (std::size_t i = 0; i < 8; ++i, nanos >>= 8) {
+            bytes[i] = static_cast<unsigned char>(nanos & 0xFF);
+        }
+    }
+    constexpr char hex[] = "0123456789abcdef";
+    std::string out(prefix);
+    out += '.';
+    for (const unsigned char b : bytes) {
+        out += hex[b >> 4];
+        out += hex[b & 0x0F];
+    }
+    return out;
 }
 
 std::string encode_item_text(std::string_view bytes) {

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "vorlaquin/engine/engine.hpp"
+#include "vorlaquin/engine/wire/record.hpp"
 #include "vorlaquin/storage/settings.hpp"
 
 namespace vorlaquin::engine {
@@ -10,126 +11,140 @@ namespace vorlaquin::engine {
 namespace {
 
 using Json = nlohmann::json;
-using storage::StorageError;
 using storage::StorageResult;
+using wire::field;
+constexpr auto kRequired = wire::Presence::required;
+constexpr auto kOptional = wire::Presence::optional;
 
-// The unsaved values of every member, in document order.
-Json unsaved_settings() {
-    return Json{
-        {"theme", "system"},
-        {"checkSchedule", "off"},
-        {"checkHour", nullptr},
-        {"checkSpeed", "normal"},
-        {"parallelApps", 2},
-        {"defaultMarkets", Json::object()},
-        {"metricDriver", "estimate"},
-        {"cellDisplay", "rank"},
-        {"aiProvider", nullptr},
-        {"aiModel", nullptr},
-        {"aiBinaryPath", nullptr},
-        {"aiEffort", "medium"},
-        {"aiConcurrency", 2},
-        {"aiFallback", true},
-        {"alerts",
-         {{"enabled", true},
-          {"threshold", 5},
-          {"osNotifications", true},
-          {"onlyTop", 100},
-          {"crossTop3", true},
-          {"crossTop10", true},
-          {"confirmDrops", false}}},
-        {"blurMode", false},
-        {"updateChannel", "stable"},
-        {"autoUpdate", true},
-        {"onboarded", false},
-        {"assistantAutoRunChecks", false},
-        {"aiLogFullText", false},
-    };
+constexpr wire::FieldSpec kAlertFields[] = {
+    field<&AlertSettings::enabled>("enabled", kRequired),
+    field<&AlertSettings::threshold>("threshold", kRequired),
+    field<&AlertSettings::os_notifications>("osNotifications", kRequired),
+    field<&AlertSettings::only_top>("onlyTop", kRequired),
+    field<&AlertSettings::cross_top3>("crossTop3"),
+    field<&AlertSettings::cross_top10>("crossTop10"),
+    field<&AlertSettings::confirm_drops>("confirmDrops"),
+};
+constexpr wire::RecordSpec kAlertSpec{"AlertSettings", kAlertFields};
+
+constexpr wire::FieldSpec kSettingsFields[] = {
+    field<&Settings::theme>("theme", kRequired),
+    field<&Settings::check_schedule>("checkSchedule", kRequired),
+    field<&Settings::check_hour>("checkHour", kOptional),
+    field<&Settings::check_speed>("checkSpeed", kRequired),
+    field<&Settings::parallel_apps>("parallelApps", kRequired),
+    field<&Settings::default_markets>("defaultMarkets", kRequired),
+    field<&Settings::metric_driver>("metricDriver", kRequired),
+    field<&Settings::cell_display>("cellDisplay", kRequired),
+    field<&Settings::ai_provider>("aiProvider", kOptional),
+    field<&Settings::ai_model>("aiModel", kOptional),
+    field<&Settings::ai_binary_path>("aiBinaryPath", kOptional),
+    field<&Settings::ai_effort>("aiEffort", kRequired),
+    field<&Settings::ai_concurrency>("aiConcurrency", kRequired),
+    field<&Settings::ai_fallback>("aiFallback", kRequired),
+    field<&Settings::alerts>("alerts", kRequired),
+    field<&Settings::blur_mode>("blurMode", kRequired),
+    field<&Settings::update_channel>("updateChannel", kRequired),
+    field<&Settings::auto_update>("autoUpdate", kRequired),
+    field<&Settings::onboarded>("onboarded", kRequired),
+    field<&Settings::assistant_auto_run_checks>("assistantAutoRunChecks"),
+    field<&Settings::ai_log_full_text>("aiLogFullText"),
+};
+constexpr wire::RecordSpec kSettingsSpec{"Settings", kSettingsFields};
+
+constexpr std::string_view kDefaultMarketsField = "defaultMarkets";
+
+// Both records read only from objects: the array form of the record reader is not theirs.
+wire::Status read_object_record(const wire::Reader& r, const wire::RecordSpec& spec, void* record) {
+    if (!r.value().is_object()) return unexpected(r.invalid_type(spec.expecting()));
+    return wire::read_record(r, spec, record);
 }
 
-// Objects merge member by member; any other value replaces.
-void lay_over(Json& base, const Json& top) {
-    for (auto it = top.begin(); it != top.end(); ++it) {
-        auto at = base.find(it.key());
-        if (at != base.end() && at->is_object() && it->is_object()) {
-            lay_over(*at, *it);
-        } else {
-            base[it.key()] = *it;
-        }
+// The stored schedule as the settings word (the two enums share their names).
+CheckSchedule schedule_word(storage::CheckSchedule stored) {
+    const auto word = wire::parse_name<CheckSchedule>(storage::enum_text(stored));
+    return word ? *word : CheckSchedule::off;
+}
+
+// The four separately stored values win over whatever the document said.
+void take_separate_keys(Settings& doc, const Settings& base) {
+    doc.check_schedule = base.check_schedule;
+    doc.check_hour = base.check_hour;
+    for (const char* store : {"apple", "google"}) {
+        doc.default_markets[store] = base.default_markets.at(store);
     }
-}
-
-StorageError wrong(std::string_view member, std::string_view expected) {
-    return StorageError::json("settings member `" + std::string(member) + "` must be " +
-                              std::string(expected));
-}
-
-StorageResult<std::uint32_t> u32_member(const Json& doc, std::string_view key) {
-    const Json& v = doc.at(std::string(key));
-    if (!v.is_number_integer() || (!v.is_number_unsigned() && v.get<std::int64_t>() < 0) ||
-        (v.is_number_unsigned() && v.get<std::uint64_t>() > 0xFFFFFFFFull) ||
-        (!v.is_number_unsigned() && v.get<std::int64_t>() > 0xFFFFFFFFll)) {
-        return unexpected(wrong(key, "an unsigned 32-bit integer"));
-    }
-    return static_cast<std::uint32_t>(v.get<std::int64_t>());
-}
-
-StorageResult<bool> bool_member(const Json& doc, std::string_view key) {
-    const Json& v = doc.at(std::string(key));
-    if (!v.is_boolean()) return unexpected(wrong(key, "true or false"));
-    return v.get<bool>();
-}
-
-StorageResult<std::optional<std::string>> text_member(const Json& doc, std::string_view key) {
-    const Json& v = doc.at(std::string(key));
-    if (v.is_null()) return std::optional<std::string>{};
-    if (!v.is_string()) return unexpected(wrong(key, "a string or null"));
-    return std::optional<std::string>{v.get<std::string>()};
 }
 
 }  // namespace
 
-StorageResult<Settings> read_settings(storage::Connection& conn) {
-    Json doc = unsaved_settings();
-    const auto schedule = VQ_TRY(storage::read_auto_check_schedule(conn));
-    doc["checkSchedule"] = std::string(storage::enum_text(schedule));
-    if (auto hour = VQ_TRY(storage::read_auto_check_hour(conn))) doc["checkHour"] = *hour;
-    for (Store store : {Store::apple, Store::google}) {
-        auto stored = VQ_TRY(storage::read_setting(conn, storage::default_markets_key(store)));
-        if (stored) {
-            doc["defaultMarkets"][std::string(store_wire_name(store))] =
-                VQ_TRY(storage::read_default_markets(conn, store));
+wire::Status read(const wire::Reader& r, AlertSettings& out) {
+    return read_object_record(r, kAlertSpec, &out);
+}
+
+wire::Value write(const AlertSettings& alerts) {
+    return wire::write_record(kAlertSpec, alerts);
+}
+
+wire::Status read(const wire::Reader& r, Settings& out) {
+    return read_object_record(r, kSettingsSpec, &out);
+}
+
+wire::Value write(const Settings& settings) {
+    return wire::write_record(kSettingsSpec, settings);
+}
+
+nlohmann::json settings_to_value(const Settings& settings) {
+    // nlohmann's object keeps its keys in ascending byte order.
+    return Json::parse(settings_to_stored_text(settings));
+}
+
+std::string settings_to_stored_text(const Settings& settings) {
+    return wire::to_text(write(settings));
+}
+
+wire::Decoded<Settings> settings_from_value(const nlohmann::json& value) {
+    auto read = wire::from_json(value);
+    if (!read) return tl::make_unexpected(wire::DecodeError{std::move(read).error()});
+    return wire::decode<Settings>(*read);
+}
+
+nlohmann::json merge_settings_json(const nlohmann::json& base, const nlohmann::json& top) {
+    if (!base.is_object() || !top.is_object()) return top;
+    Json out = base;
+    for (auto it = top.begin(); it != top.end(); ++it) {
+        auto at = out.find(it.key());
+        if (at == out.end()) {
+            out[it.key()] = *it;
+        } else if (it.key() == kDefaultMarketsField && at->is_object() && it->is_object()) {
+            for (auto store = it->begin(); store != it->end(); ++store) {
+                (*at)[store.key()] = *store;
+            }
+        } else {
+            *at = merge_settings_json(*at, *it);
         }
     }
-    auto saved = VQ_TRY(storage::read_setting(conn, kSettingsKey));
-    if (saved) {
-        if (!saved->is_object())
-            return unexpected(StorageError::json("settings must be an object"));
-        lay_over(doc, *saved);
-    }
-
-    Settings out;
-    out.parallel_apps = VQ_TRY(u32_member(doc, "parallelApps"));
-    out.ai_concurrency = VQ_TRY(u32_member(doc, "aiConcurrency"));
-    out.ai_log_full_text = VQ_TRY(bool_member(doc, "aiLogFullText"));
-    const auto speed = VQ_TRY(text_member(doc, "checkSpeed"));
-    if (!speed || (*speed != "normal" && *speed != "fast")) {
-        return unexpected(wrong("checkSpeed", "\"normal\" or \"fast\""));
-    }
-    out.check_speed_fast = *speed == "fast";
-    if (auto provider = VQ_TRY(text_member(doc, "aiProvider"))) {
-        auto id = parse_ai_provider_id(*provider);
-        if (!id) return unexpected(StorageError::json(id.error().message));
-        out.ai_provider = *id;
-    }
-    out.ai_model = VQ_TRY(text_member(doc, "aiModel"));
-    out.ai_binary_path = VQ_TRY(text_member(doc, "aiBinaryPath"));
-    out.ai_fallback = VQ_TRY(bool_member(doc, "aiFallback"));
-    auto effort = VQ_TRY(text_member(doc, "aiEffort"));
-    if (!effort) return unexpected(wrong("aiEffort", "\"low\", \"medium\" or \"high\""));
-    out.ai_effort = std::move(*effort);
-    out.document = doc.dump();
     return out;
+}
+
+StorageResult<Settings> read_base_settings(storage::Connection& conn) {
+    Settings base;
+    for (Store store : {Store::apple, Store::google}) {
+        base.default_markets[std::string(wire::wire_name(store))] =
+            VQ_TRY(storage::read_default_markets(conn, store));
+    }
+    base.check_schedule = schedule_word(VQ_TRY(storage::read_auto_check_schedule(conn)));
+    base.check_hour = VQ_TRY(storage::read_auto_check_hour(conn));
+    return base;
+}
+
+StorageResult<Settings> read_settings(storage::Connection& conn) {
+    const Settings base = VQ_TRY(read_base_settings(conn));
+    const auto stored = VQ_TRY(storage::read_setting(conn, kSettingsKey));
+    if (!stored) return base;
+    auto doc = settings_from_value(merge_settings_json(settings_to_value(base), *stored));
+    if (!doc) return base;  // a document that does not read is ignored until the next save
+    take_separate_keys(*doc, base);
+    return std::move(*doc);
 }
 
 ApiResult<Settings> load_settings(Engine& engine) {

@@ -87,7 +87,8 @@ ApiResult<std::shared_ptr<AiProvider>> build_provider_chain(Engine& engine,
         kept.push_back(std::move(handle));
     }
     return std::shared_ptr<AiProvider>(
-        std::make_shared<ProviderChain>(std::move(kept), engine.provider_limits));
+        std::make_shared<ProviderChain>(std::move(kept), engine.provider_limits,
+                                        engine.shared_clock()));
 }
 
 }  // namespace vorlaquin::engine

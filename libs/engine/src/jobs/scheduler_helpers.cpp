@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "vorlaquin/base/json.hpp"
 #include "vorlaquin/base/text.hpp"
 #include "vorlaquin/base/time.hpp"
 #include "vorlaquin/rules/markets.hpp"
@@ -22,9 +23,9 @@ using storage::StorageError;
 using storage::StorageResult;
 
 std::optional<json> parsed_payload(const std::string& text) {
-    auto value = json::parse(text, nullptr, false);
-    if (value.is_discarded()) return std::nullopt;
-    return value;
+    auto value = parse_json(text);
+    if (!value) return std::nullopt;
+    return std::move(*value);
 }
 
 std::optional<json> stored_payload(const JobRow& row) {

@@ -8,6 +8,7 @@
 #include "vorlaquin/engine/engine.hpp"
 #include "vorlaquin/engine/jobs.hpp"
 #include "vorlaquin/engine/maintenance/maintenance.hpp"
+#include "vorlaquin/engine/popularity/apple_ads.hpp"
 #include "vorlaquin/engine/scheduler_helpers.hpp"
 #include "vorlaquin/storage/projects.hpp"
 #include "vorlaquin/storage/public_reviews.hpp"
@@ -37,13 +38,6 @@ bool own_app(const ProjectRow& p) {
     return p.kind == ProjectKind::mine && p.store_app_id.has_value();
 }
 
-bool numeric_app_id(const std::optional<std::string>& id) {
-    if (!id) return false;
-    const std::string_view t = trim_unicode(*id);
-    return !t.empty() &&
-           std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 // Whole seconds from `earlier` to `later`, fractions dropped towards zero.
 seconds whole_seconds(UtcTime later, UtcTime earlier) {
     return std::chrono::duration_cast<seconds>(later - earlier);
@@ -60,10 +54,7 @@ ApiResult<std::size_t> search_term_refreshes(Engine& engine) {
         VQ_TRY(with_db(engine, [](Connection& conn) -> StorageResult<std::vector<Pair>> {
             std::vector<Pair> out;
             for (const auto& p : VQ_TRY(storage::list_projects(conn))) {
-                if (p.store != Store::apple || p.kind != ProjectKind::mine ||
-                    !numeric_app_id(p.store_app_id)) {
-                    continue;
-                }
+                if (!apple_ads_app_id(p)) continue;
                 for (auto& report : VQ_TRY(storage::list_search_term_reports(conn, p.id))) {
                     out.emplace_back(p.id, std::move(report));
                 }

@@ -7,6 +7,10 @@ namespace vorlaquin::engine::wire {
 
 namespace {
 
+// Decimal exponents whose numbers `fraction_text` writes without an exponent (1e-7 to below 1e21).
+constexpr int kFractionPlainMinExponent = -7;
+constexpr int kFractionPlainMaxExponent = 20;
+
 // A string as the error texts quote it: in double quotes, with quotes, backslashes and control
 // characters escaped ("\n", "\t", "\u{1b}").
 std::string debug_quoted(std::string_view s) {
@@ -87,10 +91,45 @@ std::string_view kind_word(const Value& v) {
 
 std::string fraction_text(double d) {
     if (!std::isfinite(d)) return std::isnan(d) ? "NaN" : (d > 0 ? "inf" : "-inf");
-    char buf[400];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::fixed);
-    std::string out(buf, end);
-    if (out.find('.') == std::string::npos) out += ".0";
+    // The shortest digits that read back as `d`, as "[-]d[.ddd]e<exponent>".
+    char buf[32];
+    const auto written = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::scientific);
+    const std::string_view scientific(buf, static_cast<std::size_t>(written.ptr - buf));
+    const std::size_t e_at = scientific.find('e');
+    const std::string_view mantissa = scientific.substr(0, e_at);
+    std::string_view exponent_text = scientific.substr(e_at + 1);
+    if (exponent_text.front() == '+') exponent_text.remove_prefix(1);
+    int exponent = 0;
+    std::from_chars(exponent_text.data(), exponent_text.data() + exponent_text.size(), exponent);
+
+    const bool negative = mantissa.front() == '-';
+    std::string digits;
+    for (char c : mantissa) {
+        if (c >= '0' && c <= '9') digits.push_back(c);
+    }
+    std::string out = negative ? "-" : "";
+    if (exponent < kFractionPlainMinExponent || exponent > kFractionPlainMaxExponent) {
+        out = std::string(mantissa);
+        out += exponent < 0 ? "e-" : "e+";
+        out += std::to_string(exponent < 0 ? -exponent : exponent);
+        return out;
+    }
+    if (exponent < 0) {
+        out += "0.";
+        out.append(static_cast<std::size_t>(-exponent - 1), '0');
+        out += digits;
+        return out;
+    }
+    const auto whole = static_cast<std::size_t>(exponent) + 1;
+    if (digits.size() <= whole) {
+        out += digits;
+        out.append(whole - digits.size(), '0');
+        out += ".0";
+    } else {
+        out += digits.substr(0, whole);
+        out += '.';
+        out += digits.substr(whole);
+    }
     return out;
 }
 

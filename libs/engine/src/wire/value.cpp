@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include <nlohmann/json.hpp>
+#include "vorlaquin/base/json.hpp"
 
 namespace vorlaquin::engine::wire {
 
@@ -90,9 +90,6 @@ bool operator==(const Value& a, const Value& b) {
 
 namespace {
 
-// Deeper input is refused: readers and destructors recurse once per level.
-constexpr std::size_t kMaxDepth = 256;
-
 // Builds a Value from nlohmann's SAX events, so that member order and repeated keys survive.
 class Builder final : public nlohmann::json_sax<nlohmann::json> {
   public:
@@ -133,7 +130,6 @@ class Builder final : public nlohmann::json_sax<nlohmann::json> {
         return true;
     }
     bool open(Value container) {
-        if (open_.size() >= kMaxDepth) return fail("JSON nesting is too deep");
         open_.push_back(std::move(container));
         keys_.emplace_back();
         return true;
@@ -253,6 +249,8 @@ void append_text(std::string& out, const Value& v) {
 }  // namespace
 
 Result<Value, std::string> parse_value(std::string_view text) {
+    // Readers and destructors of a Value recurse once per level.
+    if (json_too_deep(text)) return unexpected(json_too_deep_text());
     Builder builder;
     bool ok = false;
     try {
@@ -270,7 +268,9 @@ std::string to_text(const Value& value) {
     return out;
 }
 
-Value from_json(const nlohmann::json& json) {
+namespace {
+
+Result<Value, std::string> value_of(const nlohmann::json& json, std::size_t depth) {
     switch (json.type()) {
         case nlohmann::json::value_t::boolean:
             return Value::boolean(json.get<bool>());
@@ -283,18 +283,28 @@ Value from_json(const nlohmann::json& json) {
         case nlohmann::json::value_t::string:
             return Value::string(json.get<std::string>());
         case nlohmann::json::value_t::array: {
+            if (depth >= json_max_depth) return unexpected(json_too_deep_text());
             Value out = Value::array();
-            for (const auto& item : json) out.push(from_json(item));
+            for (const auto& item : json) out.push(VQ_TRY(value_of(item, depth + 1)));
             return out;
         }
         case nlohmann::json::value_t::object: {
+            if (depth >= json_max_depth) return unexpected(json_too_deep_text());
             Value out = Value::object();
-            for (const auto& [key, item] : json.items()) out.add(key, from_json(item));
+            for (const auto& [key, item] : json.items()) {
+                out.add(key, VQ_TRY(value_of(item, depth + 1)));
+            }
             return out;
         }
         default:
             return Value::null();
     }
+}
+
+}  // namespace
+
+Result<Value, std::string> from_json(const nlohmann::json& json) {
+    return value_of(json, 0);
 }
 
 nlohmann::ordered_json to_ordered_json(const Value& value) {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "lenient.hpp"
 #include "vorlaquin/base/json.hpp"
 #include "vorlaquin/base/text.hpp"
 #include "vorlaquin/base/text_scan.hpp"
@@ -81,12 +82,6 @@ const Json& response_payload(const Json& response) {
         }
     }
     return response;
-}
-
-std::uint64_t saturating_u64(double value) {
-    if (std::isnan(value) || value <= 0) return 0;
-    if (value >= 18446744073709551615.0) return std::numeric_limits<std::uint64_t>::max();
-    return static_cast<std::uint64_t>(value);
 }
 
 Result<std::string, PopularityError> campaign_status(AppleAdsClient& client, std::uint64_t account,

@@ -39,10 +39,6 @@ Result<void, PopularityError> check_endpoints(const AppleAdsConfig& config) {
     return {};
 }
 
-PopularityError response_error(const std::string& detail) {
-    return PopularityError::unexpected_response("Apple Ads response: " + detail);
-}
-
 Result<AdAccountAccess, std::string> read_acl_entry(const Json& entry) {
     VQ_TRY(strict::expect_struct(entry, "AclEntry"));
     const Json& account = *VQ_TRY(strict::required_member(entry, "adAccount"));
@@ -197,7 +193,7 @@ Result<Json, PopularityError> AppleAdsClient::send_ads_request(netkit::HttpMetho
     if (status >= 200 && status <= 299) {
         auto document = netkit::read_json_document(
             cleaned, {.reject_duplicate_keys = decode == AdsDecode::strict});
-        if (!document) return unexpected(response_error(document.error().text()));
+        if (!document) return unexpected(ads_response_error(document.error().text()));
         return std::move(*document);
     }
     if (status == 401) {
@@ -215,7 +211,7 @@ Result<std::vector<AdAccountAccess>, PopularityError> AppleAdsClient::list_ad_ac
     const Json document = VQ_TRY(send_ads_request(netkit::HttpMethod::Get, "/acls", std::nullopt,
                                                   nullptr, AdsDecode::strict));
     auto accounts = read_acl_response(document);
-    if (!accounts) return unexpected(response_error(accounts.error()));
+    if (!accounts) return unexpected(ads_response_error(accounts.error()));
     return std::move(*accounts);
 }
 
@@ -247,7 +243,7 @@ Result<void, PopularityError> AppleAdsClient::query_paged(std::string_view path,
         const Json page = VQ_TRY(send_ads_request(netkit::HttpMethod::Post, path, account,
                                                   &page_body, AdsDecode::strict));
         auto count = read_page(page, take_row);
-        if (!count) return unexpected(response_error(count.error()));
+        if (!count) return unexpected(ads_response_error(count.error()));
         offset += count->rows;
         if (count->rows == 0) return {};
         const bool more = count->total ? offset < *count->total : count->rows >= page_size;

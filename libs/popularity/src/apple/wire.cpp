@@ -69,6 +69,19 @@ Result<double, std::string> read_f64(const Json& value) {
 
 namespace vorlaquin::popularity {
 
+PopularityError ads_response_error(std::string_view detail) {
+    return PopularityError::unexpected_response("Apple Ads response: " + std::string(detail));
+}
+
+Json campaign_query_body(const std::string& app_id, std::uint64_t offset, std::uint32_t page_size) {
+    return {
+        {"filters",
+         Json::array(
+             {{{"field", "promotedObjectType"}, {"operator", "EQUALS"}, {"value", "APPSTORE_APP"}},
+              {{"field", "promotedObjectId"}, {"operator", "EQUALS"}, {"value", app_id}}})},
+        {"pagination", {{"fetchTotalCount", true}, {"offset", offset}, {"pageSize", page_size}}}};
+}
+
 std::string ascii_upper_letters(std::string_view text) {
     std::string out(text);
     for (char& c : out) {

@@ -12,6 +12,7 @@
 
 #include "vorlaquin/base/json.hpp"
 #include "vorlaquin/base/result.hpp"
+#include "vorlaquin/popularity/error.hpp"
 
 namespace vorlaquin::popularity::strict {
 
@@ -39,6 +40,13 @@ Result<double, std::string> read_f64(const Json& value);
 }  // namespace vorlaquin::popularity::strict
 
 namespace vorlaquin::popularity {
+
+// The failure of a response that does not read: UnexpectedResponse "Apple Ads response: {detail}".
+PopularityError ads_response_error(std::string_view detail);
+
+// The body of one page of the campaign query for an app: promotedObjectType "APPSTORE_APP" and
+// promotedObjectId the app id (text), with {"fetchTotalCount": true, "offset", "pageSize"}.
+Json campaign_query_body(const std::string& app_id, std::uint64_t offset, std::uint32_t page_size);
 
 // Only a-z change ("us" gives "US").
 std::string ascii_upper_letters(std::string_view text);

@@ -29,6 +29,10 @@ constexpr std::string_view duplicate_label = "keyword '{}' already exists";
 StorageResult<std::string> required_label(std::string_view label) {
     auto trimmed = trim_unicode(label);
     if (trimmed.empty()) return unexpected(empty_text_error("keyword"));
+    if (char_count(trimmed) > keyword_label_limit) {
+        return unexpected(StorageError::invalid_input(
+            "keyword is longer than " + std::to_string(keyword_label_limit) + " characters"));
+    }
     return std::string(trimmed);
 }
 
@@ -78,17 +82,23 @@ StorageResult<KeywordRow> insert_keyword(Connection& conn, std::int64_t project_
                                          std::string_view label, KeywordSource source,
                                          Section section, UtcTime now) {
     const auto trimmed = VQ_TRY(required_label(label));
-    VQ_TRY(
-        constraint_as_conflict(execute(conn, insert_sql, project_id, trimmed, source, section, now),
-                               fill_message(duplicate_label, trimmed)));
+    auto added = unique_violation_as_conflict(
+        execute(conn, insert_sql, project_id, trimmed, source, section, now),
+        fill_message(duplicate_label, trimmed));
+    if (!added) {
+        if (added.error().is_foreign_key_violation()) {
+            return unexpected(StorageError::not_found("project", project_id));
+        }
+        return unexpected(std::move(added).error());
+    }
     return read_keyword(conn, conn.last_insert_rowid());
 }
 
 StorageResult<KeywordRow> rename_keyword(Connection& conn, std::int64_t id, std::string_view label,
                                          UtcTime now) {
     const auto trimmed = VQ_TRY(required_label(label));
-    auto changed = constraint_as_conflict(execute(conn, rename_sql, id, trimmed, now),
-                                          fill_message(duplicate_label, trimmed));
+    auto changed = unique_violation_as_conflict(execute(conn, rename_sql, id, trimmed, now),
+                                                fill_message(duplicate_label, trimmed));
     return read_back(std::move(changed), conn, id);
 }
 

@@ -21,9 +21,6 @@ constexpr std::string_view status_sql =
     "UPDATE popularity_accounts SET status = ?2, last_tested_at = ?3, updated_at = ?3 "
     "WHERE source = ?1";
 
-// The names a missing account is reported under, in `PopularitySource` order.
-constexpr std::array<std::string_view, 3> source_names{"AppleAds", "GoogleAdsPlanner", "Imported"};
-
 StorageResult<std::string> required(std::string_view text, std::string_view field) {
     const auto trimmed = trim_unicode(text);
     if (trimmed.empty()) return unexpected(empty_text_error(field));
@@ -35,6 +32,11 @@ StorageResult<PopularityAccountRow> account_reader(const Row& row) {
 }
 
 }  // namespace
+
+std::string_view popularity_account_name(PopularitySource source) {
+    constexpr std::array<std::string_view, 3> names{"AppleAds", "GoogleAdsPlanner", "Imported"};
+    return names[static_cast<std::size_t>(source)];
+}
 
 StorageResult<PopularityAccountRow> popularity_account_from_row(const Row& row, int first) {
     PopularityAccountRow a;
@@ -55,8 +57,8 @@ StorageResult<PopularityAccountRow> upsert_popularity_account(
 Status set_popularity_account_status(Connection& conn, PopularitySource source,
                                      std::string_view status, UtcTime tested_at) {
     if (VQ_TRY(execute(conn, status_sql, source, status, tested_at)) == 0) {
-        return unexpected(StorageError::not_found(
-            "popularity account", std::string(source_names[static_cast<std::size_t>(source)])));
+        return unexpected(StorageError::not_found("popularity account",
+                                                  std::string(popularity_account_name(source))));
     }
     return {};
 }

@@ -1,10 +1,5 @@
 #include "vorlaquin/storage/screenshots.hpp"
 
-#include <sqlite3.h>
-
-#include <memory>
-#include <variant>
-
 #include "history_common.hpp"
 #include "vorlaquin/base/json.hpp"
 #include "vorlaquin/storage/values.hpp"
@@ -34,43 +29,6 @@ constexpr std::string_view upsert_render_sql =
     "ON CONFLICT (project_id, locale, device, slot) DO UPDATE SET "
     "fingerprint = excluded.fingerprint, sha256 = excluded.sha256, bytes = excluded.bytes, "
     "created_at = excluded.created_at";
-
-// The statement layer binds no BLOB parameters, so the two writes that store image bytes run on a
-// statement of their own; everything else goes through the layer.
-using BlobParam = std::variant<std::int64_t, std::string_view, const ImageBytes*>;
-
-struct StatementCloser {
-    void operator()(sqlite3_stmt* stmt) const { sqlite3_finalize(stmt); }
-};
-
-Status execute_with_blob(Connection& conn, std::string_view sql,
-                         std::initializer_list<BlobParam> params) {
-    sqlite3_stmt* raw = nullptr;
-    int rc =
-        sqlite3_prepare_v2(conn.raw(), sql.data(), static_cast<int>(sql.size()), &raw, nullptr);
-    std::unique_ptr<sqlite3_stmt, StatementCloser> stmt(raw);
-    if (rc != SQLITE_OK) return unexpected(conn.last_error(rc));
-    int index = 1;
-    for (const auto& param : params) {
-        if (const auto* v = std::get_if<std::int64_t>(&param)) {
-            rc = sqlite3_bind_int64(raw, index, *v);
-        } else if (const auto* t = std::get_if<std::string_view>(&param)) {
-            rc = sqlite3_bind_text64(raw, index, t->data(), t->size(), SQLITE_TRANSIENT,
-                                     SQLITE_UTF8);
-        } else {
-            const auto& bytes = *std::get<const ImageBytes*>(param);
-            // A zero-length blob, not NULL, for empty data.
-            rc = bytes.empty() ? sqlite3_bind_zeroblob(raw, index, 0)
-                               : sqlite3_bind_blob64(raw, index, bytes.data(), bytes.size(),
-                                                     SQLITE_TRANSIENT);
-        }
-        if (rc != SQLITE_OK) return unexpected(conn.last_error(rc));
-        ++index;
-    }
-    rc = sqlite3_step(raw);
-    if (rc != SQLITE_DONE) return unexpected(conn.last_error(rc));
-    return {};
-}
 
 StorageResult<ImageBytes> blob_at(const Row& row, int index) {
     const auto type = VQ_TRY(row.type(index));
@@ -114,10 +72,9 @@ StorageResult<std::optional<Json>> read_screenshot_design(Connection& conn,
 
 Status insert_screenshot_image(Connection& conn, std::int64_t project_id,
                                const ScreenshotImage& image, UtcTime created_at) {
-    return execute_with_blob(conn, insert_image_sql,
-                             {project_id, std::string_view(image.id), std::string_view(image.mime),
-                              std::int64_t{image.width}, std::int64_t{image.height}, &image.bytes,
-                              datetime_to_ms(created_at)});
+    VQ_TRY(execute(conn, insert_image_sql, project_id, image.id, image.mime,
+                   std::int64_t{image.width}, std::int64_t{image.height}, image.bytes, created_at));
+    return {};
 }
 
 StorageResult<std::optional<ScreenshotImage>> read_screenshot_image(Connection& conn,
@@ -165,9 +122,9 @@ Status upsert_screenshot_render(Connection& conn, std::int64_t project_id, std::
                                 std::string_view device, std::uint32_t slot,
                                 std::string_view fingerprint, std::string_view sha256,
                                 const ImageBytes& bytes, UtcTime created_at) {
-    return execute_with_blob(conn, upsert_render_sql,
-                             {project_id, locale, device, std::int64_t{slot}, fingerprint, sha256,
-                              &bytes, datetime_to_ms(created_at)});
+    VQ_TRY(execute(conn, upsert_render_sql, project_id, locale, device, std::int64_t{slot},
+                   fingerprint, sha256, bytes, created_at));
+    return {};
 }
 
 Status delete_screenshot_renders(Connection& conn, std::int64_t project_id) {

@@ -37,11 +37,16 @@ StorageResult<std::optional<Json>> read_setting(Connection& conn, std::string_vi
 }
 
 Status save_setting(Connection& conn, std::string_view key, const Json& value, UtcTime now) {
+    return save_setting_text(conn, key, to_compact_json(value), now);
+}
+
+Status save_setting_text(Connection& conn, std::string_view key, std::string_view json_text,
+                         UtcTime now) {
     auto trimmed = VQ_TRY(trimmed_setting_key(key));
     VQ_TRY(execute(conn,
                    "INSERT INTO settings (key, value, updated_at) VALUES (?1, ?2, ?3) ON CONFLICT "
                    "(key) DO UPDATE SET value = excluded.value, updated_at = excluded.updated_at",
-                   trimmed, to_compact_json(value), now));
+                   trimmed, json_text, now));
     return {};
 }
 
@@ -95,6 +100,11 @@ StorageResult<std::vector<std::string>> read_default_markets(Connection& conn, S
         out.push_back(item.get<std::string>());
     }
     return out;
+}
+
+Status save_default_markets(Connection& conn, Store store, const std::vector<std::string>& markets,
+                            UtcTime now) {
+    return save_setting(conn, default_markets_key(store), Json(markets), now);
 }
 
 }  // namespace vorlaquin::storage

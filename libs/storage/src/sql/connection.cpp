@@ -175,8 +175,18 @@ Status Statement::bind_double(int index, double value) {
 }
 
 Status Statement::bind_text(int index, std::string_view value) {
+    // Text columns read back only as UTF-8, so other bytes never reach the table.
+    if (!is_valid_utf8(value)) {
+        return unexpected(StorageError::invalid_input(std::string(not_utf8_text)));
+    }
     return bind_result(conn_, sqlite3_bind_text64(stmt_, index, value.data(), value.size(),
                                                   SQLITE_TRANSIENT, SQLITE_UTF8));
+}
+
+Status Statement::bind_blob(int index, std::span<const std::uint8_t> bytes) {
+    if (bytes.empty()) return bind_result(conn_, sqlite3_bind_zeroblob(stmt_, index, 0));
+    return bind_result(
+        conn_, sqlite3_bind_blob64(stmt_, index, bytes.data(), bytes.size(), SQLITE_TRANSIENT));
 }
 
 StorageResult<bool> Statement::step() {
@@ -217,6 +227,9 @@ Status bind_param(Statement& st, int index, Day value) {
 }
 Status bind_param(Statement& st, int index, const nlohmann::json& value) {
     return st.bind_text(index, to_compact_json(value));
+}
+Status bind_param(Statement& st, int index, const std::vector<std::uint8_t>& bytes) {
+    return st.bind_blob(index, bytes);
 }
 
 // ---- Row

@@ -62,6 +62,16 @@ bool StorageError::is_constraint_violation() const {
     return d != nullptr && d->failure == DbFailure::sqlite && d->code == SQLITE_CONSTRAINT;
 }
 
+bool StorageError::is_unique_violation() const {
+    const auto* d = get<Database>();
+    return is_constraint_violation() && d->extended_code == SQLITE_CONSTRAINT_UNIQUE;
+}
+
+bool StorageError::is_foreign_key_violation() const {
+    const auto* d = get<Database>();
+    return is_constraint_violation() && d->extended_code == SQLITE_CONSTRAINT_FOREIGNKEY;
+}
+
 StorageError StorageError::sqlite(int extended_code, std::string text) {
     Database d;
     d.failure = DbFailure::sqlite;

@@ -8,10 +8,14 @@
 // snapshot, a rebuilt search path, NO_COLOR=1, TERM=dumb, CI=1 and the provider's extra variables
 // for the run, from which credential variables are always removed.
 //
-// The core is shared by every call of its provider; only the cache has a lock, held while the
-// cached path is read or replaced, never across a run.
+// The core is shared by every call of its provider; its caches (the copy it settled on, probe
+// outputs, the account status) share one lock, held while a cached value is read or replaced,
+// never across a run: two calls that find nothing cached both probe, and the later store wins.
 #pragma once
 
+#include <chrono>
+#include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -54,8 +58,16 @@ class CliProviderCore {
     const CliProviderSettings& settings() const { return settings_; }
     const ProcessRunner& runner() const { return *runner_; }
 
+    // The program the last installation listing settled on (the newest copy).
     std::optional<std::string> cached_installation() const;
     void cache_installation(std::optional<std::string> path);
+
+    // Remembered outputs of short probes such as --help and --version, by key.
+    std::optional<std::string> cached_probe(const std::string& key) const;
+    void cache_probe(const std::string& key, std::string output);
+    // The account status read last; none until one is read or after it was forgotten.
+    std::optional<CliAccountStatus> cached_account() const;
+    void cache_account(std::optional<CliAccountStatus> status);
 
   private:
     DiscoveryContext context_;
@@ -64,6 +76,8 @@ class CliProviderCore {
     std::shared_ptr<ProcessRunner> runner_;
     mutable std::mutex cache_mutex_;
     std::optional<std::string> installation_;
+    std::map<std::string, std::string> probes_;
+    std::optional<CliAccountStatus> account_;
     AiProviderId provider_;
 };
 
@@ -77,19 +91,46 @@ EnvList environment_snapshot();
 EnvList child_environment(const CliProviderCore& core, const std::optional<std::string>& program,
                           const EnvList& extra);
 
-// One run of the provider's program for one request.
+// One run of the provider's program: for a request (its time limit) or a short probe (20 s).
 struct CliRun {
     std::vector<std::string> args;
     EnvList extra_env;
     std::optional<std::string> cwd;
     std::optional<std::string> stdin_bytes;
+    std::chrono::milliseconds time_limit{kDefaultTimeLimit};
 };
+
+inline constexpr std::chrono::seconds kProbeTimeLimit{20};
 
 // Picks the program (the configured path when it names a regular file, else the cached one, else
 // the first installation found; none: `not_installed` "no installation found"), builds its
-// environment and runs it with the request's time limit. Runner errors carry the provider's id.
-Result<RunOutput, AiError> run_cli_program(const CliProviderCore& core, const AiRequest& request,
-                                           const CliRun& run, std::stop_token cancel);
+// environment and runs it. Runner errors carry the provider's id.
+Result<RunOutput, AiError> run_cli_program(const CliProviderCore& core, const CliRun& run,
+                                           std::stop_token cancel);
+
+// A short run with `args`: no input, no working folder, 20 seconds.
+Result<RunOutput, AiError> probe_cli(const CliProviderCore& core,
+                                     const std::vector<std::string>& args, std::stop_token cancel);
+
+// The output (standard output, a line feed, standard error) of a probe, remembered per provider
+// object and configured program; a failed or blank probe gives "" and is tried again next time.
+// Probes run with a cancellation of their own.
+std::string probe_cli_cached(CliProviderCore& core, const std::vector<std::string>& args);
+
+// The remembered account status, else `read` (remembered when it succeeds).
+using AccountRead = std::function<Result<CliAccountStatus, AiError>()>;
+Result<CliAccountStatus, AiError> cached_account_status(CliProviderCore& core,
+                                                        const AccountRead& read);
+void forget_account_status(CliProviderCore& core);
+
+// The installed copies with their versions (each candidate's --version), newest first (no version
+// last; ties keep discovery's order); the newest is remembered for later runs. A configured
+// program found among them is moved to the front of the list.
+std::vector<AiInstallation> list_cli_installations(CliProviderCore& core);
+
+// -1, 0 or 1 as version `a` is older than, the same as or newer than `b` ("2.1.10" > "2.1.9",
+// "2.1.0" > "2.1"; a "-"/"+" suffix is ignored; a part that is not a number counts as 0).
+int compare_versions(std::string_view a, std::string_view b);
 
 // Nothing when the program may be used; else `not_signed_in`: with the account's detail (or "not
 // signed in"), or, for a pay-per-use API key the settings do not allow, "{provider} is signed in

@@ -6,6 +6,7 @@
 // at any time; handles are shared by reference count. Failures are `AiError` values.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -53,7 +54,8 @@ struct AiInstallation {
 struct CliAccountStatus {
     bool signed_in = false;
     bool api_billing = false;           // signed in with a pay-per-use API key, not a subscription
-    std::optional<std::string> detail;  // why it is not signed in
+    std::optional<std::string> detail;  // why it is not signed in, or a note on the sign-in
+    std::optional<std::string> label;   // the account, e.g. "ann@example.com (max)"
     friend bool operator==(const CliAccountStatus&, const CliAccountStatus&) = default;
 };
 
@@ -64,6 +66,15 @@ struct ProviderStatus {
     std::optional<AiFailure> failure;
     std::optional<CliAccountStatus> account;
     bool ready = false;
+    AiProviderId provider = AiProviderId::claude_code;
+};
+
+// What `test_connection` reports; it never fails.
+struct ConnectionTest {
+    std::optional<std::string> answer;  // the answer's "answer" text as received
+    std::optional<AiFailure> failure;
+    std::uint64_t latency_ms = 0;
+    bool ok = false;  // the trimmed answer is "5"
 };
 
 class AiProvider {
@@ -86,11 +97,14 @@ class AiProvider {
                                           std::stop_token cancel) const = 0;
     // The shared default: `default_provider_status`.
     virtual ProviderStatus status(std::stop_token cancel) const;
+    // The shared default: `run_connection_test` (connection_test.hpp) through this provider's run.
+    virtual ConnectionTest test_connection(std::stop_token cancel) const;
 };
 
-// The first installation is the copy in use; with none the failure is `not_installed` ("no
-// installation found"), else the account check decides: an error is the failure, not signed in
-// is `not_signed_in` with the account's detail (cut to 800 characters). Ready when no failure.
+// The first installation is the copy in use. A provider that runs a program and has none fails
+// `not_installed` ("no installation found") without asking for the account; otherwise the account
+// check decides: an error is the failure (stamped with this provider), not signed in is
+// `not_signed_in` with the account's detail (redacted, 800 characters). Ready when no failure.
 ProviderStatus default_provider_status(const AiProvider& provider, std::stop_token cancel);
 
 // The providers' cool-down record: until when each provider is passed over after it reported a
@@ -104,16 +118,28 @@ struct ProviderLimits {
 std::optional<UtcTime> provider_limited_until(ProviderLimits& limits, ProviderKind kind,
                                               UtcTime now);
 void clear_provider_limit(ProviderLimits& limits, ProviderKind kind);
+// Records (or replaces) the time until which `kind` is passed over.
+void limit_provider(ProviderLimits& limits, ProviderKind kind, UtcTime until);
+
+// How long a provider that reported a usage limit is passed over.
+inline constexpr std::chrono::seconds kProviderCoolDown{3600};
 
 // An ordered, non-empty list of providers sharing the engine's cool-down record. Its identity,
 // flags, installations, account, models and efforts are those of its first provider, the one the
-// user chose. Trying the others in turn is the fallback run, which the providers' own layer adds;
-// until then `run` fails with "the provider fallback is not available yet".
+// user chose.
+//
+// `run` falls back: providers in cool-down are passed over while any other is available (all are
+// tried when none is); the first gets the request as it is, later ones without model and effort
+// (those belong to the first); not installed, not signed in and out of usage go on to the next
+// (out of usage also starts that provider's one-hour cool-down, on `clock`); any other error ends
+// the run. A request with images stops at the first provider that cannot see them ("this AI
+// cannot see images"). A success lifts the provider's cool-down. With every provider unavailable
+// the last error is returned.
 class ProviderChain final : public AiProvider {
   public:
+    // `clock` null: the system clock.
     ProviderChain(std::vector<std::shared_ptr<AiProvider>> providers,
-                  std::shared_ptr<ProviderLimits> limits)
-        : providers_(std::move(providers)), limits_(std::move(limits)) {}
+                  std::shared_ptr<ProviderLimits> limits, std::shared_ptr<Clock> clock = nullptr);
 
     const std::vector<std::shared_ptr<AiProvider>>& providers() const { return providers_; }
     const std::shared_ptr<ProviderLimits>& limits() const { return limits_; }
@@ -130,6 +156,7 @@ class ProviderChain final : public AiProvider {
   private:
     std::vector<std::shared_ptr<AiProvider>> providers_;
     std::shared_ptr<ProviderLimits> limits_;
+    std::shared_ptr<Clock> clock_;
 };
 
 // The shared object through which AI tasks reach the currently selected provider. The lock is

@@ -54,6 +54,14 @@ enum class ProviderKind : std::uint8_t {
 inline constexpr std::size_t kProviderKindCount = 10;
 
 ProviderKind provider_kind_of(AiProviderId id);
+// The name log events print for a provider: "ClaudeCode", "Codex", "OpenCode", "Ollama",
+// "AnthropicApi", "Gemini", "Cursor", "Grok", "Antigravity", "OpenRouter".
+std::string_view provider_kind_name(ProviderKind kind);
+// Whether the provider runs a program on the user's computer (every one but the two HTTP APIs).
+bool needs_installation(AiProviderId id);
+// Whether the provider accepts attached images: Claude Code, Codex, Ollama, Anthropic API and
+// OpenRouter.
+bool provider_sees_images(AiProviderId id);
 // None for a value outside the layer's table.
 std::optional<AiProviderId> provider_id_of(ProviderKind kind);
 

@@ -40,6 +40,24 @@ struct AiImage {
 using AiPauseHook =
     std::function<Result<std::shared_ptr<AiProvider>, AiError>(const AiError& error)>;
 
+// A cancellation of its own that also fires when `parent` fires; firing it leaves the parent
+// alone. Not movable (the link points at its source): hold it by handle.
+class ChildCancellation {
+  public:
+    explicit ChildCancellation(std::stop_token parent)
+        : link_(std::move(parent), Forward{&source_}) {}
+    std::stop_token token() const { return source_.get_token(); }
+    void cancel() { source_.request_stop(); }
+
+  private:
+    struct Forward {
+        std::stop_source* target;
+        void operator()() const noexcept { target->request_stop(); }
+    };
+    std::stop_source source_;
+    std::stop_callback<Forward> link_;
+};
+
 struct AiCallOptions {
     std::optional<std::int64_t> project_id;            // call log only
     std::optional<std::int64_t> job_id;                // call log only
@@ -47,6 +65,8 @@ struct AiCallOptions {
     std::optional<std::string> effort;                 // none: the provider's configured effort
     std::optional<std::chrono::milliseconds> timeout;  // none: 240 seconds
     std::stop_token cancel;
+    // Keeps `cancel` alive and linked when it is a child of a job's token.
+    std::shared_ptr<ChildCancellation> cancel_link;
     AiPauseHook pause_hook;  // empty outside jobs
     std::uint8_t priority = kNormalPriority;
 };

@@ -31,6 +31,8 @@ namespace vorlaquin::console_google {
 // Google's hosts of the Android Publisher API and of the OAuth token endpoint.
 inline constexpr std::string_view kPublisherHost = "androidpublisher.googleapis.com";
 inline constexpr std::string_view kTokenHost = "oauth2.googleapis.com";
+// Google's host of the Cloud Storage JSON API (the Play reports bucket).
+inline constexpr std::string_view kStorageHost = "storage.googleapis.com";
 
 struct PlayConfig {
     std::string api_base;     // ends in "/"
@@ -93,6 +95,7 @@ struct PlayEndpointOverrides {
     std::optional<std::string> api_base;
     std::optional<std::string> token_url;
     std::optional<std::string> reporting_base;
+    std::optional<std::string> storage_base;
 };
 
 // The engine's client of one account from the stored key text. The API and token overrides are
@@ -102,6 +105,13 @@ struct PlayEndpointOverrides {
 // InvalidInput "bad url '{}': {}", RefusedHost.
 Result<PlayClient, PlayError> build_play_client(const PlayEndpointOverrides& overrides,
                                                 std::string_view key_text);
+
+// The reports-bucket client of one account from the stored key text, with the storage read-only
+// scope and a 60-second time-out. A storage override must be https on Google's storage host, or a
+// loopback server; a token override, when set, is taken with it (on Google's token host, or on
+// loopback only when the storage base is). Errors as build_play_client's.
+Result<PlayStorageClient, PlayError> build_play_storage_client(
+    const PlayEndpointOverrides& overrides, std::string_view key_text);
 
 using QueryPairs = std::vector<std::pair<std::string, std::string>>;
 

@@ -1,9 +1,10 @@
 // The AI layer as the engine uses it. The provider interface (`AiProvider`), its error
 // (`AiError`), the identities (`AiProviderId`, `ProviderKind`), the fallback chain
 // (`ProviderChain`), the cool-down record (`ProviderLimits`), the concurrency pool (`AiPool`) and
-// the call-log wrapper (`CallLogProvider`) belong to libs/ai; the engine names them here. What
-// stays is the engine's side: what one provider object is built from (`AiProviderSetup`) and the
-// services that build back ends and read their errors (`AiProviderServices`).
+// the call-log wrapper (`CallLogProvider`) and what one provider object is built from
+// (`AiProviderSetup`) belong to libs/ai; the engine names them here. What stays is the engine's
+// side: the services that build back ends and read their errors (`AiProviderServices`), which
+// `ai_layer_services` (ai/ai_layer.hpp) implements over libs/ai.
 //
 // Every type here is safe to share between threads; handles are shared by reference count.
 #pragma once
@@ -19,6 +20,7 @@
 #include "vorlaquin/ai/call_log.hpp"
 #include "vorlaquin/ai/pool.hpp"
 #include "vorlaquin/ai/provider.hpp"
+#include "vorlaquin/ai/provider_factory.hpp"
 #include "vorlaquin/base/clock.hpp"
 #include "vorlaquin/engine/api_error.hpp"
 #include "vorlaquin/engine/wire/command_words.hpp"
@@ -29,6 +31,7 @@ using ai::AiError;
 using ai::AiErrorKind;
 using ai::AiPool;
 using ai::AiProvider;
+using ai::AiProviderSetup;
 using ai::CallLogProvider;
 using ai::kProviderKindCount;
 using ai::provider_display_name;
@@ -37,25 +40,6 @@ using ai::provider_kind_of;
 using ai::ProviderChain;
 using ai::ProviderKind;
 using ai::ProviderLimits;
-
-// What the provider layer builds one provider object from.
-struct AiProviderSetup {
-    AiProviderId id = AiProviderId::claude_code;
-    // From the settings only when they are for this provider: model, effort name, program path
-    // (the last for command-line agents only).
-    std::optional<std::string> model;
-    std::optional<std::string> effort;
-    std::optional<std::string> binary_path;
-    // Ollama and the two HTTP APIs.
-    std::optional<std::string> base_url;
-    std::optional<std::string> api_key;
-    std::uint32_t output_limit = 0;  // the HTTP APIs' max_tokens
-    // Ollama: where to look for its program.
-    std::optional<std::string> search_path;
-    std::optional<std::string> search_home;
-    // Gemini: its configuration folder. Grok: its home folder.
-    std::optional<std::filesystem::path> config_dir;
-};
 
 // What the engine asks of the AI layer. Thread-safe.
 class AiProviderServices {

@@ -70,6 +70,7 @@ inline constexpr std::string_view store_error = "store_error";
 inline constexpr std::string_view secret_store_error = "secret_store_error";
 inline constexpr std::string_view unsupported = "unsupported";
 inline constexpr std::string_view cancelled = "cancelled";
+inline constexpr std::string_view popularity_error = "popularity_error";
 }  // namespace codes
 
 // Messages of broken invariants shared by every locked database step.

@@ -29,10 +29,12 @@
 #include <shared_mutex>
 #include <stop_token>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "vorlaquin/base/clock.hpp"
+#include "vorlaquin/base/store.hpp"
 #include "vorlaquin/engine/ai_provider.hpp"
 #include "vorlaquin/engine/api_error.hpp"
 #include "vorlaquin/engine/events.hpp"
@@ -61,11 +63,17 @@ namespace vorlaquin::console_google {
 class PlayClient;
 }
 
+namespace vorlaquin::storage {
+struct ProjectRow;
+}
+
 namespace vorlaquin::engine {
 
 class Engine;
 class JobContext;
 class SearchLocks;
+struct PopularityCredentials;
+enum class PopularitySource : std::uint8_t;
 
 // The registry of per-search locks that makes concurrent callers of one store search take turns
 // (checks/snapshot.hpp).
@@ -128,6 +136,8 @@ struct ConsoleEndpoints {
     std::optional<std::string> asc_base_url;
     std::optional<std::string> play_base_url;
     std::optional<std::string> google_token_url;
+    // The Cloud Storage JSON API of the Play reports bucket.
+    std::optional<std::string> play_storage_url;
     std::optional<std::string> ads_base_url;
     std::optional<std::string> ads_token_url;
 };
@@ -172,6 +182,28 @@ struct ConsoleClients {
 // Drops the clients cached for `keychain_ref`, App Store Connect first, then Google Play; run when
 // an account is connected (again) or removed.
 void forget_console_client(ConsoleClients& clients, std::string_view keychain_ref);
+
+// Workflows of other subsystems that the console connections call, installed by the subsystem
+// that builds each. A hook left empty is not built yet: its callers answer `unsupported`
+// "<hook name> is not available yet" (see consoles/connection_hooks.hpp).
+struct ConnectionWorkflows {
+    // Finds the project's app in the connected consoles, links the project and records its
+    // listing changes.
+    std::function<ApiStatus(Engine&, const storage::ProjectRow&)> sync_project_console;
+    // The store analytics sync of the project named by the id text; gives the project id.
+    std::function<ApiResult<std::int64_t>(Engine&, std::string_view project_id)>
+        sync_store_analytics;
+    // The popularity sources of resolved Apple Ads or Google Ads planner credentials (one each).
+    std::function<ApiResult<PopularityProviders>(Engine&, const PopularityCredentials&)>
+        build_popularity_provider;
+    // Removes the source's account, fetch records and secret, then reloads the sources.
+    std::function<ApiStatus(Engine&, PopularitySource)> disconnect_popularity_source;
+    // Imports a popularity file's readings as the `imported` source of the store (and country).
+    std::function<ApiStatus(Engine&, std::string_view file_name, std::string_view content,
+                            Store store, std::optional<std::int64_t> project_id,
+                            std::optional<std::string_view> country)>
+        fetch_project_popularity;
+};
 
 // A keyed cache of computed results: text key to a shared, read-only result. Each entry keeps its
 // own type; a look-up with another type finds nothing. Filled lazily by the views and workflows
@@ -273,6 +305,7 @@ struct EngineConfig {
     // until that subsystem is connected, and then only the extra providers are registered.
     std::function<ApiStatus(Engine&)> popularity_loader;
     PopularityProviders extra_popularity_providers;
+    ConnectionWorkflows connection_workflows;
     storage::DbHandle db;
     std::shared_ptr<DataBundleSource> data_bundle;
     std::shared_ptr<SecretStore> secrets;
@@ -322,6 +355,7 @@ class Engine {
     void replace_popularity_providers(PopularityProviders providers);
     const PopularityProviders extra_popularity_providers;
     const std::function<ApiStatus(Engine&)> popularity_loader;
+    const ConnectionWorkflows connection_workflows;
 
     AiPool ai_pool;
     const std::shared_ptr<AiProviderServices> ai_providers;
@@ -365,8 +399,9 @@ class Engine {
     std::stop_token shutdown_token() const { return shutdown_.get_token(); }
     void request_shutdown() { shutdown_.request_stop(); }
 
-    // The body that runs tasks of `task_index`. Bodies not built yet fail their job with a message
-    // that says so; later work installs real bodies with `set_job_body` before the pump starts.
+    // The body that runs tasks of `task_index`. The engine starts with the workflows' own bodies
+    // (src/jobs/job_bodies.cpp); a task without one fails its job with a message that says so.
+    // `set_job_body` replaces a body (tests, later work) before the pump starts.
     JobBody job_body(std::size_t task_index) const;
     void set_job_body(std::size_t task_index, JobBody body);
 

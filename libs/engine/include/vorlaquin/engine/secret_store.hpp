@@ -78,6 +78,12 @@ class KeychainSecretStore final : public SecretStore {
     std::shared_ptr<KeychainBackend> backend_;
 };
 
+// A new keychain reference: `prefix`, ".", and 24 lower-case hex digits of 12 random bytes from
+// the operating system's entropy source (OpenSSL's RAND_bytes). Should that source fail, the
+// bytes are the wall-clock nanoseconds since the Unix epoch (64-bit little-endian) and 4 zero
+// bytes. Never fails.
+std::string new_keychain_ref(std::string_view prefix);
+
 // Item text codec: URL-safe base64 without padding; anything else (standard alphabet, padding,
 // stray characters, an impossible length) is corrupt.
 std::string encode_item_text(std::string_view bytes);

@@ -10,6 +10,10 @@ using storage::Connection;
 
 ApiResult<storage::ProjectRow> resolve_project(Engine& engine, std::string_view project_id) {
     const std::int64_t id = VQ_TRY(parse_id("project", project_id));
+    return load_project(engine, id);
+}
+
+ApiResult<storage::ProjectRow> load_project(Engine& engine, std::int64_t id) {
     return with_db(engine, [&](Connection& conn) { return storage::read_project(conn, id); });
 }
 

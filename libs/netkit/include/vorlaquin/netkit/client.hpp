@@ -105,9 +105,9 @@ struct RequestSpec {
     HeaderList headers;               // sent in order; a name given twice is sent twice
     std::optional<std::string> body;  // sent unchanged; no content type is added
     HttpMethod method = HttpMethod::Get;
-    // Stop reading the body once it holds more than this many bytes: the response then keeps the
-    // first max_body + 1 bytes and sets body_over_limit. None: read it all.
-    std::optional<std::size_t> max_body;
+    // The most response body bytes (after content decoding) kept: the transfer stops as soon as
+    // the body would pass it, and the response comes back with `body_too_large` set and no body.
+    std::optional<std::size_t> max_body_bytes;
 
     RequestSpec() = default;
     explicit RequestSpec(std::string url) : url(std::move(url)) {}
@@ -123,8 +123,9 @@ struct HttpResponse {
     std::string body;                     // empty for 403, 429 and 503 from send_once
     std::optional<Duration> retry_after;  // the Retry-After header in seconds, when usable
     std::uint16_t status = 0;
-    HeaderList headers;            // of the final response, names as the server wrote them
-    bool body_over_limit = false;  // the body passed the request's max_body and was cut there
+    HeaderList headers;  // of the final response, names as the server wrote them
+    // The body passed the request's `max_body_bytes`; `body` is then empty.
+    bool body_too_large = false;
 };
 
 // The URL the spec addresses, query pairs appended ("&" after an existing query; no "?" when the

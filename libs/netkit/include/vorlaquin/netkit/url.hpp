@@ -5,6 +5,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -28,5 +29,15 @@ Result<UrlParts, std::string> parse_url(std::string_view text);
 // path, an absolute path, "//host/..." or a whole URL), in the parser's normal form; or the
 // parser's reason.
 Result<std::string, std::string> resolve_url(std::string_view base, std::string_view reference);
+
+// `text` as one path segment: every byte but the unreserved ASCII letters, digits, "-", ".", "_"
+// and "~" becomes "%XX" (capital hex), a "/" included.
+std::string encode_path_segment(std::string_view text);
+
+// The base URL (in normal form) with an empty last path segment dropped and `segments` appended,
+// each as one encoded segment; its query and fragment are dropped. The parser's reason when the
+// base does not parse or has no host to hang a path on.
+Result<std::string, std::string> append_path_segments(std::string_view base,
+                                                      std::span<const std::string_view> segments);
 
 }  // namespace vorlaquin::netkit

@@ -97,7 +97,8 @@ Result<std::string, PopularityError> normalize_customer_id(std::string_view text
 // "no randomness: {}" with the system's text.
 Result<std::string, PopularityError> random_token(std::size_t count);
 
-// The form-decoded value of the first query pair of `url` whose decoded name is `name`.
+// The form-decoded value of the first query pair of `url` whose decoded name is `name`; decoded
+// bytes that are not UTF-8 become U+FFFD.
 std::optional<std::string> query_param(std::string_view url, std::string_view name);
 
 }  // namespace vorlaquin::popularity

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <list>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -167,6 +168,9 @@ Status Row::read(int first, T&... out) const {
     return status;
 }
 
+// The refusal of a text parameter that is not valid UTF-8.
+inline constexpr std::string_view not_utf8_text = "text is not valid UTF-8";
+
 // A prepared statement (RAII). From `Connection::cached` it returns to the cache when released.
 class Statement {
   public:
@@ -183,7 +187,11 @@ class Statement {
     Status bind_null(int index);
     Status bind_int64(int index, std::int64_t value);
     Status bind_double(int index, double value);
+    // Text that is not valid UTF-8 is refused with InvalidInput `not_utf8_text`, so no statement
+    // ever writes what the column readers would refuse to read back.
     Status bind_text(int index, std::string_view value);
+    // Bytes as a BLOB; empty bytes are a zero-length BLOB, not NULL.
+    Status bind_blob(int index, std::span<const std::uint8_t> bytes);
 
     // Steps once: true when a row is available (read it with `row()`), false when done.
     StorageResult<bool> step();
@@ -222,6 +230,7 @@ Status bind_param(Statement& st, int index, std::nullopt_t);
 Status bind_param(Statement& st, int index, UtcTime value);                // Unix milliseconds
 Status bind_param(Statement& st, int index, Day value);                    // 'YYYY-MM-DD'
 Status bind_param(Statement& st, int index, const nlohmann::json& value);  // compact JSON text
+Status bind_param(Statement& st, int index, const std::vector<std::uint8_t>& bytes);  // BLOB
 template <class T>
 Status bind_param(Statement& st, int index, const std::optional<T>& value) {
     if (!value) return st.bind_null(index);
@@ -311,10 +320,11 @@ StorageResult<T> found_or(StorageResult<std::optional<T>> row, std::string_view 
     return std::move(**row);
 }
 
-// Turns a constraint failure of `result` into Conflict(message); other failures pass through.
+// Turns a UNIQUE failure of `result` into Conflict(message); other failures (a CHECK, a missing
+// parent row) pass through, so they are never reported as a duplicate.
 template <class T>
-StorageResult<T> constraint_as_conflict(StorageResult<T> result, std::string_view message) {
-    if (!result && result.error().is_constraint_violation()) {
+StorageResult<T> unique_violation_as_conflict(StorageResult<T> result, std::string_view message) {
+    if (!result && result.error().is_unique_violation()) {
         return unexpected(StorageError::conflict(std::string(message)));
     }
     return result;

@@ -81,6 +81,9 @@ struct StorageError {
     // True for a failed statement whose primary SQLite result code is CONSTRAINT (unique, check,
     // not null, foreign key ...).
     bool is_constraint_violation() const;
+    // The same, narrowed to a UNIQUE index or constraint, or to a FOREIGN KEY.
+    bool is_unique_violation() const;
+    bool is_foreign_key_violation() const;
 
     static StorageError sqlite(int extended_code, std::string text);
     static StorageError access(Database failure);

@@ -4,9 +4,12 @@
 //
 // Writes run on the writer connection the caller holds (under the engine's lock); reads may also
 // run on a read-only connection. Failures: InvalidInput "keyword must not be empty" for a blank
-// label, Conflict "keyword '{label}' already exists" when the project already has the label
-// (ignoring ASCII case), NotFound "keyword {id} not found", and `Database` for everything else
-// (including a stored source or section word this program does not know).
+// label and "keyword is longer than 200 characters" for a long one (both before the table is
+// touched), Conflict "keyword '{label}' already exists" only when the project already has the label
+// (ignoring ASCII case), NotFound "project {id} not found" when inserting into a project that does
+// not exist, NotFound "keyword {id} not found", and `Database` for everything else (including a
+// stored source or section word this program does not know). A label that is not UTF-8 is refused
+// by the statement layer (InvalidInput "text is not valid UTF-8").
 #pragma once
 
 #include <array>
@@ -48,6 +51,9 @@ struct KeywordRow {
 
     bool operator==(const KeywordRow&) const = default;
 };
+
+// The most characters a label may have after trimming (the table's CHECK).
+inline constexpr std::size_t keyword_label_limit = 200;
 
 inline constexpr std::string_view keyword_columns =
     "id, project_id, label, source, section, hidden, created_at, updated_at, english_only";

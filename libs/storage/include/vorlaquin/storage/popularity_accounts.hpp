@@ -37,6 +37,10 @@ struct PopularityAccountRow {
 inline constexpr std::string_view popularity_account_columns =
     "id, label, identity, keychain_ref, status, last_tested_at, created_at, updated_at, source";
 
+// The name a source's account goes by where it has no other: "AppleAds", "GoogleAdsPlanner",
+// "Imported".
+std::string_view popularity_account_name(PopularitySource source);
+
 StorageResult<PopularityAccountRow> popularity_account_from_row(const Row& row, int first = 0);
 
 // Connects the source's account, or replaces the label, identity (stored unchanged) and keychain

@@ -31,6 +31,10 @@ StorageResult<std::optional<nlohmann::json>> read_setting(Connection& conn, std:
 // Stores `value` as compact JSON under the trimmed key; updated_at moves to `now` on every save.
 Status save_setting(Connection& conn, std::string_view key, const nlohmann::json& value,
                     UtcTime now);
+// Stores JSON text written by the caller (a document whose member order matters) under the
+// trimmed key; text that is not JSON fails the table's check and is refused.
+Status save_setting_text(Connection& conn, std::string_view key, std::string_view json_text,
+                         UtcTime now);
 // True when a row was deleted (the key is bound unchanged).
 StorageResult<bool> delete_setting(Connection& conn, std::string_view key);
 
@@ -43,5 +47,8 @@ StorageResult<std::optional<std::uint8_t>> read_auto_check_hour(Connection& conn
 Status save_auto_check_hour(Connection& conn, std::optional<std::uint8_t> hour, UtcTime now);
 // The stored list of country codes (unvalidated); absent: empty.
 StorageResult<std::vector<std::string>> read_default_markets(Connection& conn, Store store);
+// Stores the list as given, as a JSON array of texts.
+Status save_default_markets(Connection& conn, Store store, const std::vector<std::string>& markets,
+                            UtcTime now);
 
 }  // namespace vorlaquin::storage

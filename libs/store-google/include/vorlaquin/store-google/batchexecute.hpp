@@ -16,6 +16,7 @@
 
 #include "vorlaquin/base/result.hpp"
 #include "vorlaquin/store-google/errors.hpp"
+#include "vorlaquin/store-google/lazy_json.hpp"
 
 namespace vorlaquin::store_google {
 
@@ -29,9 +30,9 @@ struct RpcCall {
 
 struct RpcEnvelope {
     std::string rpc_id;
-    std::shared_ptr<const nlohmann::json> payload;  // null when absent or not JSON
-    bool payload_missing = true;                    // how the store refuses a call
-    std::int64_t error_code = -1;                   // the store's code, -1 when none
+    LazyJson payload;              // null when absent or not JSON
+    bool payload_missing = true;   // how the store refuses a call
+    std::int64_t error_code = -1;  // the store's code, -1 when none
     std::optional<std::string> tag;
 };
 

@@ -18,6 +18,7 @@
 #include "vorlaquin/base/app_summary.hpp"
 #include "vorlaquin/base/result.hpp"
 #include "vorlaquin/store-google/errors.hpp"
+#include "vorlaquin/store-google/lazy_json.hpp"
 
 namespace vorlaquin::store_google {
 
@@ -33,15 +34,17 @@ struct PlayDetails {
     friend bool operator==(const PlayDetails&, const PlayDetails&) = default;
 };
 
-// One keyed script block of a page. The data is shared and never changed.
+// One keyed script block of a page. The data is shared and never changed; its tree is built on
+// first use, so a reader pays only for the blocks it reads.
 struct DataBlock {
     std::string key;  // at most 31 bytes
-    std::shared_ptr<const nlohmann::json> data;
+    LazyJson data;
 };
 
 // The keyed blocks of a page in page order. `page_kind` ("search", "details") only names the page
 // in errors: NoDataBlocks when no keyed block is found (a consent or captcha page), BadDataBlock
-// when a keyed block's data is empty or not JSON (the whole page fails).
+// when a keyed block's data is empty or not JSON (the whole page fails). Every block is checked
+// here; none is turned into a tree.
 Result<std::vector<DataBlock>, PlayStoreError> collect_data_blocks(std::string_view page,
                                                                    std::string_view page_kind);
 

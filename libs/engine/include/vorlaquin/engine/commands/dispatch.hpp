@@ -17,6 +17,10 @@ namespace vorlaquin::engine {
 
 ApiStatus dispatch_action(Engine& engine, const Action& action, CommandOrigin origin);
 
+// `internal` "{wire name} reached the wrong dispatch handler": a command routed to a handler group
+// that does not own it.
+ApiError wrong_handler_error(ActionKind kind);
+
 // The five commands whose work lies with the host or the MCP-over-HTTP settings (see
 // `is_host_system_command`), routed without the gate and without an announcement. Any other
 // command is an `internal` error.

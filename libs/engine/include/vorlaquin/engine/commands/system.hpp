@@ -1,6 +1,7 @@
-// The system commands built so far: the job commands (`job.stop`, `job.resume`, `jobs.clear`) and
-// the host's update commands (`updates.check`, `updates.install`), which with `mcp.http.set`,
-// `mcp.http.rotate` and `feedback.send` go to the host rather than through the dispatcher.
+// The system commands built so far: the job commands (`job.stop`, `job.resume`, `jobs.clear`),
+// the settings save (`settings.save`) and the host's update commands (`updates.check`,
+// `updates.install`), which with `mcp.http.set`, `mcp.http.rotate` and `feedback.send` go to the
+// host rather than through the dispatcher.
 //
 // They behave the same for every origin; the agent gate has run before them. Commands whose
 // handling is not built yet answer `unsupported` "<wire name> is not available yet". Synchronous:
@@ -18,6 +19,10 @@ namespace vorlaquin::engine {
 HandlerResult run_command(Engine& engine, const JobStop& command);
 HandlerResult run_command(Engine& engine, const JobResume& command);
 HandlerResult run_command(Engine& engine, const JobsClear& command);
+// Saves the patch under the database lock (`apply_settings_patch`; a refusal or failure is
+// returned unchanged and nothing else happens), then applies the new document to the engine and
+// wakes the job pump.
+HandlerResult run_command(Engine& engine, const SettingsSave& command);
 
 // Whether the command goes to `dispatch_system` rather than through the dispatcher.
 bool is_host_system_command(ActionKind kind);

@@ -28,6 +28,10 @@ class Engine;
 // id, `not_found` "project {id} not found" for a missing project.
 ApiResult<storage::ProjectRow> resolve_project(Engine& engine, std::string_view project_id);
 
+// The stored project `id`, read under the database lock; a missing project is the storage layer's
+// `not_found`. AI jobs load their project with it first.
+ApiResult<storage::ProjectRow> load_project(Engine& engine, std::int64_t id);
+
 // The project that tracks this app of this store, or none.
 ApiResult<std::optional<storage::ProjectRow>> find_tracking_project(Engine& engine, Store store,
                                                                     std::string_view store_app_id);

@@ -82,8 +82,9 @@ DecodeError invalid_length(std::size_t length, std::string_view expected);
 std::string elements_in_sequence(std::size_t count);
 // "`a`", "`a` or `b`", "one of `a`, `b`, `c`".
 std::string expected_names(std::span<const std::string_view> names);
-// "floating point" number text: shortest form that reads back exactly, never with an exponent,
-// always with a decimal point (180.0, 0.0000001).
+// "floating point" number text: the shortest digits that read back exactly. From 1e-7 to below
+// 1e21 written out with a decimal point (180.0, 0.0000001, 18446744073709552000.0), beyond that
+// with an exponent (1e+300, 2.5e-8).
 std::string fraction_text(double d);
 
 // Reads `value` as a T, whole or not at all.

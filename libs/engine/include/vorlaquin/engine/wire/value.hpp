@@ -87,15 +87,18 @@ struct Member {
     friend bool operator==(const Member&, const Member&) = default;
 };
 
-// Parses JSON text, keeping member order and repeated members. The error is a parser message.
+// Parses JSON text, keeping member order and repeated members. The error is a parser message, or
+// the refusal of text nested deeper than the limit every reader of outside JSON keeps
+// (`json_max_depth`, base/json.hpp).
 Result<Value, std::string> parse_value(std::string_view text);
 
 // Compact JSON text (no white space), members in the Value's order.
 std::string to_text(const Value& value);
 
 // Bridges to nlohmann for callers that already hold parsed JSON. A parsed nlohmann object has
-// unique keys in ascending order, so a Value made from it has them too.
-Value from_json(const nlohmann::json& json);
+// unique keys in ascending order, so a Value made from it has them too. `from_json` refuses a value
+// nested deeper than `json_max_depth` with the same text as `parse_value`.
+Result<Value, std::string> from_json(const nlohmann::json& json);
 nlohmann::ordered_json to_ordered_json(const Value& value);
 
 }  // namespace vorlaquin::engine::wire

@@ -1,0 +1,66 @@
+#include "vorlaquin/ai/provider_factory.hpp"
+
+#include "vorlaquin/ai/claude_code.hpp"
+#include "vorlaquin/ai/discovery.hpp"
+
+namespace vorlaquin::ai {
+
+namespace {
+
+// A back end of another version: every call fails as not installed, so chains pass it by.
+class UnbuiltProvider final : public AiProvider {
+  public:
+    explicit UnbuiltProvider(AiProviderId id) : id_(id) {}
+
+    AiProviderId id() const override { return id_; }
+    bool capability_flag() const override {
+        return id_ != AiProviderId::opencode && id_ != AiProviderId::gemini &&
+               id_ != AiProviderId::cursor && id_ != AiProviderId::grok &&
+               id_ != AiProviderId::antigravity && id_ != AiProviderId::openrouter;
+    }
+    bool sees_images() const override { return provider_sees_images(id_); }
+    std::vector<AiInstallation> find_installation() const override { return {}; }
+    Result<CliAccountStatus, AiError> account_status(std::stop_token) const override {
+        return unexpected(error());
+    }
+    Result<std::vector<ModelEntry>, AiError> list_models(std::stop_token) const override {
+        return unexpected(error());
+    }
+    std::vector<std::string> efforts(const std::optional<std::string>&) const override {
+        return {};
+    }
+    Result<AiAnswer, AiError> run(const AiRequest&, std::stop_token) const override {
+        return unexpected(error());
+    }
+    // Says why it cannot be used, whether or not its program is installed.
+    ProviderStatus status(std::stop_token) const override {
+        ProviderStatus out;
+        out.provider = id_;
+        out.failure = ai_failure(error());
+        return out;
+    }
+
+  private:
+    AiError error() const {
+        return AiError{
+            "this version cannot run " + std::string(provider_display_name(id_)) + " yet", false,
+            AiErrorKind::not_installed, id_};
+    }
+    AiProviderId id_;
+};
+
+}  // namespace
+
+std::shared_ptr<AiProvider> make_provider(const AiProviderSetup& setup) {
+    if (setup.id == AiProviderId::claude_code) {
+        CliProviderSettings settings;
+        settings.program_path = setup.binary_path;
+        settings.model = setup.model;
+        settings.effort = setup.effort;
+        return std::make_shared<ClaudeCodeProvider>(
+            std::make_unique<CliProviderCore>(setup.id, std::move(settings)));
+    }
+    return std::make_shared<UnbuiltProvider>(setup.id);
+}
+
+}  // namespace vorlaquin::ai

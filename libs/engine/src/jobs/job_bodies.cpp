@@ -1,0 +1,30 @@
+#include "job_bodies.hpp"
+
+#include "vorlaquin/engine/search_terms/search_terms.hpp"
+
+namespace vorlaquin::engine {
+
+namespace {
+
+ApiStatus search_terms_body(Engine& engine, JobContext& ctx, JobTask task) {
+    const auto& refresh = std::get<tasks::SearchTerms>(task.value);
+    return refresh_search_terms(engine, ctx, refresh.project_id, refresh.days);
+}
+
+// Bodies that later work connects: until then a job of this task fails and says why.
+JobBody missing_body(std::size_t index) {
+    return [index](Engine&, JobContext&, JobTask) -> ApiStatus {
+        return unexpected(api_error(
+            codes::unsupported,
+            "this version cannot run \"" + std::string(job_task_tags()[index]) + "\" jobs yet"));
+    };
+}
+
+}  // namespace
+
+JobBody builtin_job_body(std::size_t task_index) {
+    if (task_index == JobTask{tasks::SearchTerms{}}.index()) return search_terms_body;
+    return missing_body(task_index);
+}
+
+}  // namespace vorlaquin::engine
