@@ -9,7 +9,7 @@ packages=(
     libre2-dev libvalijson-dev libicu-dev libhowardhinnant-date-dev libcurl4-openssl-dev libssl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     libsecret-1-dev gnome-keyring dbus dbus-daemon
-    libbrotli-dev libsimdjson-dev
+    libbrotli-dev libsimdjson-dev zlib1g-dev
 )
 
 missing=()

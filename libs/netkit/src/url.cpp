@@ -17,6 +17,9 @@ Result<UrlParts, std::string> parse_url(std::string_view text) {
     if (url.get(CURLUPART_HOST, host) == CURLUE_OK) parts.host = std::move(host);
     url.get(CURLUPART_PATH, parts.path);
     url.get(CURLUPART_QUERY, parts.query);
+    std::string userinfo;
+    parts.has_userinfo = url.get(CURLUPART_USER, userinfo) == CURLUE_OK ||
+                         url.get(CURLUPART_PASSWORD, userinfo) == CURLUE_OK;
     return parts;
 }
 

@@ -22,6 +22,16 @@ TEST(ParseUrl, GivesThePartsAsWritten) {
     auto bare = parse_url("https://example.test");
     ASSERT_TRUE(bare);
     EXPECT_EQ(bare->query, "");
+    EXPECT_FALSE(bare->has_userinfo);
+}
+
+TEST(ParseUrl, NotesAUserNameOrPassword) {
+    for (const char* text : {"https://user@example.test/a", "https://:secret@example.test/a",
+                             "http://user:pw@127.0.0.1:8080/a"}) {
+        auto got = parse_url(text);
+        ASSERT_TRUE(got) << text;
+        EXPECT_TRUE(got->has_userinfo) << text;
+    }
 }
 
 TEST(ParseUrl, RefusesTextThatIsNoAbsoluteUrl) {

@@ -16,8 +16,9 @@ namespace vorlaquin::netkit {
 struct UrlParts {
     std::string scheme;
     std::optional<std::string> host;
-    std::string path;   // "/" at least for hierarchical URLs; empty when the URL has none
-    std::string query;  // after "?", without the fragment; empty when absent
+    std::string path;           // "/" at least for hierarchical URLs; empty when the URL has none
+    std::string query;          // after "?", without the fragment; empty when absent
+    bool has_userinfo = false;  // a user name or a password (possibly empty) before the host
 };
 
 // The parts of an absolute URL, or the parser's reason ("Bad scheme", "Malformed input to a URL
