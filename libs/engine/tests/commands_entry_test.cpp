@@ -27,6 +27,7 @@ class SwitchableBundle final : public DataBundleSource {
         scoring->generic_words = words_;
         auto bundle = std::make_shared<DataBundle>();
         bundle->scoring = std::move(scoring);
+        bundle->prompts = std::make_shared<const ai::PromptPack>(ai::bundled_prompt_pack());
         return std::shared_ptr<const DataBundle>(std::move(bundle));
     }
     void set(std::vector<std::string> words, bool broken = false) {

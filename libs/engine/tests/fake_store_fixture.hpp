@@ -73,6 +73,7 @@ class FakeStoreFixture : public ::testing::Test {
         auto bundle = std::make_shared<DataBundle>();
         bundle->scoring = std::make_shared<const rules::ScoringTables>(std::move(adjusted));
         bundle->version = 3;
+        bundle->prompts = std::make_shared<const ai::PromptPack>(ai::bundled_prompt_pack());
 
         EngineConfig config;
         config.db = memory_db();

@@ -32,6 +32,7 @@ class EmbeddedBundle final : public DataBundleSource {
             auto bundle = std::make_shared<DataBundle>();
             bundle->scoring = std::move(*tables);
             bundle->version = embedded_bundle_version();
+            bundle->prompts = std::make_shared<const ai::PromptPack>(ai::bundled_prompt_pack());
             bundle_ = std::move(bundle);
         });
         if (!bundle_) return unexpected(error_);

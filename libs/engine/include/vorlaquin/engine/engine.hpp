@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "vorlaquin/base/clock.hpp"
+#include "vorlaquin/ai/prompt_pack.hpp"
 #include "vorlaquin/base/store.hpp"
 #include "vorlaquin/engine/ai_provider.hpp"
 #include "vorlaquin/engine/api_error.hpp"
@@ -94,6 +95,8 @@ inline constexpr std::string_view kListingCheckWordList = "listing_words";
 struct DataBundle {
     std::shared_ptr<const rules::ScoringTables> scoring;
     std::optional<AuditTables> audit;
+    // The prompt templates of the AI tasks; null when the bundle has none.
+    std::shared_ptr<const ai::PromptPack> prompts;
     // The bundle's version number (`est_bundle_version` of data/bundle.json), stamped on every
     // stored estimate; raised whenever the bundle's data changes.
     std::uint32_t version = 0;
