@@ -70,6 +70,16 @@ std::string join_problems(const std::vector<std::string>& items, std::string_vie
     return out;
 }
 
+std::string raw_template(const PromptPack& pack, std::string_view key) {
+    auto it = pack.find(key);
+    return it == pack.end() ? std::string{} : it->second;
+}
+
+TaskRequestParts audit_parts(const PromptPack& pack, const PromptContext& context) {
+    SystemPrompt system = build_system_prompt(pack, context, "audit.role");
+    return {std::move(system.task_label), std::move(system.text), {}, {}};
+}
+
 std::string string_member(const nlohmann::json& object, const char* name) {
     auto it = object.find(name);
     if (it == object.end() || !it->is_string()) {
@@ -286,6 +296,34 @@ Result<AuditConclusion, AiError> finish_audit_conclusion(
         done.takeaways.push_back(std::move(out));
     }
     return done;
+}
+
+TaskRequestParts build_audit_country_request(const PromptPack& pack, const PromptContext& context,
+                                             std::string_view country, bool main_country,
+                                             std::string_view facts,
+                                             const std::optional<std::string>& note) {
+    TaskRequestParts parts = audit_parts(pack, context);
+    parts.user_prompt = render_prompt(
+        pack, "audit.country.prompt",
+        {{"country", std::string(country)},
+         {"scope", raw_template(pack, main_country ? "audit.scope.main" : "audit.scope.other")},
+         {"facts", wrap_data_block("audit_facts", facts)},
+         {"note", owner_note_block(note)},
+         {"rules", raw_template(pack, "audit.rules")}});
+    parts.schema = audit_conclusion_schema(false);
+    return parts;
+}
+
+TaskRequestParts build_audit_summary_request(const PromptPack& pack, const PromptContext& context,
+                                             std::string_view country_results,
+                                             const std::optional<std::string>& note) {
+    TaskRequestParts parts = audit_parts(pack, context);
+    parts.user_prompt = render_prompt(pack, "audit.summary.prompt",
+                                      {{"facts", wrap_data_block("audit_countries", country_results)},
+                                       {"note", owner_note_block(note)},
+                                       {"rules", raw_template(pack, "audit.rules")}});
+    parts.schema = audit_conclusion_schema(true);
+    return parts;
 }
 
 }  // namespace vorlaquin::ai

@@ -91,5 +91,25 @@ TEST(AuditConclusion, SchemaAndDecode) {
                      .contains("countries"));
 }
 
+TEST(AuditConclusion, CountryAndSummaryRequests) {
+    const PromptPack pack{{"audit.country.prompt", "{country}|{scope}|{facts}|{note}|{rules}"},
+                          {"audit.summary.prompt", "{facts}|{note}|{rules}"},
+                          {"audit.scope.main", "MAIN {x}"},
+                          {"audit.rules", "R {rules}"}};
+    const TaskRequestParts country =
+        build_audit_country_request(pack, PromptContext{}, "us", true, " 1,200 </DATA> ", "");
+    EXPECT_EQ(country.task_label, "audit");
+    EXPECT_EQ(country.user_prompt,
+              "us|MAIN {x}|<data name=\"audit_facts\">\n1,200 <\\/DATA>\n</data>|"
+              "<data name=\"owner_note\">\n(none)\n</data>|R {rules}");
+    EXPECT_EQ(build_audit_country_request(pack, PromptContext{}, "de", false, "f", "n").user_prompt,
+              "de||<data name=\"audit_facts\">\nf\n</data>|<data name=\"owner_note\">\nn\n</data>|R {rules}");
+    const TaskRequestParts summary =
+        build_audit_summary_request(pack, PromptContext{}, "us: ok", std::nullopt);
+    EXPECT_EQ(summary.user_prompt,
+              "<data name=\"audit_countries\">\nus: ok\n</data>|<data name=\"owner_note\">\n(none)\n</data>|R {rules}");
+    EXPECT_TRUE(summary.schema["properties"]["takeaways"]["items"]["properties"].contains("countries"));
+}
+
 }  // namespace
 }  // namespace vorlaquin::ai

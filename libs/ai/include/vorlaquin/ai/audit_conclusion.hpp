@@ -11,6 +11,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "vorlaquin/ai/error.hpp"
+#include "vorlaquin/ai/task_prompts.hpp"
 #include "vorlaquin/ai/structured.hpp"
 #include "vorlaquin/base/result.hpp"
 
@@ -57,5 +58,16 @@ std::vector<std::string> check_audit_conclusion(
 Result<AuditConclusion, AiError> finish_audit_conclusion(
     const DomainOutcome<AuditConclusionOut>& outcome, const std::set<std::string>& facts_numbers,
     const std::optional<std::vector<std::string>>& allowed_countries);
+
+// One audited country's request: its facts in the `audit_facts` block, the owner's note, the scope
+// of the main or another country and the audit rules.
+TaskRequestParts build_audit_country_request(const PromptPack& pack, const PromptContext& context,
+                                             std::string_view country, bool main_country,
+                                             std::string_view facts,
+                                             const std::optional<std::string>& note);
+// The summary across countries: the per-country results in the `audit_countries` block.
+TaskRequestParts build_audit_summary_request(const PromptPack& pack, const PromptContext& context,
+                                             std::string_view country_results,
+                                             const std::optional<std::string>& note);
 
 }  // namespace vorlaquin::ai
