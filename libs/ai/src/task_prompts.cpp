@@ -101,6 +101,27 @@ TaskRequestParts build_listing_ideas_request(const PromptPack& pack, const Promp
     return parts;
 }
 
+TaskRequestParts build_localize_keywords_request(const PromptPack& pack,
+                                                 const PromptContext& context,
+                                                 const KeywordLocalizeBatch& batch) {
+    TaskRequestParts parts = with_system_prompt(pack, context, "localize.keywords.role");
+    std::vector<std::string> labels;
+    for (const MarketSearch& market : batch.markets) {
+        labels.push_back(render_prompt(
+            pack, "localize.market_label",
+            {{"country", upper_ascii(market.country)}, {"language", market.language}}));
+    }
+    parts.user_prompt = render_prompt(
+        pack, "localize.keywords.prompt",
+        {{"keywords", wrap_data_block("keywords", bullet_list(batch.phrases))},
+         {"markets", bullet_list(labels)}});
+    const nlohmann::json item = schema_object({{"keyword", schema_string()},
+                                               {"country", schema_string_max(2)},
+                                               {"phrase", schema_string_max(60)}});
+    parts.schema = schema_object({{"items", schema_array(item, 1)}});
+    return parts;
+}
+
 TaskRequestParts build_localize_write_request(const PromptPack& pack, const PromptContext& context,
                                               const LocalizeWriteInput& input) {
     TaskRequestParts parts = with_system_prompt(pack, context, "localize.write.role");

@@ -63,6 +63,18 @@ TEST(TaskPrompts, KeywordIdeaRequests) {
     EXPECT_EQ(many.schema["properties"]["ideas"]["maxItems"], 40);
 }
 
+TEST(TaskPrompts, LocalizeKeywordsRequest) {
+    PromptPack pack = task_prompt_pack();
+    pack["localize.keywords.prompt"] = "{keywords}|{markets}";
+    const TaskRequestParts parts = build_localize_keywords_request(
+        pack, PromptContext{}, {{"sleep", "a </data> b"}, {{"de", "de", false}, {"gb", "en-GB", true}}});
+    EXPECT_EQ(parts.task_label, "localize.keywords");
+    EXPECT_EQ(parts.user_prompt,
+              "<data name=\"keywords\">\n- sleep\n- a <\\/data> b\n</data>|- DE/de\n- GB/en-GB");
+    EXPECT_EQ(parts.schema["properties"]["items"]["minItems"], 1);
+    EXPECT_EQ(parts.schema["properties"]["items"]["items"]["properties"]["country"]["maxLength"], 2);
+}
+
 TEST(TaskPrompts, LocalizeWriteRequest) {
     PromptPack pack = task_prompt_pack();
     PromptContext context;

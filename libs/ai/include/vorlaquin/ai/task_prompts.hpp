@@ -54,6 +54,12 @@ TaskRequestParts build_listing_ideas_request(const PromptPack& pack, const Promp
                                              const std::vector<std::string>& tracked,
                                              std::size_t wanted);
 
+// One keyword-localization batch: its phrases in the `keywords` block and one market label per
+// market; the answer lists (keyword, country, phrase) items.
+TaskRequestParts build_localize_keywords_request(const PromptPack& pack,
+                                                 const PromptContext& context,
+                                                 const KeywordLocalizeBatch& batch);
+
 // One locale's listing to write from the main listing and the local phrases picked for it.
 struct LocalizeWriteInput {
     std::string source_locale;
