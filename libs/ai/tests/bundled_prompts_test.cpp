@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <regex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "vorlaquin/ai/prompt_pack.hpp"
@@ -63,6 +63,19 @@ const std::map<std::string, std::vector<std::string>>& bundled_prompt_variables(
     return vars;
 }
 
+// A left "{name}" placeholder: a brace, lower-case letters or underscores, a brace.
+bool holds_placeholder(std::string_view text) {
+    for (std::size_t open = text.find('{'); open != std::string_view::npos;
+         open = text.find('{', open + 1)) {
+        std::size_t end = open + 1;
+        while (end < text.size() && ((text[end] >= 'a' && text[end] <= 'z') || text[end] == '_')) {
+            ++end;
+        }
+        if (end > open + 1 && end < text.size() && text[end] == '}') return true;
+    }
+    return false;
+}
+
 TEST(BundledPrompts, HoldEveryRequiredKey) {
     const PromptPack pack = bundled_prompt_pack();
     EXPECT_EQ(missing_prompt_keys(pack, required_prompt_keys()), std::vector<std::string>{});
@@ -72,7 +85,6 @@ TEST(BundledPrompts, HoldEveryRequiredKey) {
 
 TEST(BundledPrompts, UseOnlyTheVariablesTheirTasksPass) {
     const PromptPack pack = bundled_prompt_pack();
-    const std::regex placeholder(R"(\{[a-z_]+\})");
     for (const auto& [key, text] : pack) {
         EXPECT_FALSE(text.empty()) << key;
         PromptVars vars;
@@ -84,7 +96,7 @@ TEST(BundledPrompts, UseOnlyTheVariablesTheirTasksPass) {
             }
         }
         const std::string rendered = render_prompt(pack, key, vars);
-        EXPECT_FALSE(std::regex_search(rendered, placeholder)) << key << ":\n" << rendered;
+        EXPECT_FALSE(holds_placeholder(rendered)) << key << ":\n" << rendered;
     }
 }
 
