@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "vorlaquin/ai/claude_code.hpp"
+#include "vorlaquin/ai/provider.hpp"
 #include "vorlaquin/ai/structured.hpp"
 #include "vorlaquin/rules/action_key.hpp"
 #include "vorlaquin/testkit/fake_claude.hpp"
@@ -103,7 +104,7 @@ TEST(TaskPrompts, LocalizeWriteRequest) {
               "G <data name=\"winners\">\n- sleep \u2192 schlaf\n</data> Nimbo, Calm");
 }
 
-TEST(TaskPrompts, BundledLocalizeWriteRequestIsAnsweredThroughClaude) {
+TEST(TaskPrompts, BundledLocalizeWriteRequestIsAnsweredThroughTheChain) {
     testkit::TempDir dir;
     testkit::FakeClaude fake{dir.path()};
     const std::filesystem::path runs = dir / "runs";
@@ -114,7 +115,9 @@ TEST(TaskPrompts, BundledLocalizeWriteRequestIsAnsweredThroughClaude) {
         AiProviderId::claude_code, std::move(settings),
         DiscoveryContext{"", std::nullopt, "/nonexistent"}, EnvList{{"PATH", "/usr/bin:/bin"}},
         system_process_runner());
-    ClaudeCodeProvider provider(std::move(core), runs);
+    // The chain the tasks call, with Claude Code as its one provider.
+    const ProviderChain chain({std::make_shared<ClaudeCodeProvider>(std::move(core), runs)},
+                              std::make_shared<ProviderLimits>());
     fake.set_help(testkit::full_claude_help());
     const nlohmann::json answer = {{"draft", {{"title", "Nimbo: Schlaf"},
                                               {"subtitle", "Ruhig einschlafen"},
@@ -135,7 +138,7 @@ TEST(TaskPrompts, BundledLocalizeWriteRequestIsAnsweredThroughClaude) {
     AiCallOptions options;
     const AiRequest request = new_ai_request(options, parts.task_label, parts.system_prompt,
                                              parts.user_prompt, parts.schema);
-    const auto got = ask_structured(provider, request, {});
+    const auto got = ask_structured(chain, request, {});
     ASSERT_TRUE(got.has_value()) << got.error().detail;
     EXPECT_EQ(*got, answer);
     EXPECT_TRUE(validate_answer(*got, parts.schema).empty());
