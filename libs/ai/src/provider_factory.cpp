@@ -2,6 +2,9 @@
 
 #include "vorlaquin/ai/claude_code.hpp"
 #include "vorlaquin/ai/discovery.hpp"
+#include "vorlaquin/ai/http_transport.hpp"
+#include "vorlaquin/ai/openrouter.hpp"
+#include "vorlaquin/netkit/api.hpp"
 
 namespace vorlaquin::ai {
 
@@ -49,6 +52,18 @@ class UnbuiltProvider final : public AiProvider {
     AiProviderId id_;
 };
 
+// A keyed API's address: the configured one when it is https on the official host or a local test
+// server, else the official one, so the key never goes anywhere else.
+std::string keyed_base_url(const std::optional<std::string>& configured, std::string_view official) {
+    if (!configured || configured->empty()) return std::string(official);
+    const std::string host = netkit::url_host(*configured);
+    if (netkit::is_loopback_host(host) ||
+        netkit::is_credential_host(*configured, netkit::url_host(official))) {
+        return *configured;
+    }
+    return std::string(official);
+}
+
 }  // namespace
 
 std::shared_ptr<AiProvider> make_provider(const AiProviderSetup& setup) {
@@ -59,6 +74,11 @@ std::shared_ptr<AiProvider> make_provider(const AiProviderSetup& setup) {
         settings.effort = setup.effort;
         return std::make_shared<ClaudeCodeProvider>(
             std::make_unique<CliProviderCore>(setup.id, std::move(settings)));
+    }
+    if (setup.id == AiProviderId::openrouter) {
+        OpenRouterConfig config{keyed_base_url(setup.base_url, kOpenRouterBaseUrl), setup.api_key};
+        return std::make_shared<OpenRouterProvider>(std::move(config), setup.model, setup.effort,
+                                                    make_provider_http_client());
     }
     return std::make_shared<UnbuiltProvider>(setup.id);
 }
