@@ -1,8 +1,10 @@
 #include "vorlaquin/ai/provider_factory.hpp"
 
+#include "vorlaquin/ai/anthropic_api.hpp"
 #include "vorlaquin/ai/claude_code.hpp"
 #include "vorlaquin/ai/discovery.hpp"
 #include "vorlaquin/ai/http_transport.hpp"
+#include "vorlaquin/ai/ollama.hpp"
 #include "vorlaquin/ai/openrouter.hpp"
 #include "vorlaquin/netkit/api.hpp"
 
@@ -79,6 +81,24 @@ std::shared_ptr<AiProvider> make_provider(const AiProviderSetup& setup) {
         OpenRouterConfig config{keyed_base_url(setup.base_url, kOpenRouterBaseUrl), setup.api_key};
         return std::make_shared<OpenRouterProvider>(std::move(config), setup.model, setup.effort,
                                                     make_provider_http_client());
+    }
+    if (setup.id == AiProviderId::anthropic_api) {
+        AnthropicApiConfig config{keyed_base_url(setup.base_url, kAnthropicBaseUrl), setup.api_key,
+                                  setup.model, setup.effort};
+        return std::make_shared<AnthropicApiProvider>(std::move(config),
+                                                      make_provider_http_client());
+    }
+    if (setup.id == AiProviderId::ollama) {
+        // The server is always the local one; only the engine's configuration moves it (tests).
+        OllamaConfig config{setup.base_url.value_or(""), setup.model, setup.effort};
+        if (!config.base_url.empty() && !netkit::is_loopback_host(netkit::url_host(config.base_url))) {
+            config.base_url.clear();
+        }
+        DiscoveryContext context = read_discovery_context();
+        if (setup.search_path) context.search_path = *setup.search_path;
+        if (setup.search_home) context.home = *setup.search_home;
+        return std::make_shared<OllamaProvider>(std::move(config), std::move(context),
+                                                make_provider_http_client());
     }
     return std::make_shared<UnbuiltProvider>(setup.id);
 }
