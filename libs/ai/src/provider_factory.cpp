@@ -3,6 +3,7 @@
 #include "vorlaquin/ai/anthropic_api.hpp"
 #include "vorlaquin/ai/claude_code.hpp"
 #include "vorlaquin/ai/discovery.hpp"
+#include "vorlaquin/ai/grok.hpp"
 #include "vorlaquin/ai/http_transport.hpp"
 #include "vorlaquin/ai/ollama.hpp"
 #include "vorlaquin/ai/openrouter.hpp"
@@ -69,13 +70,18 @@ std::string keyed_base_url(const std::optional<std::string>& configured, std::st
 }  // namespace
 
 std::shared_ptr<AiProvider> make_provider(const AiProviderSetup& setup) {
+    CliProviderSettings settings;
+    settings.program_path = setup.binary_path;
+    settings.model = setup.model;
+    settings.effort = setup.effort;
+    settings.allow_api_billing = setup.allow_api_billing;
     if (setup.id == AiProviderId::claude_code) {
-        CliProviderSettings settings;
-        settings.program_path = setup.binary_path;
-        settings.model = setup.model;
-        settings.effort = setup.effort;
         return std::make_shared<ClaudeCodeProvider>(
             std::make_unique<CliProviderCore>(setup.id, std::move(settings)));
+    }
+    if (setup.id == AiProviderId::grok) {
+        return std::make_shared<GrokProvider>(
+            std::make_unique<CliProviderCore>(setup.id, std::move(settings)), setup.config_dir);
     }
     if (setup.id == AiProviderId::openrouter) {
         OpenRouterConfig config{keyed_base_url(setup.base_url, kOpenRouterBaseUrl), setup.api_key};

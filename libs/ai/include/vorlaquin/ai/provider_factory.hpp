@@ -24,6 +24,8 @@ struct AiProviderSetup {
     std::optional<std::string> model;
     std::optional<std::string> effort;
     std::optional<std::string> binary_path;
+    // Command-line agents: may the program sign in with a pay-per-use API key.
+    bool allow_api_billing = false;
     // Ollama and the two HTTP APIs.
     std::optional<std::string> base_url;
     std::optional<std::string> api_key;
