@@ -1,9 +1,8 @@
 #include "vorlaquin/ai/grok.hpp"
 
-#include <system_error>
-
 #include <nlohmann/json.hpp>
 
+#include "vorlaquin/ai/agent_account.hpp"
 #include "vorlaquin/ai/cli_args.hpp"
 #include "vorlaquin/ai/run_dir.hpp"
 #include "vorlaquin/base/json.hpp"
@@ -13,19 +12,10 @@ namespace vorlaquin::ai {
 
 namespace {
 
-constexpr std::string_view kGrokKeyVariable = "XAI_API_KEY";
-constexpr std::string_view kGrokSignInHint = "Run `grok login` once in Terminal.";
+constexpr AgentSignIn kGrokSignIn{"auth.json", "xAI account", "XAI_API_KEY",
+                                  "Run `grok login` once in Terminal."};
 
 }  // namespace
-
-std::optional<std::string> snapshot_value(const EnvList& snapshot, std::string_view name) {
-    std::optional<std::string> found;
-    for (const auto& [key, value] : snapshot) {
-        if (key == name) found = value;
-    }
-    if (found && found->empty()) return std::nullopt;
-    return found;
-}
 
 GrokProvider::GrokProvider(std::unique_ptr<CliProviderCore> core,
                            std::optional<std::filesystem::path> config_dir,
@@ -36,26 +26,8 @@ std::vector<AiInstallation> GrokProvider::find_installation() const {
     return list_cli_installations(*core_);
 }
 
-std::optional<std::string> GrokProvider::api_key() const {
-    return snapshot_value(core_->snapshot(), kGrokKeyVariable);
-}
-
 CliAccountStatus GrokProvider::read_account() const {
-    CliAccountStatus status;
-    std::error_code ec;
-    if (config_dir_ && std::filesystem::is_regular_file(*config_dir_ / "auth.json", ec)) {
-        status.signed_in = true;
-        status.label = "xAI account";
-        return status;
-    }
-    if (api_key()) {
-        status.signed_in = true;
-        status.api_billing = true;
-        status.label = std::string(kGrokKeyVariable);
-        return status;
-    }
-    status.detail = std::string(kGrokSignInHint);
-    return status;
+    return read_agent_sign_in(kGrokSignIn, config_dir_, core_->snapshot());
 }
 
 Result<CliAccountStatus, AiError> GrokProvider::account_status(std::stop_token) const {
@@ -85,9 +57,7 @@ Result<AiAnswer, AiError> GrokProvider::run(const AiRequest& request,
     run.cwd = dir.path().native();
     run.time_limit = request.timeout;
     // The pay-per-use key reaches the program only when it is what the sign-in rests on.
-    if (account.api_billing) {
-        if (auto key = api_key()) run.extra_env.emplace_back(std::string(kGrokKeyVariable), *key);
-    }
+    run.extra_env = agent_key_env(kGrokSignIn, account, core_->snapshot());
     const RunOutput output = VQ_TRY(run_cli_program(*core_, run, cancel));
     if (output.exit_code != 0) {
         return unexpected(classify_cli_failure(AiProviderId::grok, output.exit_code,

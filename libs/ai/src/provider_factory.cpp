@@ -3,6 +3,7 @@
 #include "vorlaquin/ai/anthropic_api.hpp"
 #include "vorlaquin/ai/claude_code.hpp"
 #include "vorlaquin/ai/discovery.hpp"
+#include "vorlaquin/ai/gemini.hpp"
 #include "vorlaquin/ai/grok.hpp"
 #include "vorlaquin/ai/http_transport.hpp"
 #include "vorlaquin/ai/ollama.hpp"
@@ -78,6 +79,10 @@ std::shared_ptr<AiProvider> make_provider(const AiProviderSetup& setup) {
     if (setup.id == AiProviderId::claude_code) {
         return std::make_shared<ClaudeCodeProvider>(
             std::make_unique<CliProviderCore>(setup.id, std::move(settings)));
+    }
+    if (setup.id == AiProviderId::gemini) {
+        return std::make_shared<GeminiProvider>(
+            std::make_unique<CliProviderCore>(setup.id, std::move(settings)), setup.config_dir);
     }
     if (setup.id == AiProviderId::grok) {
         return std::make_shared<GrokProvider>(

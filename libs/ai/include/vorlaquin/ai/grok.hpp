@@ -32,14 +32,10 @@ class GrokProvider final : public AiProvider {
 
   private:
     CliAccountStatus read_account() const;
-    std::optional<std::string> api_key() const;
 
     std::unique_ptr<CliProviderCore> core_;
     std::optional<std::filesystem::path> config_dir_;
     std::optional<std::filesystem::path> run_root_;
 };
-
-// A variable of the environment snapshot when it is set and not empty.
-std::optional<std::string> snapshot_value(const EnvList& snapshot, std::string_view name);
 
 }  // namespace vorlaquin::ai
