@@ -2,6 +2,7 @@
 
 #include "vorlaquin/ai/anthropic_api.hpp"
 #include "vorlaquin/ai/claude_code.hpp"
+#include "vorlaquin/ai/codex.hpp"
 #include "vorlaquin/ai/discovery.hpp"
 #include "vorlaquin/ai/gemini.hpp"
 #include "vorlaquin/ai/grok.hpp"
@@ -78,6 +79,10 @@ std::shared_ptr<AiProvider> make_provider(const AiProviderSetup& setup) {
     settings.allow_api_billing = setup.allow_api_billing;
     if (setup.id == AiProviderId::claude_code) {
         return std::make_shared<ClaudeCodeProvider>(
+            std::make_unique<CliProviderCore>(setup.id, std::move(settings)));
+    }
+    if (setup.id == AiProviderId::codex) {
+        return std::make_shared<CodexProvider>(
             std::make_unique<CliProviderCore>(setup.id, std::move(settings)));
     }
     if (setup.id == AiProviderId::gemini) {
