@@ -3,11 +3,13 @@
 #include "vorlaquin/ai/anthropic_api.hpp"
 #include "vorlaquin/ai/claude_code.hpp"
 #include "vorlaquin/ai/codex.hpp"
+#include "vorlaquin/ai/cursor.hpp"
 #include "vorlaquin/ai/discovery.hpp"
 #include "vorlaquin/ai/gemini.hpp"
 #include "vorlaquin/ai/grok.hpp"
 #include "vorlaquin/ai/http_transport.hpp"
 #include "vorlaquin/ai/ollama.hpp"
+#include "vorlaquin/ai/opencode.hpp"
 #include "vorlaquin/ai/openrouter.hpp"
 #include "vorlaquin/netkit/api.hpp"
 
@@ -83,6 +85,14 @@ std::shared_ptr<AiProvider> make_provider(const AiProviderSetup& setup) {
     }
     if (setup.id == AiProviderId::codex) {
         return std::make_shared<CodexProvider>(
+            std::make_unique<CliProviderCore>(setup.id, std::move(settings)));
+    }
+    if (setup.id == AiProviderId::cursor) {
+        return std::make_shared<CursorProvider>(
+            std::make_unique<CliProviderCore>(setup.id, std::move(settings)));
+    }
+    if (setup.id == AiProviderId::opencode) {
+        return std::make_shared<OpenCodeProvider>(
             std::make_unique<CliProviderCore>(setup.id, std::move(settings)));
     }
     if (setup.id == AiProviderId::gemini) {

@@ -103,7 +103,7 @@ TEST(ConnectionTest, AChainFallsBackToAUsableProvider) {
 }
 
 TEST(MakeProvider, BackEndsOfAnotherVersionFailAsNotInstalled) {
-    for (const P id : {P::cursor, P::opencode, P::antigravity}) {
+    for (const P id : {P::antigravity}) {
         const auto provider = make_provider(AiProviderSetup{id});
         EXPECT_EQ(provider->id(), id);
         EXPECT_EQ(provider->sees_images(), provider_sees_images(id));
