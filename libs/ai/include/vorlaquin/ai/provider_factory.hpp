@@ -1,9 +1,6 @@
 // Building the provider object of one AI back end from what the engine resolved for it (settings,
 // key, folders). A provider object never changes once built; the engine builds new ones when the
 // settings or keys change.
-//
-// Back ends that this version cannot run yet are still built: their calls fail as not installed
-// ("this version cannot run {name} yet"), so a chain falls through to the next provider.
 #pragma once
 
 #include <cstdint>
