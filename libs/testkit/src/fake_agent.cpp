@@ -36,7 +36,9 @@ FakeAgent::FakeAgent(const fs::path& folder, std::string_view program)
                                "for a in \"$@\"; do printf '%s\\n' \"$a\" >> \"$F/args\"; done\n"
                                "pwd > \"$F/cwd\"\n"
                                "ls -A | sort > \"$F/cwd_files\"\n"
-                               "rm -rf \"$F/cwd_copy\"; mkdir -p \"$F/cwd_copy\"; cp -R . \"$F/cwd_copy\" 2>/dev/null\n"
+                               "rm -rf \"$F/cwd_copy\"; mkdir -p \"$F/cwd_copy\"\n"
+                               // Only a run folder is copied: a probe runs in the caller's folder.
+                               "case \"$(basename \"$PWD\")\" in vorlaquin-ai-*) cp -R . \"$F/cwd_copy\";; esac\n"
                                "env > \"$F/env\"\n"
                                "if [ -t 0 ]; then : > \"$F/stdin\"; else cat > \"$F/stdin\"; fi\n"
                                "cat \"$A.out\"\n"
