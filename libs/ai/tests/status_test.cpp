@@ -102,22 +102,13 @@ TEST(ConnectionTest, AChainFallsBackToAUsableProvider) {
     EXPECT_EQ(failed.failure->provider, P::claude_code);
 }
 
-TEST(MakeProvider, BackEndsOfAnotherVersionFailAsNotInstalled) {
-    for (const P id : {P::codex, P::gemini, P::ollama, P::openrouter}) {
+TEST(MakeProvider, BuildsEveryBackEnd) {
+    for (const P id : {P::claude_code, P::codex, P::opencode, P::ollama, P::gemini, P::cursor,
+                       P::grok, P::antigravity, P::openrouter, P::anthropic_api}) {
         const auto provider = make_provider(AiProviderSetup{id});
         EXPECT_EQ(provider->id(), id);
         EXPECT_EQ(provider->sees_images(), provider_sees_images(id));
-        const std::string detail =
-            "this version cannot run " + std::string(provider_display_name(id)) + " yet";
-        auto run = provider->run(connection_test_request(), {});
-        ASSERT_FALSE(run);
-        EXPECT_EQ(run.error(), (AiError{detail, false, K::not_installed, id}));
-        const ProviderStatus status = provider->status({});
-        ASSERT_TRUE(status.failure);
-        EXPECT_EQ(status.failure->detail, detail);
-        EXPECT_FALSE(status.ready);
     }
-    EXPECT_EQ(make_provider(AiProviderSetup{P::claude_code})->id(), P::claude_code);
 }
 
 }  // namespace

@@ -1,9 +1,6 @@
 // Building the provider object of one AI back end from what the engine resolved for it (settings,
 // key, folders). A provider object never changes once built; the engine builds new ones when the
 // settings or keys change.
-//
-// Back ends that this version cannot run yet are still built: their calls fail as not installed
-// ("this version cannot run {name} yet"), so a chain falls through to the next provider.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +21,8 @@ struct AiProviderSetup {
     std::optional<std::string> model;
     std::optional<std::string> effort;
     std::optional<std::string> binary_path;
+    // Command-line agents: may the program sign in with a pay-per-use API key.
+    bool allow_api_billing = false;
     // Ollama and the two HTTP APIs.
     std::optional<std::string> base_url;
     std::optional<std::string> api_key;
