@@ -1,7 +1,16 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need. Idempotent: it asks apt only for what is
-# missing, and runs `apt-get update` only when something is.
+# missing, and runs `apt-get update` only when something is. With --fuzz it also installs what the
+# libFuzzer build of `make fuzz` needs (clang and its runtime libraries); `make test` never does.
 set -euo pipefail
+
+with_fuzz=0
+for arg in "$@"; do
+    case "$arg" in
+        --fuzz) with_fuzz=1 ;;
+        *) echo "unknown option: $arg" >&2; exit 2 ;;
+    esac
+done
 
 packages=(
     build-essential cmake ninja-build ccache pkg-config tzdata
@@ -11,6 +20,9 @@ packages=(
     libsecret-1-dev gnome-keyring dbus dbus-daemon
     libbrotli-dev libsimdjson-dev zlib1g-dev
 )
+if [ "$with_fuzz" -eq 1 ]; then
+    packages+=(clang libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

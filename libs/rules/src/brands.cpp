@@ -46,7 +46,7 @@ bool fuzzy_matches(std::string_view word, std::string_view term) {
 
 bool contains_run(const std::vector<std::string>& words, const std::vector<std::string>& run) {
     if (run.empty() || words.size() < run.size()) return false;
-    return std::ranges::search(words, run).begin() != words.end();
+    return std::search(words.begin(), words.end(), run.begin(), run.end()) != words.end();
 }
 
 struct OwnName {

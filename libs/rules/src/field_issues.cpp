@@ -28,7 +28,7 @@ bool contains_words(const std::vector<std::string>& text, const std::vector<std:
     if (has_asian_script(phrase_joined)) {
         return concatenation(text).find(phrase_joined) != std::string::npos;
     }
-    return std::ranges::search(text, phrase).begin() != text.end();
+    return std::search(text.begin(), text.end(), phrase.begin(), phrase.end()) != text.end();
 }
 
 void check_limits(Store store, const Listing& listing, std::vector<FieldIssue>& issues) {

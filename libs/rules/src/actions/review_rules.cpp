@@ -362,8 +362,8 @@ std::vector<NextAction> detect_review_themes(const RuleInputs& inputs) {
     std::vector<std::string> chosen;
     for (const auto& [theme, mentions] : mentioned) {
         if (chosen.size() >= kMaxThemes) break;
-        const bool overlaps = std::any_of(chosen.begin(), chosen.end(), [&](const auto& c) {
-            return word_sets_nested(theme, c);
+        const bool overlaps = std::any_of(chosen.begin(), chosen.end(), [&t = theme](const auto& c) {
+            return word_sets_nested(t, c);
         });
         if (overlaps) continue;
         chosen.push_back(theme);

@@ -36,7 +36,14 @@ class Value {
         object
     };
 
-    Value() = default;
+    // Declared here and defaulted below Member: clang needs Member complete before it builds them.
+    Value();
+    Value(const Value&);
+    Value(Value&&) noexcept;
+    Value& operator=(const Value&);
+    Value& operator=(Value&&) noexcept;
+    ~Value();
+
     static Value null() { return Value(); }
     static Value boolean(bool b);
     static Value unsigned_int(std::uint64_t n);
@@ -86,6 +93,13 @@ struct Member {
     Value value;
     friend bool operator==(const Member&, const Member&) = default;
 };
+
+inline Value::Value() = default;
+inline Value::Value(const Value&) = default;
+inline Value::Value(Value&&) noexcept = default;
+inline Value& Value::operator=(const Value&) = default;
+inline Value& Value::operator=(Value&&) noexcept = default;
+inline Value::~Value() = default;
 
 // Parses JSON text, keeping member order and repeated members. The error is a parser message, or
 // the refusal of text nested deeper than the limit every reader of outside JSON keeps
