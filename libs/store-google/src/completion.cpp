@@ -26,23 +26,29 @@ std::string count_text(std::size_t n) {
 
 BatchOutcome pages_after_failure(const PlayStoreClient& client, const std::vector<std::string>& ids,
                                  std::string_view country, std::string_view language,
-                                 const PlayStoreError& error, std::stop_token stop) {
+                                 const PlayStoreError& error, std::stop_token stop,
+                                 std::stop_token no_more) {
     log_event(LogLevel::info, kFetchTarget, "details RPC failed; using the pages",
               {{"error", display_store_google_error(error)}, {"apps", count_text(ids.size())}});
-    return fetch_details_pages(client, ids, country, language, std::move(stop));
+    return fetch_details_pages(client, ids, country, language, std::move(stop), std::move(no_more));
 }
 
 // One batch: the RPC for all ids; when every reply is skipped, once more in two halves; the ids
 // the store still leaves unresolved come from their pages after one slow-down of the pacer.
+// `stop` (the caller's) ends a request in flight; `no_more` (another batch was blocked) only keeps
+// further requests from being sent, so an answer already on its way is still kept.
 BatchOutcome run_batch(const PlayStoreClient& client, const std::vector<std::string>& ids,
-                       std::string_view country, std::string_view language, std::stop_token stop) {
+                       std::string_view country, std::string_view language, std::stop_token stop,
+                       std::stop_token no_more) {
+    const auto stopped = [&] { return stop.stop_requested() || no_more.stop_requested(); };
     if (!client.config().use_rpc) {
-        return fetch_details_pages(client, ids, country, language, std::move(stop));
+        return fetch_details_pages(client, ids, country, language, std::move(stop),
+                                   std::move(no_more));
     }
     auto whole = fetch_details_rpc_batch(client, ids, country, language, stop);
     if (!whole) {
-        if (whole.error().is_blocked() || stop.stop_requested()) return unexpected(whole.error());
-        return pages_after_failure(client, ids, country, language, whole.error(), stop);
+        if (whole.error().is_blocked() || stopped()) return unexpected(whole.error());
+        return pages_after_failure(client, ids, country, language, whole.error(), stop, no_more);
     }
     if (whole->skipped < ids.size()) return std::move(whole->records);
 
@@ -56,10 +62,9 @@ BatchOutcome run_batch(const PlayStoreClient& client, const std::vector<std::str
                           std::vector<std::string>(middle, ids.end())}) {
             auto part = fetch_details_rpc_batch(client, half, country, language, stop);
             if (!part) {
-                if (part.error().is_blocked() || stop.stop_requested()) {
-                    return unexpected(part.error());
-                }
-                return pages_after_failure(client, ids, country, language, part.error(), stop);
+                if (part.error().is_blocked() || stopped()) return unexpected(part.error());
+                return pages_after_failure(client, ids, country, language, part.error(), stop,
+                                           no_more);
             }
             if (part->skipped >= half.size()) {
                 unresolved.insert(unresolved.end(), half.begin(), half.end());
@@ -72,7 +77,8 @@ BatchOutcome run_batch(const PlayStoreClient& client, const std::vector<std::str
                   "details RPC refused; slowing down and using the pages",
                   {{"apps", count_text(unresolved.size())}});
         client.pacer().slow_down();
-        auto pages = VQ_TRY(fetch_details_pages(client, unresolved, country, language, stop));
+        auto pages =
+            VQ_TRY(fetch_details_pages(client, unresolved, country, language, stop, no_more));
         merge_details_batch(records, std::move(pages));
     }
     return records;
@@ -124,10 +130,11 @@ Result<RpcDetailsBatch, PlayStoreError> fetch_details_rpc_batch(const PlayStoreC
 
 Result<std::map<std::string, PlayDetails>, PlayStoreError> fetch_details_pages(
     const PlayStoreClient& client, const std::vector<std::string>& ids, std::string_view country,
-    std::string_view language, std::stop_token stop) {
+    std::string_view language, std::stop_token stop, std::stop_token no_more) {
+    const auto stopped = [&] { return stop.stop_requested() || no_more.stop_requested(); };
     DetailsMap records;
     for (const auto& id : ids) {
-        if (stop.stop_requested()) break;
+        if (stopped()) break;
         auto page = fetch_details_page(client, id, country, language, stop);
         if (page) {
             put_details(client.record_cache(), client.details_store(), id, country, language,
@@ -136,7 +143,7 @@ Result<std::map<std::string, PlayDetails>, PlayStoreError> fetch_details_pages(
             continue;
         }
         if (page.error().is_blocked()) return unexpected(std::move(page.error()));
-        if (stop.stop_requested()) break;
+        if (stopped()) break;
         log_event(LogLevel::warn, kFetchTarget, "details page failed",
                   {{"package", id}, {"error", display_store_google_error(page.error())}});
     }
@@ -159,8 +166,10 @@ Result<Serp, PlayStoreError> play_details_batch(const PlayStoreClient& client, c
     DetailsMap fetched;
     {
         Outcomes outcomes;
+        // Requested when one batch fails: the others send nothing more. The caller's `stop` also
+        // ends the requests in flight; a sibling's failure lets them finish, so what the store
+        // has already answered is kept.
         std::stop_source cancel;
-        std::stop_callback caller_stopped(stop, [&cancel] { cancel.request_stop(); });
         // Declared last: on every way out the workers are stopped and joined first.
         std::vector<std::jthread> workers;
         auto stop_workers = [&] {
@@ -169,8 +178,8 @@ Result<Serp, PlayStoreError> play_details_batch(const PlayStoreClient& client, c
         };
         workers.reserve(batches.size());
         for (const auto& ids : batches) {
-            workers.emplace_back([&, ids, token = cancel.get_token()] {
-                outcomes.push(run_batch(client, ids, serp.country, language, token));
+            workers.emplace_back([&, ids, no_more = cancel.get_token()] {
+                outcomes.push(run_batch(client, ids, serp.country, language, stop, no_more));
             });
         }
         for (std::size_t finished = 0; finished < batches.size(); ++finished) {

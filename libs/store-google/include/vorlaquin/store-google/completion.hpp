@@ -22,9 +22,9 @@ namespace vorlaquin::store_google {
 inline constexpr std::size_t kDetailsBatchSize = 10;
 
 // A copy of `serp` with its missing results completed and its counters updated. The errors are Http
-// carrying the kit's Blocked (the store refuses: the other batches are cancelled) and, after a stop,
-// Http Transport "request cancelled" (every batch is cancelled); either way what was fetched so far
-// stays cached.
+// carrying the kit's Blocked (the store refuses: the other batches are cancelled) and, after a
+// stop, Http Transport "request cancelled" (every batch is cancelled); either way what was fetched
+// so far stays cached.
 Result<Serp, PlayStoreError> play_details_batch(const PlayStoreClient& client, const Serp& serp,
                                                 std::string_view language,
                                                 std::stop_token stop = {});
@@ -42,9 +42,11 @@ Result<RpcDetailsBatch, PlayStoreError> fetch_details_rpc_batch(const PlayStoreC
                                                                 std::stop_token stop = {});
 
 // The details pages of `ids`, one after another, each record filed in the caches. A page that
-// fails is logged and skipped; Blocked ends the call with that error.
+// fails is logged and skipped; Blocked ends the call with that error. `stop` also ends the request
+// in flight; `no_more` only keeps the next one from being sent, so a page already asked for is
+// still read and kept.
 Result<std::map<std::string, PlayDetails>, PlayStoreError> fetch_details_pages(
     const PlayStoreClient& client, const std::vector<std::string>& ids, std::string_view country,
-    std::string_view language, std::stop_token stop = {});
+    std::string_view language, std::stop_token stop = {}, std::stop_token no_more = {});
 
 }  // namespace vorlaquin::store_google
