@@ -65,7 +65,9 @@ AscError AscError::version_busy(std::string version_string, std::string state) {
     return e;
 }
 
-std::string display_asc_error(const AscError& e) {
+namespace {
+
+std::string display_kind(const AscError& e) {
     using K = AscError::Kind;
     switch (e.kind) {
         case K::InvalidCredentials:
@@ -103,5 +105,9 @@ std::string display_asc_error(const AscError& e) {
     }
     return e.text;
 }
+
+}  // namespace
+
+std::string display_asc_error(const AscError& e) { return display_kind(e) + e.note; }
 
 }  // namespace vorlaquin::console_apple

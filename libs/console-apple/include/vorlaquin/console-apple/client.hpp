@@ -24,6 +24,9 @@ namespace vorlaquin::console_apple {
 
 // The host of Apple's App Store Connect REST API.
 inline constexpr std::string_view kAscApiHost = "api.appstoreconnect.apple.com";
+// Apple's domain, under which the API host and the hosts of upload operations lie. Upload
+// operations go over https to a host ending with it, or to the base URL's own origin.
+inline constexpr std::string_view kAppleUploadDomain = ".apple.com";
 // A token is reused for less than this many seconds of its 900-second life.
 inline constexpr std::int64_t kAscTokenReuseSeconds = 600;
 inline constexpr std::int64_t kAscTokenLifetimeSeconds = 900;

@@ -36,6 +36,9 @@ struct AscError {
     std::uint16_t status = 0;                    // Api
     std::optional<std::uint64_t> retry_after_s;  // RateLimited
     std::uint64_t page_limit = 0;                // PaginationExceeded
+    // Appended to the display text of any kind: what else had already happened when the error
+    // ended an operation (old screenshots already removed, for one).
+    std::string note;
 
     // The kinds whose payload is one text (or nothing).
     static AscError of(Kind kind, std::string text = {});
