@@ -136,7 +136,7 @@ Result<void, AscError> wait_for_processing(const AscClient& client, const Transf
         if (transfer_stopped(options)) return unexpected(AscError::invalid_input("upload stopped"));
         const std::vector<Json> current = VQ_TRY(with_transfer_retry(
             options, client.clock(), [&] { return list_items(client, list_path); }));
-        std::size_t complete = 0;
+        std::vector<std::string> complete;
         for (const Json& screenshot : current) {
             const auto id = string_pointer(screenshot, "/id");
             if (!id || std::find(new_ids.begin(), new_ids.end(), *id) == new_ids.end()) continue;
@@ -144,18 +144,12 @@ Result<void, AscError> wait_for_processing(const AscClient& client, const Transf
             if (state.kind == DeliveryState::Kind::Failed) {
                 return unexpected(AscError::invalid_input(state.message));
             }
-            if (state.kind == DeliveryState::Kind::Complete) ++complete;
+            if (state.kind == DeliveryState::Kind::Complete) complete.push_back(*id);
         }
-        if (complete >= new_ids.size()) {
-            // Every new id is listed and complete (each id is listed once).
-            bool all_listed = std::all_of(new_ids.begin(), new_ids.end(), [&](const auto& id) {
-                return std::any_of(current.begin(), current.end(), [&](const Json& s) {
-                    return string_pointer(s, "/id") == id &&
-                           screenshot_delivery_state(s).kind == DeliveryState::Kind::Complete;
-                });
-            });
-            if (all_listed) return {};
-        }
+        const bool all_complete = std::all_of(new_ids.begin(), new_ids.end(), [&](const auto& id) {
+            return std::find(complete.begin(), complete.end(), id) != complete.end();
+        });
+        if (all_complete) return {};
     }
     return unexpected(AscError::invalid_input(
         "Apple is still processing the screenshots after 10 minutes; try the upload again later"));
