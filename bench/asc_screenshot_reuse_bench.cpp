@@ -19,7 +19,8 @@ namespace {
 using namespace vorlaquin;
 
 std::size_t reuse_bench_image_bytes() {
-    return std::getenv("VQ_BENCH_SMOKE") != nullptr ? (std::size_t{1} << 20) : (std::size_t{8} << 20);
+    return std::getenv("VQ_BENCH_SMOKE") != nullptr ? (std::size_t{1} << 20)
+                                                    : (std::size_t{8} << 20);
 }
 
 const std::vector<console_apple::ScreenshotImage>& reuse_bench_images() {
@@ -72,8 +73,8 @@ void BM_ScreenshotReusePlanTenImages(benchmark::State& state) {
         if (!plan || plan->kept.size() != 5) state.SkipWithError("unexpected plan");
         benchmark::DoNotOptimize(plan);
     }
-    state.SetBytesProcessed(
-        static_cast<std::int64_t>(state.iterations() * images.size() * images.front().bytes.size()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * images.size() *
+                                                      images.front().bytes.size()));
 }
 BENCHMARK(BM_ScreenshotReusePlanTenImages)->Unit(benchmark::kMillisecond);
 

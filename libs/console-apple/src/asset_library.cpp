@@ -62,10 +62,9 @@ Result<std::string, AscError> bring_library_image(const AscClient& client, Asset
     const std::string id = VQ_TRY(path_safe_resource_id(resource));
     created.push_back(id);
     VQ_TRY(perform_upload_operations(client, options, resource, image.bytes));
-    const Json commit = {{"data",
-                          {{"type", "appAssetLibraryImages"},
-                           {"id", id},
-                           {"attributes", {{"uploaded", true}}}}}};
+    const Json commit = {
+        {"data",
+         {{"type", "appAssetLibraryImages"}, {"id", id}, {"attributes", {{"uploaded", true}}}}}};
     VQ_TRY(with_transfer_retry(options, client.clock(), [&]() -> Result<void, AscError> {
         VQ_TRY(library_send(client, netkit::HttpMethod::Patch, "v1/appAssetLibraryImages/" + id,
                             &commit));
@@ -89,8 +88,9 @@ Result<void, AscError> wait_for_library_image(const AscClient& client,
             return unexpected(AscError::invalid_input(state.message));
         }
         if (next >= waits.size()) {
-            return unexpected(AscError::invalid_input(
-                "Apple is still processing the image after 10 minutes; try the upload again later"));
+            return unexpected(
+                AscError::invalid_input("Apple is still processing the image after 10 minutes; try "
+                                        "the upload again later"));
         }
         client.clock().sleep_for(std::chrono::ceil<std::chrono::milliseconds>(waits[next]));
         if (transfer_stopped(options)) return unexpected(AscError::invalid_input("upload stopped"));
@@ -100,7 +100,8 @@ Result<void, AscError> wait_for_library_image(const AscClient& client,
 Result<void, AscError> remove_placement(const AscClient& client, const TransferOptions& options,
                                         const std::string& id) {
     return with_transfer_retry(options, client.clock(), [&]() -> Result<void, AscError> {
-        VQ_TRY(library_send(client, netkit::HttpMethod::Delete, "v1/appAssetLibraryPlacements/" + id));
+        VQ_TRY(
+            library_send(client, netkit::HttpMethod::Delete, "v1/appAssetLibraryPlacements/" + id));
         return {};
     });
 }
@@ -151,16 +152,15 @@ Result<void, AscError> run_asset_set(const AscClient& client, AssetLibraryRun& r
     }
     if (!spec) return unexpected(std::move(spec.error()));
     if (set.images.size() > spec->max_count) {
-        return unexpected(AscError::invalid_input(
-            "App Store Connect takes at most " + std::to_string(spec->max_count) + " here, got " +
-            std::to_string(set.images.size())));
+        return unexpected(AscError::invalid_input("App Store Connect takes at most " +
+                                                  std::to_string(spec->max_count) + " here, got " +
+                                                  std::to_string(set.images.size())));
     }
     VQ_TRY(check_resource_id(localization->id));
-    const std::string listing_path =
-        "v1/appStoreVersionLocalizations/" + localization->id +
-        "/placements?filter[placementType]=" + spec->placement_type +
-        "&filter[placementGroup]=" + spec->placement_group +
-        "&sort=placementGroupPosition&include=image&limit=200";
+    const std::string listing_path = "v1/appStoreVersionLocalizations/" + localization->id +
+                                     "/placements?filter[placementType]=" + spec->placement_type +
+                                     "&filter[placementGroup]=" + spec->placement_group +
+                                     "&sort=placementGroupPosition&include=image&limit=200";
     const ResourcePages listed = VQ_TRY(with_transfer_retry(
         options, client.clock(), [&] { return get_all_pages(client, listing_path); }));
     const std::vector<ExistingPlacement> existing =
@@ -168,7 +168,8 @@ Result<void, AscError> run_asset_set(const AscClient& client, AssetLibraryRun& r
 
     std::vector<std::string> names;
     names.reserve(set.images.size());
-    for (const auto& image : set.images) names.push_back(asset_reference_name(set.kind, image.bytes));
+    for (const auto& image : set.images)
+        names.push_back(asset_reference_name(set.kind, image.bytes));
 
     if (options.skip_unchanged && existing.size() == names.size()) {
         bool in_place = true;
@@ -193,9 +194,13 @@ Result<void, AscError> run_asset_set(const AscClient& client, AssetLibraryRun& r
 }  // namespace
 
 LibraryImageState library_image_state(const Json& image) {
-    static constexpr std::string_view kDone[] = {
-        "COMPLETE",  "ACCEPTED",           "APPROVED",
-        "READY_FOR_REVIEW", "IN_REVIEW", "WAITING_FOR_REVIEW", "PREPARE_FOR_SUBMISSION"};
+    static constexpr std::string_view kDone[] = {"COMPLETE",
+                                                 "ACCEPTED",
+                                                 "APPROVED",
+                                                 "READY_FOR_REVIEW",
+                                                 "IN_REVIEW",
+                                                 "WAITING_FOR_REVIEW",
+                                                 "PREPARE_FOR_SUBMISSION"};
     static constexpr std::string_view kFailed[] = {"FAILED", "REJECTED", "ARCHIVED"};
     const auto state = library_string(image, "/attributes/state");
     if (!state) return {};
@@ -224,9 +229,8 @@ LibraryImageState library_image_state(const Json& image) {
     return {LibraryImageState::Kind::Failed, "Apple could not take " + file + ": " + reasons};
 }
 
-void report_asset_progress(const AssetLibraryRun& run, std::size_t index,
-                           const AssetSetUpload& set, ScreenshotUploadPhase phase,
-                           std::uint64_t uploaded) {
+void report_asset_progress(const AssetLibraryRun& run, std::size_t index, const AssetSetUpload& set,
+                           ScreenshotUploadPhase phase, std::uint64_t uploaded) {
     if (!run.options.progress) return;
     ScreenshotUploadProgress event;
     event.locale = std::string(trim_unicode(set.locale));
@@ -286,8 +290,7 @@ Result<std::vector<ExistingPlacement>, AscError> read_existing_placements(
     return out;
 }
 
-Result<void, AscError> place_library_images(const AscClient& client,
-                                            const TransferOptions& options,
+Result<void, AscError> place_library_images(const AscClient& client, const TransferOptions& options,
                                             std::string_view localization_id,
                                             const PlacementSpec& spec,
                                             const std::vector<std::string>& image_ids,
@@ -301,9 +304,8 @@ Result<void, AscError> place_library_images(const AscClient& client,
         VQ_TRY(remove_placement(client, options, existing[i].id));
         ++outcome.removed;
     }
-    const Json localization_ref = {{"data",
-                                    {{"type", "appStoreVersionLocalizations"},
-                                     {"id", std::string(localization_id)}}}};
+    const Json localization_ref = {
+        {"data", {{"type", "appStoreVersionLocalizations"}, {"id", std::string(localization_id)}}}};
     std::vector<std::string> placed;
     for (const std::string& image_id : image_ids) {
         const Json create = {
@@ -322,9 +324,9 @@ Result<void, AscError> place_library_images(const AscClient& client,
         }();
         if (!created) {
             const std::string suffix =
-                room > 0 ? " (" + std::to_string(room) +
-                               " old one(s) were already removed to make room)"
-                         : "";
+                room > 0
+                    ? " (" + std::to_string(room) + " old one(s) were already removed to make room)"
+                    : "";
             return unexpected(AscError::invalid_input(
                 std::to_string(placed.size()) + " of " + std::to_string(wanted) + " placed" +
                 suffix + ", then: " + display_asc_error(created.error()) +
@@ -341,21 +343,21 @@ Result<void, AscError> place_library_images(const AscClient& client,
             continue;
         }
         ++not_removed;
-        log_event(LogLevel::warn, kAssetLogTarget, "old placement not removed",
-                  {{"placement_id", existing[i].id}, {"error", display_asc_error(removed.error())}});
+        log_event(
+            LogLevel::warn, kAssetLogTarget, "old placement not removed",
+            {{"placement_id", existing[i].id}, {"error", display_asc_error(removed.error())}});
     }
     if (wanted > 1) {
         Json ordered = Json::array();
         for (const auto& id : placed) {
             ordered.push_back({{"type", "appAssetLibraryPlacements"}, {"id", id}});
         }
-        const Json order = {
-            {"data",
-             {{"type", "appAssetLibraryPlacementOrderingRequests"},
-              {"attributes", {{"placementGroup", spec.placement_group}}},
-              {"relationships",
-               {{"orderedPlacements", {{"data", std::move(ordered)}}},
-                {"appStoreVersionLocalization", localization_ref}}}}}};
+        const Json order = {{"data",
+                             {{"type", "appAssetLibraryPlacementOrderingRequests"},
+                              {"attributes", {{"placementGroup", spec.placement_group}}},
+                              {"relationships",
+                               {{"orderedPlacements", {{"data", std::move(ordered)}}},
+                                {"appStoreVersionLocalization", localization_ref}}}}}};
         auto sent = with_transfer_retry(options, client.clock(), [&]() -> Result<void, AscError> {
             VQ_TRY(library_send(client, netkit::HttpMethod::Post,
                                 "v1/appAssetLibraryPlacementOrderingRequests", &order));

@@ -124,10 +124,18 @@ int platform_rank(std::string_view platform) {
 
 }  // namespace
 
-std::string_view asset_kind_label(AssetKind kind) { return kind_row(kind).label; }
-std::string_view asset_kind_slug(AssetKind kind) { return kind_row(kind).slug; }
-std::size_t asset_kind_image_limit(AssetKind kind) { return kind_row(kind).image_limit; }
-std::string_view asset_kind_placement_type(AssetKind kind) { return kind_row(kind).placement_type; }
+std::string_view asset_kind_label(AssetKind kind) {
+    return kind_row(kind).label;
+}
+std::string_view asset_kind_slug(AssetKind kind) {
+    return kind_row(kind).slug;
+}
+std::size_t asset_kind_image_limit(AssetKind kind) {
+    return kind_row(kind).image_limit;
+}
+std::string_view asset_kind_placement_type(AssetKind kind) {
+    return kind_row(kind).placement_type;
+}
 std::string_view asset_kind_default_category(AssetKind kind) {
     return kind_row(kind).default_category;
 }
@@ -151,14 +159,14 @@ Result<void, AscError> check_asset_sets(const std::vector<AssetSetUpload>& sets)
         const AssetSetUpload& set = sets[i];
         const std::string label = set.locale + " " + std::string(asset_kind_label(set.kind));
         if (trim_unicode(set.locale).empty()) {
-            return unexpected(AscError::invalid_input("asset upload " + std::to_string(i) +
-                                                      ": locale is empty"));
+            return unexpected(
+                AscError::invalid_input("asset upload " + std::to_string(i) + ": locale is empty"));
         }
         const std::size_t limit = asset_kind_image_limit(set.kind);
         if (set.images.empty() || set.images.size() > limit) {
-            return unexpected(AscError::invalid_input(
-                label + ": needs 1 to " + std::to_string(limit) + " images, got " +
-                std::to_string(set.images.size())));
+            return unexpected(AscError::invalid_input(label + ": needs 1 to " +
+                                                      std::to_string(limit) + " images, got " +
+                                                      std::to_string(set.images.size())));
         }
         for (const ScreenshotImage& image : set.images) {
             if (auto problem = asset_image_problem(image, set.kind)) {
@@ -183,8 +191,8 @@ Result<PlacementSpec, AscError> lookup_placement_spec(const Json& catalogue, Ass
             "App Store Connect does not take the " + std::string(asset_kind_label(kind)) +
             " on app versions through its API (" + reason + "); add it in App Store Connect"));
     };
-    const Json* feature = first_with(array_member(catalogue, "features"), "featureId",
-                                     "APP_STORE_VERSIONS");
+    const Json* feature =
+        first_with(array_member(catalogue, "features"), "featureId", "APP_STORE_VERSIONS");
     if (!catalogue.is_object() || feature == nullptr) {
         return refuse("no App Store version feature in the catalog");
     }
@@ -245,7 +253,8 @@ Result<PlacementSpec, AscError> lookup_placement_spec(const Json& catalogue, Ass
     for (const auto& category : array_member(*placement_type, "acceptsAssetCategories")) {
         if (category.is_string()) accepted.push_back(category.get<std::string>());
     }
-    if (accepted.empty() || std::find(accepted.begin(), accepted.end(), fallback) != accepted.end()) {
+    if (accepted.empty() ||
+        std::find(accepted.begin(), accepted.end(), fallback) != accepted.end()) {
         spec.category = std::string(fallback);
     } else {
         spec.category = accepted.front();

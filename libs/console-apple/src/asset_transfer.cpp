@@ -32,8 +32,8 @@ Result<std::string, std::string> required_string(const Json& object, const char*
     auto it = object.find(name);
     if (it == object.end()) return unexpected("missing field `" + std::string(name) + "`");
     if (!it->is_string()) {
-        return unexpected("invalid type: " + std::string(it->type_name()) + ", expected a string for `" +
-                          name + "`");
+        return unexpected("invalid type: " + std::string(it->type_name()) +
+                          ", expected a string for `" + name + "`");
     }
     return it->get<std::string>();
 }
@@ -153,7 +153,9 @@ std::vector<nanoseconds> poll_delays(const TransferOptions& options) {
     return waits;
 }
 
-bool transfer_stopped(const TransferOptions& options) { return options.stop && options.stop(); }
+bool transfer_stopped(const TransferOptions& options) {
+    return options.stop && options.stop();
+}
 
 void report_transfer_progress(const TransferOptions& options,
                               const ScreenshotUploadProgress& event) {
@@ -163,11 +165,11 @@ void report_transfer_progress(const TransferOptions& options,
 void serialize_transfer_callbacks(TransferOptions& options) {
     auto lock = std::make_shared<std::mutex>();
     if (options.progress) {
-        options.progress = [lock, inner = std::move(options.progress)](
-                               const ScreenshotUploadProgress& event) {
-            std::lock_guard guard(*lock);
-            inner(event);
-        };
+        options.progress =
+            [lock, inner = std::move(options.progress)](const ScreenshotUploadProgress& event) {
+                std::lock_guard guard(*lock);
+                inner(event);
+            };
     }
     if (options.stop) {
         options.stop = [lock, inner = std::move(options.stop)] {
@@ -215,7 +217,8 @@ Result<void, AscError> perform_upload_operations(const AscClient& client,
     }
     auto operations = read_upload_operations(reservation.at(at));
     if (!operations) {
-        return unexpected(AscError::unexpected_response("bad uploadOperations: " + operations.error()));
+        return unexpected(
+            AscError::unexpected_response("bad uploadOperations: " + operations.error()));
     }
     for (const UploadOperation& operation : *operations) {
         VQ_TRY(with_transfer_retry(options, client.clock(), [&] {

@@ -98,9 +98,10 @@ Result<CreatedPage, AscError> create_custom_page(
         const std::string local_id = "${l" + std::to_string(n) + "}";
         const std::string locale =
             VQ_TRY(checked_language(language.locale, language.promotional_text));
-        languages.push_back({{"type", "appCustomProductPageLocalizations"},
-                             {"id", local_id},
-                             {"attributes", language_attributes(locale, language.promotional_text)}});
+        languages.push_back(
+            {{"type", "appCustomProductPageLocalizations"},
+             {"id", local_id},
+             {"attributes", language_attributes(locale, language.promotional_text)}});
         references.push_back({{"type", "appCustomProductPageLocalizations"}, {"id", local_id}});
     }
     Json version = {{"type", "appCustomProductPageVersions"},
@@ -126,8 +127,8 @@ Result<CreatedPage, AscError> create_custom_page(
                          {"attributes", {{"name", trimmed_name}}},
                          {"relationships", std::move(relationships)}}},
                        {"included", std::move(included)}};
-    Json answer = VQ_TRY(page_send(client, netkit::HttpMethod::Post, "v1/appCustomProductPages",
-                                   &body));
+    Json answer =
+        VQ_TRY(page_send(client, netkit::HttpMethod::Post, "v1/appCustomProductPages", &body));
     const Json answered_included =
         answer.is_object() && answer.contains("included") && answer["included"].is_array()
             ? answer["included"]
@@ -179,10 +180,11 @@ Result<AscPageVersion, AscError> create_page_version(const AscClient& client,
                                                      std::string_view page_id,
                                                      const std::optional<std::string>& deep_link) {
     VQ_TRY(check_resource_id(page_id));
-    Json data = {{"type", "appCustomProductPageVersions"},
-                 {"relationships",
-                  {{"appCustomProductPage",
-                    {{"data", {{"type", "appCustomProductPages"}, {"id", std::string(page_id)}}}}}}}};
+    Json data = {
+        {"type", "appCustomProductPageVersions"},
+        {"relationships",
+         {{"appCustomProductPage",
+           {{"data", {{"type", "appCustomProductPages"}, {"id", std::string(page_id)}}}}}}}};
     if (deep_link && !deep_link->empty()) data["attributes"] = {{"deepLink", *deep_link}};
     const Json body = {{"data", std::move(data)}};
     return send_and_read(client, netkit::HttpMethod::Post, "v1/appCustomProductPageVersions", body,
@@ -234,8 +236,7 @@ Result<void, AscError> set_page_promotional_text(const AscClient& client,
     return {};
 }
 
-Result<void, AscError> add_page_keywords(const AscClient& client,
-                                         std::string_view localization_id,
+Result<void, AscError> add_page_keywords(const AscClient& client, std::string_view localization_id,
                                          const std::vector<std::string>& keywords) {
     return send_keywords(client, netkit::HttpMethod::Post, localization_id, keywords);
 }

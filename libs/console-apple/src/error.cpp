@@ -108,6 +108,8 @@ std::string display_kind(const AscError& e) {
 
 }  // namespace
 
-std::string display_asc_error(const AscError& e) { return display_kind(e) + e.note; }
+std::string display_asc_error(const AscError& e) {
+    return display_kind(e) + e.note;
+}
 
 }  // namespace vorlaquin::console_apple

@@ -63,23 +63,22 @@ Result<std::string, AscError> find_or_create_set(const AscClient& client,
                                                  const ScreenshotSetUpload& set) {
     VQ_TRY(check_resource_id(localization_id));
     const OwnerNames names = owner_names(run.owner);
-    const std::vector<Json> sets = VQ_TRY(list_items(
-        client, "v1/" + std::string(names.path_segment) + "/" + std::string(localization_id) +
-                    "/appScreenshotSets?limit=200"));
+    const std::vector<Json> sets = VQ_TRY(
+        list_items(client, "v1/" + std::string(names.path_segment) + "/" +
+                               std::string(localization_id) + "/appScreenshotSets?limit=200"));
     for (const Json& existing : sets) {
         if (string_pointer(existing, "/attributes/screenshotDisplayType") == set.display_type) {
             return path_safe_resource_id(existing);
         }
     }
-    const Json body = {
-        {"data",
-         {{"type", "appScreenshotSets"},
-          {"attributes", {{"screenshotDisplayType", set.display_type}}},
-          {"relationships",
-           {{std::string(names.relationship),
-             {{"data",
-               {{"type", std::string(names.related_type)},
-                {"id", std::string(localization_id)}}}}}}}}}};
+    const Json body = {{"data",
+                        {{"type", "appScreenshotSets"},
+                         {"attributes", {{"screenshotDisplayType", set.display_type}}},
+                         {"relationships",
+                          {{std::string(names.relationship),
+                            {{"data",
+                              {{"type", std::string(names.related_type)},
+                               {"id", std::string(localization_id)}}}}}}}}}};
     Json created = VQ_TRY(send_to(client, netkit::HttpMethod::Post, "v1/appScreenshotSets", &body));
     const Json resource = VQ_TRY(single_resource(std::move(created)));
     return path_safe_resource_id(resource);
@@ -111,16 +110,17 @@ Result<void, AscError> upload_one_screenshot(const AscClient& client,
             {"fileSize", image.bytes.size()}}},
           {"relationships",
            {{"appScreenshotSet", {{"data", {{"type", "appScreenshotSets"}, {"id", set_id}}}}}}}}}};
-    Json reserved = VQ_TRY(send_to(client, netkit::HttpMethod::Post, "v1/appScreenshots", &reserve));
+    Json reserved =
+        VQ_TRY(send_to(client, netkit::HttpMethod::Post, "v1/appScreenshots", &reserve));
     const Json resource = VQ_TRY(single_resource(std::move(reserved)));
     const std::string id = VQ_TRY(path_safe_resource_id(resource));
     new_ids.push_back(id);
     VQ_TRY(perform_upload_operations(client, options, resource, image.bytes));
-    const Json commit = {{"data",
-                          {{"type", "appScreenshots"},
-                           {"id", id},
-                           {"attributes",
-                            {{"uploaded", true}, {"sourceFileChecksum", md5_hex(image.bytes)}}}}}};
+    const Json commit = {
+        {"data",
+         {{"type", "appScreenshots"},
+          {"id", id},
+          {"attributes", {{"uploaded", true}, {"sourceFileChecksum", md5_hex(image.bytes)}}}}}};
     return with_transfer_retry(options, client.clock(), [&]() -> Result<void, AscError> {
         VQ_TRY(send_to(client, netkit::HttpMethod::Patch, "v1/appScreenshots/" + id, &commit));
         return {};
@@ -260,12 +260,13 @@ Result<void, AscError> replace_screenshot_set(const AscClient& client, Screensho
                                               const ScreenshotSetUpload& set,
                                               ScreenshotSetOutcome& outcome, std::size_t index) {
     const TransferOptions& options = run.options;
-    const std::string set_id = VQ_TRY(with_transfer_retry(
-        options, client.clock(), [&] { return find_or_create_set(client, run, localization_id, set); }));
-    const std::string list_path = "v1/appScreenshotSets/" + set_id + "/appScreenshots?" +
-                                  std::string(kScreenshotListQuery);
-    const std::vector<Json> current = VQ_TRY(
-        with_transfer_retry(options, client.clock(), [&] { return list_items(client, list_path); }));
+    const std::string set_id = VQ_TRY(with_transfer_retry(options, client.clock(), [&] {
+        return find_or_create_set(client, run, localization_id, set);
+    }));
+    const std::string list_path =
+        "v1/appScreenshotSets/" + set_id + "/appScreenshots?" + std::string(kScreenshotListQuery);
+    const std::vector<Json> current = VQ_TRY(with_transfer_retry(
+        options, client.clock(), [&] { return list_items(client, list_path); }));
 
     if (options.skip_unchanged && screenshots_already_current(current, set.images)) {
         outcome.unchanged = true;
@@ -277,10 +278,9 @@ Result<void, AscError> replace_screenshot_set(const AscClient& client, Screensho
     // Make room, so the set never holds more than ten screenshots while new ones arrive.
     const std::size_t wanted = set.images.size();
     const std::size_t leftovers = plan.leftovers.size();
-    const std::size_t room =
-        wanted + leftovers > kMaxScreenshotsPerSet
-            ? std::min(leftovers, wanted + leftovers - kMaxScreenshotsPerSet)
-            : 0;
+    const std::size_t room = wanted + leftovers > kMaxScreenshotsPerSet
+                                 ? std::min(leftovers, wanted + leftovers - kMaxScreenshotsPerSet)
+                                 : 0;
     std::uint64_t removed_for_room = 0;
     for (std::size_t i = 0; i < room; ++i) {
         VQ_TRY(delete_with_retry(client, options, plan.leftovers[i]));
@@ -322,9 +322,9 @@ Result<void, AscError> replace_screenshot_set(const AscClient& client, Screensho
             continue;
         }
         ++not_removed;
-        log_event(LogLevel::warn, kScreenshotLogTarget, "old screenshot not removed",
-                  {{"screenshot_id", plan.leftovers[i]},
-                   {"error", display_asc_error(removed.error())}});
+        log_event(
+            LogLevel::warn, kScreenshotLogTarget, "old screenshot not removed",
+            {{"screenshot_id", plan.leftovers[i]}, {"error", display_asc_error(removed.error())}});
     }
     Json order = Json::array();
     std::size_t next_new = 0;
@@ -367,17 +367,16 @@ std::vector<ScreenshotSetOutcome> upload_screenshot_sets(
         ScreenshotSetOutcome outcome;
         outcome.locale = std::string(trim_unicode(set.locale));
         outcome.display_type = set.display_type;
-        const auto match = std::find_if(localizations.begin(), localizations.end(),
-                                        [&](const LocalizationRef& l) {
-                                            return iequals_ascii(l.locale, outcome.locale);
-                                        });
+        const auto match = std::find_if(
+            localizations.begin(), localizations.end(),
+            [&](const LocalizationRef& l) { return iequals_ascii(l.locale, outcome.locale); });
         Result<void, AscError> result;
         if (transfer_stopped(run.options)) {
             result = unexpected(AscError::invalid_input("upload stopped"));
         } else if (match == localizations.end()) {
-            result = unexpected(AscError::invalid_input(
-                "locale " + outcome.locale + " is not on " + std::string(owner_label) +
-                "; add it before uploading screenshots"));
+            result = unexpected(AscError::invalid_input("locale " + outcome.locale + " is not on " +
+                                                        std::string(owner_label) +
+                                                        "; add it before uploading screenshots"));
         } else {
             result = replace_screenshot_set(client, run, match->id, set, outcome, i);
         }

@@ -135,7 +135,8 @@ Result<void, AscError> check_screenshot_sets(const std::vector<ScreenshotSetUplo
             }
         }
         for (std::size_t j = 0; j < i; ++j) {
-            if (sets[j].display_type == set.display_type && same_locale(sets[j].locale, set.locale)) {
+            if (sets[j].display_type == set.display_type &&
+                same_locale(sets[j].locale, set.locale)) {
                 return unexpected(AscError::invalid_input(label + ": listed twice"));
             }
         }

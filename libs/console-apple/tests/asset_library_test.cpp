@@ -63,20 +63,24 @@ TEST(AssetPlacementLookup, ChoosesTheGroupCategoryAndLimitFromTheCatalogue) {
     EXPECT_EQ(lookup_text(catalogue, AssetKind::Header, 3840, 1646),
               "hdr APP_SCREENSHOTS_AND_PREVIEWS PRODUCT_PAGE_HEADER_ASSET 1");
     EXPECT_EQ(lookup_text(catalogue, AssetKind::IphoneDuo, 1397, 2034),
-              refused + "iPhone Duo screenshots on app versions through its API (no placement "
-                        "group takes 1397×2034); add it in App Store Connect");
+              refused +
+                  "iPhone Duo screenshots on app versions through its API (no placement "
+                  "group takes 1397×2034); add it in App Store Connect");
     EXPECT_EQ(lookup_text(catalogue, AssetKind::SearchResult, 1920, 1280),
-              refused + "search result image on app versions through its API (no placement "
-                        "policy for versions); add it in App Store Connect");
+              refused +
+                  "search result image on app versions through its API (no placement "
+                  "policy for versions); add it in App Store Connect");
     EXPECT_EQ(lookup_text(json::array(), AssetKind::Header, 3840, 1646),
-              refused + "product page header on app versions through its API (no App Store "
-                        "version feature in the catalog); add it in App Store Connect");
+              refused +
+                  "product page header on app versions through its API (no App Store "
+                  "version feature in the catalog); add it in App Store Connect");
 
     json no_type = catalogue;
     no_type["placementTypes"].erase(1);
     EXPECT_EQ(lookup_text(no_type, AssetKind::Header, 3840, 1646),
-              refused + "product page header on app versions through its API (placement type "
-                        "not in the catalog); add it in App Store Connect");
+              refused +
+                  "product page header on app versions through its API (placement type "
+                  "not in the catalog); add it in App Store Connect");
 
     json any_only = catalogue;  // without the iPhone App Store group, ANY wins over "IPAD" rows
     any_only["placementProfileGroups"][1]["platform"] = "MAC";
@@ -98,11 +102,12 @@ TEST(AssetLibraryImageState, ReadsDoneFailedAndPending) {
     };
     EXPECT_EQ(state_of({{"state", "APPROVED"}}).kind, LibraryImageState::Kind::Done);
     EXPECT_EQ(state_of({{"state", "AWAITING_UPLOAD"}}).kind, LibraryImageState::Kind::Pending);
-    EXPECT_EQ(state_of({{"state", "FAILED"},
-                        {"fileName", "a.png"},
-                        {"stateDetails", json::array({{{"code", "ABC"}, {"description", "Too big"}}})}})
-                  .message,
-              "Apple could not take a.png: ABC: Too big");
+    EXPECT_EQ(
+        state_of({{"state", "FAILED"},
+                  {"fileName", "a.png"},
+                  {"stateDetails", json::array({{{"code", "ABC"}, {"description", "Too big"}}})}})
+            .message,
+        "Apple could not take a.png: ABC: Too big");
     EXPECT_EQ(state_of({{"state", "REJECTED"}}).message, "Apple could not take an image: REJECTED");
 }
 
@@ -113,8 +118,9 @@ struct AssetPlacementTest : FakeAsc {
 
     void placeable(const std::string& id, unsigned status = 201) {
         answer("POST", "/v1/appAssetLibraryPlacements",
-               status < 300 ? json{{"data", {{"type", "appAssetLibraryPlacements"}, {"id", id}}}}.dump()
-                            : R"({"errors":[{"detail":"group is full"}]})",
+               status < 300
+                   ? json{{"data", {{"type", "appAssetLibraryPlacements"}, {"id", id}}}}.dump()
+                   : R"({"errors":[{"detail":"group is full"}]})",
                status);
     }
     void removable(const std::string& id, unsigned status = 204) {
@@ -129,8 +135,8 @@ struct AssetPlacementTest : FakeAsc {
 };
 
 TEST_F(AssetPlacementTest, AFullGroupIsEmptiedFirstAndAFailureSaysSo) {
-    const std::vector<ExistingPlacement> existing = {{"E1", "a", false}, {"E2", "b", false},
-                                                     {"E3", "c", false}};
+    const std::vector<ExistingPlacement> existing = {
+        {"E1", "a", false}, {"E2", "b", false}, {"E3", "c", false}};
     for (const auto& e : existing) removable(e.id);
     placeable("P1");
     placeable("P2", 409);
@@ -146,7 +152,8 @@ TEST_F(AssetPlacementTest, AFullGroupIsEmptiedFirstAndAFailureSaysSo) {
     const auto created = json::parse(sent[3].body);
     EXPECT_EQ(created["data"]["attributes"],
               json::parse(R"({"placementType":"APP_SCREENSHOT","placementGroup":"grp"})"));
-    EXPECT_EQ(created["data"]["relationships"]["appStoreVersionLocalization"]["data"]["id"], "LOC1");
+    EXPECT_EQ(created["data"]["relationships"]["appStoreVersionLocalization"]["data"]["id"],
+              "LOC1");
 }
 
 TEST_F(AssetPlacementTest, OldPlacementsGoAfterTheNewOnesWhenThereIsRoom) {
@@ -162,8 +169,8 @@ TEST_F(AssetPlacementTest, OldPlacementsGoAfterTheNewOnesWhenThereIsRoom) {
     EXPECT_EQ(outcome.uploaded, 3u);
     EXPECT_EQ(outcome.removed, 1u);
     EXPECT_EQ(logs.with_message("old placement not removed").size(), 1u);
-    const auto order = json::parse(
-        server.requests_to("/v1/appAssetLibraryPlacementOrderingRequests").at(0).body);
+    const auto order =
+        json::parse(server.requests_to("/v1/appAssetLibraryPlacementOrderingRequests").at(0).body);
     EXPECT_EQ(order["data"]["relationships"]["orderedPlacements"]["data"].size(), 3u);
     EXPECT_EQ(order["data"]["relationships"]["orderedPlacements"]["data"][2]["id"], "P3");
     const auto sent = server.requests();
@@ -174,15 +181,18 @@ TEST_F(AssetPlacementTest, OldPlacementsGoAfterTheNewOnesWhenThereIsRoom) {
 TEST(AssetExistingPlacements, ReadTheImagesReferenceNames) {
     const std::vector<json> data = {
         json::parse(R"({"id":"E1","relationships":{"image":{"data":{"id":"I1"}}}})"),
-        json::parse(R"({"id":"E2","attributes":{"state":"FAILED"},"relationships":{"image":{"data":{"id":"I2"}}}})"),
+        json::parse(
+            R"({"id":"E2","attributes":{"state":"FAILED"},"relationships":{"image":{"data":{"id":"I2"}}}})"),
     };
     const std::vector<json> included = {
-        json::parse(R"({"type":"appAssetLibraryImages","id":"I1","attributes":{"referenceName":"n1"}})"),
+        json::parse(
+            R"({"type":"appAssetLibraryImages","id":"I1","attributes":{"referenceName":"n1"}})"),
         json::parse(R"({"type":"appAssetLibraryImages","id":"I2","attributes":{}})"),
     };
     auto read = read_existing_placements(data, included);
     ASSERT_TRUE(read);
-    EXPECT_EQ(*read, (std::vector<ExistingPlacement>{{"E1", "n1", false}, {"E2", std::nullopt, true}}));
+    EXPECT_EQ(*read,
+              (std::vector<ExistingPlacement>{{"E1", "n1", false}, {"E2", std::nullopt, true}}));
 }
 
 struct AssetLibraryUploadTest : FakeAsc {
@@ -198,8 +208,8 @@ struct AssetLibraryUploadTest : FakeAsc {
     std::vector<ScreenshotImage> duo_images(int count) {
         std::vector<ScreenshotImage> images;
         for (int i = 0; i < count; ++i) {
-            images.push_back(png_image("duo" + std::to_string(i) + ".png", 1398, 2034,
-                                       "d" + std::to_string(i)));
+            images.push_back(
+                png_image("duo" + std::to_string(i) + ".png", 1398, 2034, "d" + std::to_string(i)));
         }
         return images;
     }
@@ -208,12 +218,12 @@ struct AssetLibraryUploadTest : FakeAsc {
 TEST_F(AssetLibraryUploadTest, CreatesUploadsWaitsAndPlacesTheImages) {
     testkit::script_fake_asset_library(server, 2);
     const auto images = duo_images(2);
-    auto outcomes =
-        upload_asset_library_sets(options, *client, "A1", {{" en-us ", images, AssetKind::IphoneDuo}});
+    auto outcomes = upload_asset_library_sets(options, *client, "A1",
+                                              {{" en-us ", images, AssetKind::IphoneDuo}});
     ASSERT_TRUE(outcomes);
     ASSERT_EQ(outcomes->size(), 1u);
-    EXPECT_EQ(outcomes->at(0), (ScreenshotSetOutcome{"en-us", "iPhone Duo screenshots",
-                                                     std::nullopt, 0, 2, false}));
+    EXPECT_EQ(outcomes->at(0),
+              (ScreenshotSetOutcome{"en-us", "iPhone Duo screenshots", std::nullopt, 0, 2, false}));
     const auto create = json::parse(server.requests_to("/v1/appAssetLibraryImages").at(0).body);
     EXPECT_EQ(create["data"]["attributes"]["referenceName"],
               "vorlaquin-iphone-duo-" + md5_hex(images[0].bytes));
@@ -233,7 +243,8 @@ TEST_F(AssetLibraryUploadTest, AFailedImageUploadRemovesTheImagesItCreated) {
     auto outcomes = upload_asset_library_sets(options, *client, "A1",
                                               {{"en-US", duo_images(4), AssetKind::IphoneDuo}});
     ASSERT_TRUE(outcomes);
-    EXPECT_EQ(outcomes->at(0).error, "App Store Connect API error 400: asset upload operation failed");
+    EXPECT_EQ(outcomes->at(0).error,
+              "App Store Connect API error 400: asset upload operation failed");
     EXPECT_EQ(outcomes->at(0).uploaded, 0u);
     for (const char* id : {"IMG1", "IMG2", "IMG3"}) {
         EXPECT_EQ(server.requests_to(std::string("/v1/appAssetLibraryImages/") + id).back().method,
@@ -252,16 +263,16 @@ TEST_F(AssetLibraryUploadTest, SharedStepsAndSetsFailWithTheirOwnMessages) {
     EXPECT_EQ(outcomes->at(0).error,
               "invalid input: locale fr-FR is not on version 2.1; add it before uploading");
     server.set_default("GET", "/v1/appAssetLibraryRefData", testkit::fake_json(R"({"data":[]})"));
-    EXPECT_EQ(display_asc_error(upload_asset_library_sets(options, *client, "A1",
-                                                          {{"en-US", duo_images(1),
-                                                            AssetKind::IphoneDuo}})
-                                    .error()),
+    EXPECT_EQ(display_asc_error(
+                  upload_asset_library_sets(options, *client, "A1",
+                                            {{"en-US", duo_images(1), AssetKind::IphoneDuo}})
+                      .error()),
               "unexpected App Store Connect response: asset library reference data is empty");
     server.set_default("GET", "/v1/apps/A1/appStoreVersions", testkit::fake_json(R"({"data":[]})"));
-    EXPECT_EQ(display_asc_error(upload_asset_library_sets(options, *client, "A1",
-                                                          {{"en-US", duo_images(1),
-                                                            AssetKind::IphoneDuo}})
-                                    .error()),
+    EXPECT_EQ(display_asc_error(
+                  upload_asset_library_sets(options, *client, "A1",
+                                            {{"en-US", duo_images(1), AssetKind::IphoneDuo}})
+                      .error()),
               "invalid input: no editable App Store version; create the next version first");
 }
 
@@ -272,10 +283,13 @@ TEST_F(AssetLibraryUploadTest, ASetAlreadyInPlaceCostsOneListing) {
     json included = json::array();
     for (int i = 0; i < 2; ++i) {
         const std::string n = std::to_string(i);
-        data.push_back({{"id", "E" + n}, {"relationships", {{"image", {{"data", {{"id", "I" + n}}}}}}}});
-        included.push_back({{"type", "appAssetLibraryImages"},
-                            {"id", "I" + n},
-                            {"attributes", {{"referenceName", asset_reference_name(AssetKind::IphoneDuo, images[i].bytes)}}}});
+        data.push_back(
+            {{"id", "E" + n}, {"relationships", {{"image", {{"data", {{"id", "I" + n}}}}}}}});
+        included.push_back(
+            {{"type", "appAssetLibraryImages"},
+             {"id", "I" + n},
+             {"attributes",
+              {{"referenceName", asset_reference_name(AssetKind::IphoneDuo, images[i].bytes)}}}});
     }
     server.set_default("GET", "/v1/appStoreVersionLocalizations/LOC1/placements",
                        testkit::fake_json(json{{"data", data}, {"included", included}}.dump()));

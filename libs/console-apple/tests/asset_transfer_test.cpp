@@ -14,9 +14,9 @@ using testing::FakeAsc;
 TEST(TransferPollSchedule, DefaultsGiveFortyThreeWaitsOf593Seconds) {
     const auto waits = poll_delays(TransferOptions{});
     ASSERT_EQ(waits.size(), 43u);
-    const std::vector<std::chrono::nanoseconds> first = {
-        milliseconds{1500}, milliseconds{2400}, milliseconds{3840}, milliseconds{6144},
-        std::chrono::microseconds{9'830'400}};
+    const std::vector<std::chrono::nanoseconds> first = {milliseconds{1500}, milliseconds{2400},
+                                                         milliseconds{3840}, milliseconds{6144},
+                                                         std::chrono::microseconds{9'830'400}};
     EXPECT_EQ(std::vector(waits.begin(), waits.begin() + 5), first);
     EXPECT_TRUE(std::all_of(waits.begin() + 5, waits.end(),
                             [](auto w) { return w == std::chrono::seconds{15}; }));
@@ -47,15 +47,30 @@ TEST(TransferRetryRule, RepeatsOnlyNetworkServerErrorsAndRateLimits) {
     const AscError network = AscError::of(AscError::Kind::Network, "reset");
     const std::vector<TransferRetryCase> cases = {
         {"no retries", 0, {network}, false, {}, 1, false},
-        {"three network errors", 3, {network, network, network}, false,
-         {milliseconds{500}, milliseconds{1000}, milliseconds{2000}}, 4, true},
-        {"four network errors", 3, {network, network, network, network}, false,
-         {milliseconds{500}, milliseconds{1000}, milliseconds{2000}}, 4, false},
+        {"three network errors",
+         3,
+         {network, network, network},
+         false,
+         {milliseconds{500}, milliseconds{1000}, milliseconds{2000}},
+         4,
+         true},
+        {"four network errors",
+         3,
+         {network, network, network, network},
+         false,
+         {milliseconds{500}, milliseconds{1000}, milliseconds{2000}},
+         4,
+         false},
         {"not found", 3, {AscError::of(AscError::Kind::NotFound, "x")}, false, {}, 1, false},
         {"denied", 3, {AscError::denied("no")}, false, {}, 1, false},
         {"conflict", 3, {AscError::api("taken", 409)}, false, {}, 1, false},
         {"server error", 3, {AscError::api("busy", 503)}, false, {milliseconds{500}}, 2, true},
-        {"long rate limit", 3, {AscError::rate_limited(300)}, false, {milliseconds{60'000}}, 2,
+        {"long rate limit",
+         3,
+         {AscError::rate_limited(300)},
+         false,
+         {milliseconds{60'000}},
+         2,
          true},
         {"short rate limit", 3, {AscError::rate_limited(2)}, false, {milliseconds{2000}}, 2, true},
         {"stopped", 3, {network}, true, {}, 1, false},
@@ -109,9 +124,9 @@ TEST_F(UploadOperationsTest, SendsTheRangesWithTheirHeadersButNoCredentials) {
                                       {{"name", "HOST"}, {"value", "evil.example"}},
                                       {{"name", "content-length"}, {"value", "999"}},
                                       {{"name", "Authorization"}, {"value", "Bearer stolen"}}});
-    EXPECT_EQ(run(reservation({op("put", "/up/1", 0, 4, headers), op("Patch", "/up/2", 4, 2)}),
-                  "abcdef"),
-              "ok");
+    EXPECT_EQ(
+        run(reservation({op("put", "/up/1", 0, 4, headers), op("Patch", "/up/2", 4, 2)}), "abcdef"),
+        "ok");
     const auto sent = server.requests();
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[0].method, "PUT");
@@ -140,13 +155,17 @@ TEST_F(UploadOperationsTest, RefusesWhatItMustNotSendBeforeSendingIt) {
          "unexpected App Store Connect response: upload operation is outside the file"},
         {reservation({op("PUT", "/up/1", 18446744073709551615ull, 2)}),
          "unexpected App Store Connect response: upload operation is outside the file"},
-        {reservation({{{"method", "PUT"}, {"url", "http://upload.apple.com/x"}, {"offset", 0},
+        {reservation({{{"method", "PUT"},
+                       {"url", "http://upload.apple.com/x"},
+                       {"offset", 0},
                        {"length", 1}}}),
          "refusing to send credentials to host 'upload.apple.com'"},
-        {reservation({{{"method", "PUT"}, {"url", "https://APPLE.com/x"}, {"offset", 0},
-                       {"length", 1}}}),
+        {reservation(
+             {{{"method", "PUT"}, {"url", "https://APPLE.com/x"}, {"offset", 0}, {"length", 1}}}),
          "refusing to send credentials to host 'apple.com'"},
-        {reservation({{{"method", "PUT"}, {"url", "https://evil.example/x"}, {"offset", 0},
+        {reservation({{{"method", "PUT"},
+                       {"url", "https://evil.example/x"},
+                       {"offset", 0},
                        {"length", 1}}}),
          "refusing to send credentials to host 'evil.example'"},
         {json{{"id", "r1"}, {"attributes", json::object()}},

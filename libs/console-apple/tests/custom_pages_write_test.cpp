@@ -84,7 +84,8 @@ TEST_F(PageWriteTest, BadInputsAreRefusedBeforeAnythingIsSent) {
          "invalid input: promotional text has at most 170 characters"},
         {status_of(create_custom_page(*client, "A/1", "N", {}, std::nullopt, std::nullopt)),
          "invalid input: invalid resource id 'A/1'"},
-        {status_of(rename_custom_page(*client, "P 1", "")), "invalid input: invalid resource id 'P 1'"},
+        {status_of(rename_custom_page(*client, "P 1", "")),
+         "invalid input: invalid resource id 'P 1'"},
         {status_of(add_page_localization(*client, "V1", "  ", std::nullopt)),
          "invalid input: invalid resource id ''"},
         {status_of(set_page_promotional_text(*client, "bad id", std::string(171, 'x'))),
@@ -115,13 +116,16 @@ TEST_F(PageWriteTest, VersionsLanguagesTextsAndKeywordsGoOutAsHanded) {
     answer("POST", "/v1/appCustomProductPageVersions", version, 201);
     answer("PATCH", "/v1/appCustomProductPageVersions/V2", version);
     answer("PATCH", "/v1/appCustomProductPageVersions/V2", version);
-    answer("POST", "/v1/appCustomProductPageLocalizations",
-           R"({"data":{"type":"appCustomProductPageLocalizations","id":"L9","attributes":{"locale":"de-DE"}}})",
-           201);
+    answer(
+        "POST", "/v1/appCustomProductPageLocalizations",
+        R"({"data":{"type":"appCustomProductPageLocalizations","id":"L9","attributes":{"locale":"de-DE"}}})",
+        201);
     answer("PATCH", "/v1/appCustomProductPageLocalizations/L9", "{}");
-    server.set_default("POST", "/v1/appCustomProductPageLocalizations/L9/relationships/searchKeywords",
+    server.set_default("POST",
+                       "/v1/appCustomProductPageLocalizations/L9/relationships/searchKeywords",
                        testkit::fake_text(204, ""));
-    server.set_default("DELETE", "/v1/appCustomProductPageLocalizations/L9/relationships/searchKeywords",
+    server.set_default("DELETE",
+                       "/v1/appCustomProductPageLocalizations/L9/relationships/searchKeywords",
                        testkit::fake_text(204, ""));
     answer("PATCH", "/v1/appCustomProductPages/P1",
            R"({"data":{"type":"appCustomProductPages","id":"P1","attributes":{"name":"New"}}})");
@@ -130,16 +134,21 @@ TEST_F(PageWriteTest, VersionsLanguagesTextsAndKeywordsGoOutAsHanded) {
     ASSERT_TRUE(create_page_version(*client, "P1", ""));
     EXPECT_FALSE(last_body("/v1/appCustomProductPageVersions")["data"].contains("attributes"));
     ASSERT_TRUE(set_page_deep_link(*client, "V2", ""));
-    EXPECT_EQ(last_body("/v1/appCustomProductPageVersions/V2")["data"]["attributes"]["deepLink"], "");
+    EXPECT_EQ(last_body("/v1/appCustomProductPageVersions/V2")["data"]["attributes"]["deepLink"],
+              "");
     ASSERT_TRUE(set_page_deep_link(*client, "V2", std::nullopt));
-    EXPECT_TRUE(last_body("/v1/appCustomProductPageVersions/V2")["data"]["attributes"]["deepLink"].is_null());
+    EXPECT_TRUE(last_body("/v1/appCustomProductPageVersions/V2")["data"]["attributes"]["deepLink"]
+                    .is_null());
     auto language = add_page_localization(*client, "V2", " de-DE ", "");
     ASSERT_TRUE(language);
     EXPECT_EQ(language->id, "L9");
     EXPECT_EQ(last_body("/v1/appCustomProductPageLocalizations")["data"]["attributes"],
               json::parse(R"({"locale":"de-DE"})"));
     ASSERT_TRUE(set_page_promotional_text(*client, "L9", ""));
-    EXPECT_EQ(last_body("/v1/appCustomProductPageLocalizations/L9")["data"]["attributes"]["promotionalText"], "");
+    EXPECT_EQ(
+        last_body(
+            "/v1/appCustomProductPageLocalizations/L9")["data"]["attributes"]["promotionalText"],
+        "");
     ASSERT_TRUE(add_page_keywords(*client, "L9", {"photo editor", "Filters"}));
     ASSERT_TRUE(remove_page_keywords(*client, "L9", {"old"}));
     const auto keyword_requests =
@@ -166,8 +175,8 @@ TEST_F(PageWriteTest, PageScreenshotsAreCheckedAsAWholeFirst) {
               "invalid input: de-DE APP_IPHONE_65: b.png is 10×10; APP_IPHONE_65 takes 1284×2778, "
               "1242×2688 (or turned)");
     EXPECT_EQ(server.request_count(), 0u);
-    auto missing = upload_page_screenshots(*client, testing::short_transfer_options(), {},
-                                           {sets[0]});
+    auto missing =
+        upload_page_screenshots(*client, testing::short_transfer_options(), {}, {sets[0]});
     ASSERT_TRUE(missing);
     EXPECT_EQ(missing->at(0).error,
               "invalid input: locale en-US is not on the product page; add it before uploading "

@@ -27,8 +27,8 @@ json shot_resource(const std::string& id, const std::string& checksum,
 std::vector<ScreenshotImage> shot_images(std::size_t count, const std::string& tag) {
     std::vector<ScreenshotImage> images;
     for (std::size_t i = 0; i < count; ++i) {
-        images.push_back(png_image(tag + std::to_string(i) + ".png", 1284, 2778,
-                                   tag + std::to_string(i)));
+        images.push_back(
+            png_image(tag + std::to_string(i) + ".png", 1284, 2778, tag + std::to_string(i)));
     }
     return images;
 }
@@ -49,10 +49,10 @@ struct ScreenshotUploadTest : FakeAsc {
                json{{"data", std::move(sets)}}.dump());
     }
     void one_set(const std::string& localization, const std::string& set_id) {
-        sets_of(localization, json::array({{{"type", "appScreenshotSets"},
-                                            {"id", set_id},
-                                            {"attributes",
-                                             {{"screenshotDisplayType", "APP_IPHONE_65"}}}}}));
+        sets_of(localization,
+                json::array({{{"type", "appScreenshotSets"},
+                              {"id", set_id},
+                              {"attributes", {{"screenshotDisplayType", "APP_IPHONE_65"}}}}}));
         server.set_default("PATCH",
                            "/v1/appScreenshotSets/" + set_id + "/relationships/appScreenshots",
                            testkit::fake_text(204, ""));
@@ -61,7 +61,8 @@ struct ScreenshotUploadTest : FakeAsc {
     void listings(const std::string& set_id, json first, json later) {
         const std::string path = "/v1/appScreenshotSets/" + set_id + "/appScreenshots";
         answer("GET", path, json{{"data", std::move(first)}}.dump());
-        server.set_default("GET", path, testkit::fake_json(json{{"data", std::move(later)}}.dump()));
+        server.set_default("GET", path,
+                           testkit::fake_json(json{{"data", std::move(later)}}.dump()));
     }
     // The next reservation gives `id`; its bytes go to /up/{id} with `status`.
     void reservable(const std::string& id, unsigned upload_status = 200) {
@@ -70,11 +71,10 @@ struct ScreenshotUploadTest : FakeAsc {
              {{"type", "appScreenshots"},
               {"id", id},
               {"attributes",
-               {{"uploadOperations",
-                 json::array({{{"method", "PUT"},
-                               {"url", server.base_url() + "/up/" + id},
-                               {"offset", 0},
-                               {"length", 3}}})}}}}}};
+               {{"uploadOperations", json::array({{{"method", "PUT"},
+                                                   {"url", server.base_url() + "/up/" + id},
+                                                   {"offset", 0},
+                                                   {"length", 3}}})}}}}}};
         answer("POST", "/v1/appScreenshots", reserved.dump(), 201);
         server.set_default("PUT", "/up/" + id, testkit::fake_text(upload_status, ""));
         server.set_default("PATCH", "/v1/appScreenshots/" + id, testkit::fake_json("{}"));
@@ -109,7 +109,8 @@ TEST_F(ScreenshotUploadTest, AnUnchangedSetCostsTwoListings) {
     listings("S1", current, current);
     const auto outcomes = upload({{"en-US", "APP_IPHONE_65", images}});
     ASSERT_EQ(outcomes.size(), 1u);
-    EXPECT_EQ(outcomes[0], (ScreenshotSetOutcome{"en-US", "APP_IPHONE_65", std::nullopt, 0, 0, true}));
+    EXPECT_EQ(outcomes[0],
+              (ScreenshotSetOutcome{"en-US", "APP_IPHONE_65", std::nullopt, 0, 0, true}));
     const auto sent = server.requests();
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[0].method, "GET");
@@ -138,7 +139,8 @@ TEST_F(ScreenshotUploadTest, ThreeNewIntoEightOthersMakesRoomForOneFirst) {
     listings("S1", old, processed);
     const auto outcomes = upload({{" en-us ", "APP_IPHONE_65", images}});
     ASSERT_EQ(outcomes.size(), 1u);
-    EXPECT_EQ(outcomes[0], (ScreenshotSetOutcome{"en-us", "APP_IPHONE_65", std::nullopt, 8, 3, false}));
+    EXPECT_EQ(outcomes[0],
+              (ScreenshotSetOutcome{"en-us", "APP_IPHONE_65", std::nullopt, 8, 3, false}));
 
     const long first_delete = position("DELETE", "/v1/appScreenshots/O1");
     const long first_reservation = position("POST", "/v1/appScreenshots");
@@ -153,8 +155,8 @@ TEST_F(ScreenshotUploadTest, ThreeNewIntoEightOthersMakesRoomForOneFirst) {
     const auto commit = json::parse(server.requests_to("/v1/appScreenshots/N1")[0].body);
     EXPECT_EQ(commit["data"]["attributes"]["sourceFileChecksum"], md5_hex(images[0].bytes));
     EXPECT_EQ(commit["data"]["attributes"]["uploaded"], true);
-    const auto order =
-        json::parse(server.requests_to("/v1/appScreenshotSets/S1/relationships/appScreenshots")[0].body);
+    const auto order = json::parse(
+        server.requests_to("/v1/appScreenshotSets/S1/relationships/appScreenshots")[0].body);
     EXPECT_EQ(order["data"], json::parse(R"([{"type":"appScreenshots","id":"N1"},
         {"type":"appScreenshots","id":"N2"},{"type":"appScreenshots","id":"N3"}])"));
 
@@ -188,7 +190,8 @@ TEST_F(ScreenshotUploadTest, AFailedUploadRemovesTheNewOnesAndSaysWhatWasAlready
     EXPECT_EQ(outcomes[0].uploaded, 0u);
     EXPECT_EQ(outcomes[0].removed, 3u);
     for (const char* id : {"N1", "N2", "N3", "O1", "O2", "O3"}) {
-        EXPECT_EQ(server.requests_to(std::string("/v1/appScreenshots/") + id).back().method, "DELETE")
+        EXPECT_EQ(server.requests_to(std::string("/v1/appScreenshots/") + id).back().method,
+                  "DELETE")
             << id;
     }
     EXPECT_TRUE(server.requests_to("/v1/appScreenshots/O4").empty());
@@ -228,17 +231,20 @@ TEST_F(ScreenshotUploadTest, AppleNeverFinishingRunsOutTheSchedule) {
 
 TEST_F(ScreenshotUploadTest, AMissingSetIsCreatedForTheOwnerKind) {
     answer("GET", "/v1/appCustomProductPageLocalizations/P1/appScreenshotSets", R"({"data":[]})");
-    answer("POST", "/v1/appScreenshotSets", R"({"data":{"type":"appScreenshotSets","id":"S9"}})", 201);
+    answer("POST", "/v1/appScreenshotSets", R"({"data":{"type":"appScreenshotSets","id":"S9"}})",
+           201);
     const auto images = shot_images(1, "c");
     reservable("N1");
     listings("S9", json::array(), json::array({shot_resource("N1", "x")}));
     server.set_default("PATCH", "/v1/appScreenshotSets/S9/relationships/appScreenshots",
                        testkit::fake_text(204, ""));
     const auto outcomes = upload_screenshot_sets(
-        options, *client, {{"de-DE", "P1"}}, "the product page", {{"de-DE", "APP_IPHONE_65", images}},
-        ScreenshotSetOwner::CustomProductPageLocalization);
+        options, *client, {{"de-DE", "P1"}}, "the product page",
+        {{"de-DE", "APP_IPHONE_65", images}}, ScreenshotSetOwner::CustomProductPageLocalization);
     EXPECT_EQ(outcomes[0].error, std::nullopt);
-    EXPECT_EQ(server.requests_to("/v1/appCustomProductPageLocalizations/P1/appScreenshotSets").size(), 1u);
+    EXPECT_EQ(
+        server.requests_to("/v1/appCustomProductPageLocalizations/P1/appScreenshotSets").size(),
+        1u);
     const auto created = json::parse(server.requests_to("/v1/appScreenshotSets")[0].body);
     EXPECT_EQ(created["data"]["relationships"]["appCustomProductPageLocalization"]["data"],
               json::parse(R"({"type":"appCustomProductPageLocalizations","id":"P1"})"));
@@ -261,8 +267,8 @@ TEST_F(ScreenshotUploadTest, SixSetsNeverRunOverFourAtOnceAndComeBackInOrder) {
     server.release("GET", "/v1/appStoreVersionLocalizations/L3/appScreenshotSets");
     EXPECT_TRUE(server.wait_for_requests(5, std::chrono::seconds{10}));
     for (int i = 1; i <= 6; ++i) {
-        server.release("GET",
-                       "/v1/appStoreVersionLocalizations/L" + std::to_string(i) + "/appScreenshotSets");
+        server.release(
+            "GET", "/v1/appStoreVersionLocalizations/L" + std::to_string(i) + "/appScreenshotSets");
     }
     batch.join();
     ASSERT_EQ(outcomes.size(), 6u);
@@ -280,7 +286,8 @@ TEST_F(ScreenshotUploadTest, UnknownLocalesAndAStopFailTheirSetsWithoutRequests)
               "screenshots");
     options.stop = [] { return true; };
     events.clear();
-    const auto stopped = upload({{"en-US", "APP_IPHONE_65", images}, {"en-US", "APP_IPHONE_67", images}});
+    const auto stopped =
+        upload({{"en-US", "APP_IPHONE_65", images}, {"en-US", "APP_IPHONE_67", images}});
     for (const auto& outcome : stopped) EXPECT_EQ(outcome.error, "invalid input: upload stopped");
     EXPECT_EQ(events.size(), 2u);
     EXPECT_EQ(server.request_count(), 0u);
@@ -297,23 +304,28 @@ TEST(ScreenshotReuse, KeepsCompleteMatchesOnceEachInListOrder) {
     };
     auto plan = plan_screenshot_reuse(current, images);
     ASSERT_TRUE(plan);
-    EXPECT_EQ(plan->entries, (std::vector<std::optional<std::string>>{"A", std::nullopt, std::nullopt}));
+    EXPECT_EQ(plan->entries,
+              (std::vector<std::optional<std::string>>{"A", std::nullopt, std::nullopt}));
     EXPECT_EQ(plan->kept, std::vector<std::string>{"A"});
     EXPECT_EQ(plan->leftovers, (std::vector<std::string>{"B", "C"}));
     EXPECT_EQ(plan_screenshot_reuse(current, twice)->entries,
               (std::vector<std::optional<std::string>>{"A", std::nullopt}));
     EXPECT_FALSE(screenshots_already_current(current, images));
     EXPECT_TRUE(screenshots_already_current({current[0]}, {images[0]}));
-    EXPECT_EQ(display_asc_error(plan_screenshot_reuse({json{{"attributes", json::object()}}}, images).error()),
+    EXPECT_EQ(display_asc_error(
+                  plan_screenshot_reuse({json{{"attributes", json::object()}}}, images).error()),
               "unexpected App Store Connect response: resource without id");
 }
 
 TEST(ScreenshotDelivery, ReadsApplesProcessingState) {
     json failed = shot_resource("A", "x", "FAILED");
-    EXPECT_EQ(screenshot_delivery_state(failed).message, "Apple could not process A.png: no reason given");
+    EXPECT_EQ(screenshot_delivery_state(failed).message,
+              "Apple could not process A.png: no reason given");
     failed["attributes"].erase("fileName");
-    failed["attributes"]["assetDeliveryState"]["errors"] = json::array({{{"description", "too big"}}});
-    EXPECT_EQ(screenshot_delivery_state(failed).message, "Apple could not process a screenshot: too big");
+    failed["attributes"]["assetDeliveryState"]["errors"] =
+        json::array({{{"description", "too big"}}});
+    EXPECT_EQ(screenshot_delivery_state(failed).message,
+              "Apple could not process a screenshot: too big");
     EXPECT_EQ(screenshot_delivery_state(shot_resource("A", "x", "COMPLETE")).kind,
               DeliveryState::Kind::Complete);
     EXPECT_EQ(screenshot_delivery_state(json{{"id", "A"}}).kind, DeliveryState::Kind::Pending);

@@ -30,8 +30,8 @@ inline std::string png_bytes(std::uint32_t width, std::uint32_t height, std::uin
     return out + tail;
 }
 
-inline ScreenshotImage png_image(const std::string& name, std::uint32_t width,
-                                 std::uint32_t height, const std::string& tail = "") {
+inline ScreenshotImage png_image(const std::string& name, std::uint32_t width, std::uint32_t height,
+                                 const std::string& tail = "") {
     return {name, png_bytes(width, height, 2, tail)};
 }
 

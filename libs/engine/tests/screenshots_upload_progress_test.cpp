@@ -37,11 +37,13 @@ std::shared_ptr<Engine> upload_progress_engine(const testkit::FakeHttpServer& as
 std::string upload_progress_duo_png(const std::string& tail) {
     std::string out = "\x89PNG\r\n\x1a\n";
     for (std::uint32_t value : {13u}) {
-        for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((value >> shift) & 0xFF);
+        for (int shift = 24; shift >= 0; shift -= 8)
+            out += static_cast<char>((value >> shift) & 0xFF);
     }
     out += "IHDR";
     for (std::uint32_t value : {1398u, 2034u}) {
-        for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((value >> shift) & 0xFF);
+        for (int shift = 24; shift >= 0; shift -= 8)
+            out += static_cast<char>((value >> shift) & 0xFF);
     }
     out += std::string{'\x08', '\x02', '\0', '\0', '\0'} + "CRC!" + tail;
     return out;
@@ -72,10 +74,10 @@ TEST(UploadProgressToJob, AnAssetLibraryUploadShowsProcessingAndImagesSentOnTheJ
         options, **client, "A1", {{"en-US", images, console_apple::AssetKind::IphoneDuo}});
     ASSERT_TRUE(outcomes);
     EXPECT_EQ(outcomes->at(0).error, std::nullopt);
-    EXPECT_EQ(shown, (std::vector<std::string>{"6 of 12 images sent", "7 of 12 images sent",
-                                               "8 of 12 images sent",
-                                               "Apple is processing en-US iPhone Duo screenshots",
-                                               "8 of 12 images sent"}));
+    EXPECT_EQ(shown,
+              (std::vector<std::string>{
+                  "6 of 12 images sent", "7 of 12 images sent", "8 of 12 images sent",
+                  "Apple is processing en-US iPhone Duo screenshots", "8 of 12 images sent"}));
     const JobRow row = testing::read_job_row(*engine, job);
     EXPECT_EQ(row.done_units, 8u);
     EXPECT_EQ(row.total_units, 12u);
@@ -92,7 +94,8 @@ TEST(UploadProgressToJob, ReportsSaturateAndAStoppedJobNeverInterruptsTheTransfe
     asset_upload_progress_to_job(JobContext(*engine, job, {}), huge, huge)(event);
     JobRow row = testing::read_job_row(*engine, job);
     EXPECT_EQ(row.done_units, std::numeric_limits<std::uint32_t>::max());
-    EXPECT_EQ(row.message, std::to_string(huge + 1) + " of " + std::to_string(huge) + " images sent");
+    EXPECT_EQ(row.message,
+              std::to_string(huge + 1) + " of " + std::to_string(huge) + " images sent");
 
     image_count_progress_to_job(JobContext(*engine, job, {}))(3, 7);
     row = testing::read_job_row(*engine, job);

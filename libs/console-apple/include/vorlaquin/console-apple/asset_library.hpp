@@ -56,9 +56,8 @@ struct ExistingPlacement {
 
 LibraryImageState library_image_state(const nlohmann::json& image);
 
-void report_asset_progress(const AssetLibraryRun& run, std::size_t index,
-                           const AssetSetUpload& set, ScreenshotUploadPhase phase,
-                           std::uint64_t uploaded);
+void report_asset_progress(const AssetLibraryRun& run, std::size_t index, const AssetSetUpload& set,
+                           ScreenshotUploadPhase phase, std::uint64_t uploaded);
 
 // The library image ids of the set's images, in image order, once Apple has processed them.
 // Every image this call creates is appended to `created` as soon as it exists, so the caller can
@@ -74,8 +73,7 @@ Result<std::vector<ExistingPlacement>, AscError> read_existing_placements(
 
 // Replaces the existing placements of the group with placements of `image_ids`, in order;
 // existing ones are removed first only as far as the new ones would not fit `max_count`.
-Result<void, AscError> place_library_images(const AscClient& client,
-                                            const TransferOptions& options,
+Result<void, AscError> place_library_images(const AscClient& client, const TransferOptions& options,
                                             std::string_view localization_id,
                                             const PlacementSpec& spec,
                                             const std::vector<std::string>& image_ids,

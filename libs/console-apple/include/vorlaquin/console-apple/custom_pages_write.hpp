@@ -55,8 +55,7 @@ Result<CreatedPage, AscError> create_custom_page(
     const std::optional<std::string>& deep_link,
     const std::optional<std::string>& template_version_id);
 Result<AscCustomPage, AscError> rename_custom_page(const AscClient& client,
-                                                   std::string_view page_id,
-                                                   std::string_view name);
+                                                   std::string_view page_id, std::string_view name);
 Result<void, AscError> delete_custom_page(const AscClient& client, std::string_view page_id);
 Result<AscPageVersion, AscError> create_page_version(const AscClient& client,
                                                      std::string_view page_id,
@@ -73,8 +72,7 @@ Result<void, AscError> set_page_promotional_text(const AscClient& client,
                                                  std::string_view localization_id,
                                                  std::string_view text);
 // An empty list sends nothing.
-Result<void, AscError> add_page_keywords(const AscClient& client,
-                                         std::string_view localization_id,
+Result<void, AscError> add_page_keywords(const AscClient& client, std::string_view localization_id,
                                          const std::vector<std::string>& keywords);
 Result<void, AscError> remove_page_keywords(const AscClient& client,
                                             std::string_view localization_id,

@@ -27,8 +27,8 @@ struct ScreenshotImage {
 };
 
 struct ScreenshotSetUpload {
-    std::string locale;        // compared after trimming
-    std::string display_type;  // Apple's screenshotDisplayType, e.g. "APP_IPHONE_65"
+    std::string locale;                   // compared after trimming
+    std::string display_type;             // Apple's screenshotDisplayType, e.g. "APP_IPHONE_65"
     std::vector<ScreenshotImage> images;  // in store order
 };
 

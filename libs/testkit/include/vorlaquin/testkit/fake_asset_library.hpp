@@ -36,13 +36,12 @@ inline void script_fake_asset_library(FakeHttpServer& server, int images) {
         server.set_default(method, path, fake_json(body.dump(), status));
     };
     answer("GET", "/v1/apps/A1/appStoreVersions",
-           {{"data",
-             json::array({{{"type", "appStoreVersions"},
-                           {"id", "V1"},
-                           {"attributes",
-                            {{"versionString", "2.1"},
-                             {"appVersionState", "PREPARE_FOR_SUBMISSION"},
-                             {"platform", "IOS"}}}}})}});
+           {{"data", json::array({{{"type", "appStoreVersions"},
+                                   {"id", "V1"},
+                                   {"attributes",
+                                    {{"versionString", "2.1"},
+                                     {"appVersionState", "PREPARE_FOR_SUBMISSION"},
+                                     {"platform", "IOS"}}}}})}});
     answer("GET", "/v1/appStoreVersions/V1/appStoreVersionLocalizations",
            {{"data", json::array({{{"type", "appStoreVersionLocalizations"},
                                    {"id", "LOC1"},
@@ -79,12 +78,13 @@ inline void script_fake_asset_library(FakeHttpServer& server, int images) {
                   {"id", id},
                   {"attributes", {{"state", "COMPLETE"}}}}}});
         server.set_default("DELETE", "/v1/appAssetLibraryImages/" + id, fake_text(204, ""));
-        server.enqueue("POST", "/v1/appAssetLibraryPlacements",
-                       fake_json(json{{"data",
-                                       {{"type", "appAssetLibraryPlacements"},
-                                        {"id", "PL" + std::to_string(i)}}}}
-                                     .dump(),
-                                 201));
+        server.enqueue(
+            "POST", "/v1/appAssetLibraryPlacements",
+            fake_json(
+                json{{"data",
+                      {{"type", "appAssetLibraryPlacements"}, {"id", "PL" + std::to_string(i)}}}}
+                    .dump(),
+                201));
     }
 }
 
