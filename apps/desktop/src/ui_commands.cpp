@@ -414,7 +414,8 @@ void console_apps_body(const UiBodyContext& context, const nlohmann::json& args,
     engine::run_blocking(
         context.runtime, context.state->backend()->engine,
         [store](engine::Engine& engine) -> engine::ApiResult<nlohmann::ordered_json> {
-            return engine::console_apps_json(VQ_TRY(engine::collect_console_apps(engine, store)).apps);
+            return engine::console_apps_json(
+                VQ_TRY(engine::collect_console_apps(engine, store)).apps);
         },
         [reply](engine::ApiResult<nlohmann::ordered_json> outcome) { answer(reply, outcome); });
 }

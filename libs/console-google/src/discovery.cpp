@@ -26,7 +26,8 @@ std::optional<std::string> repeated_record_member(
     const std::vector<netkit::RepeatedMember>& repeated) {
     for (const auto& member : repeated) {
         const auto& path = member.path;
-        const bool in_page = path.empty() && (member.key == "apps" || member.key == "nextPageToken");
+        const bool in_page =
+            path.empty() && (member.key == "apps" || member.key == "nextPageToken");
         const bool in_app = path.size() == 2 && path[0] == "apps" &&
                             (member.key == "packageName" || member.key == "displayName");
         if (in_page || in_app) return "duplicate field `" + member.key + "`";

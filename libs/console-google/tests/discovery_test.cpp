@@ -62,8 +62,9 @@ TEST_F(DiscoveryTest, PagesAreFollowedAndAppsKeptOnceInFirstSeenOrder) {
 }
 
 TEST_F(DiscoveryTest, AServerThatAlwaysPagesOnIsAskedTwentyTimes) {
-    server.set_default("GET", kSearchPath,
-                       testkit::fake_json(R"({"apps":[{"packageName":"com.a.b"}],"nextPageToken":"more"})"));
+    server.set_default(
+        "GET", kSearchPath,
+        testkit::fake_json(R"({"apps":[{"packageName":"com.a.b"}],"nextPageToken":"more"})"));
     auto apps = list_play_apps(*client);
     ASSERT_TRUE(apps) << display_play_error(apps.error());
     EXPECT_EQ(apps->size(), 1u);
@@ -76,7 +77,8 @@ TEST_F(DiscoveryTest, UnreadablePagesFailTheWholeRun) {
         std::string message_start;
     };
     const std::vector<Case> cases = {
-        {R"({"apps":[],"apps":[]})", "unexpected Google Play response: apps:search: duplicate field `apps`"},
+        {R"({"apps":[],"apps":[]})",
+         "unexpected Google Play response: apps:search: duplicate field `apps`"},
         {R"({"apps":[{"packageName":"a.b","packageName":"c.d"}]})",
          "unexpected Google Play response: apps:search: duplicate field `packageName`"},
         {"", "unexpected Google Play response: apps:search: "},
@@ -85,8 +87,9 @@ TEST_F(DiscoveryTest, UnreadablePagesFailTheWholeRun) {
     };
     for (const auto& c : cases) {
         // A first page that reads well: its apps are not given when a later page fails.
-        server.enqueue("GET", kSearchPath,
-                       testkit::fake_json(R"({"apps":[{"packageName":"com.a.b"}],"nextPageToken":"2"})"));
+        server.enqueue(
+            "GET", kSearchPath,
+            testkit::fake_json(R"({"apps":[{"packageName":"com.a.b"}],"nextPageToken":"2"})"));
         server.enqueue("GET", kSearchPath, testkit::fake_text(200, c.body, "application/json"));
         auto apps = list_play_apps(*client);
         ASSERT_FALSE(apps) << c.body;
@@ -98,7 +101,8 @@ TEST_F(DiscoveryTest, UnreadablePagesFailTheWholeRun) {
 
 TEST_F(DiscoveryTest, A401IsResentOnceWithAFreshToken) {
     server.enqueue("GET", kSearchPath, testkit::fake_json("{}", 401));
-    server.enqueue("GET", kSearchPath, testkit::fake_json(R"({"apps":[{"packageName":"com.a.b"}]})"));
+    server.enqueue("GET", kSearchPath,
+                   testkit::fake_json(R"({"apps":[{"packageName":"com.a.b"}]})"));
     auto apps = list_play_apps(*client);
     ASSERT_TRUE(apps) << display_play_error(apps.error());
     EXPECT_EQ(apps->size(), 1u);

@@ -23,8 +23,9 @@ class AnalyticsSweepTest : public ConsolesFixture {
     std::int64_t sweep_project(Store store = Store::apple,
                                storage::ProjectKind kind = storage::ProjectKind::mine) {
         static int next_app = 100;
-        const std::string app = store == Store::apple ? std::to_string(++next_app)
-                                                      : "com.sweep.app" + std::to_string(++next_app);
+        const std::string app = store == Store::apple
+                                    ? std::to_string(++next_app)
+                                    : "com.sweep.app" + std::to_string(++next_app);
         const std::optional<std::int64_t> account =
             store == Store::apple ? std::optional(apple_account_) : std::nullopt;
         return add_app(store, app, kind, account);
@@ -32,7 +33,8 @@ class AnalyticsSweepTest : public ConsolesFixture {
     void synced(std::int64_t project, const std::string& state, std::chrono::milliseconds ago) {
         db([&](storage::Connection& conn) {
             return storage::save_analytics_sync(
-                conn, project, storage::AnalyticsSyncState{state, std::nullopt, {}, clock_->now() - ago});
+                conn, project,
+                storage::AnalyticsSyncState{state, std::nullopt, {}, clock_->now() - ago});
         });
     }
     // The projects of the active analytics jobs, in queue order.
@@ -86,7 +88,8 @@ TEST_F(AnalyticsSweepTest, OnlyOwnLinkedAppsAndPlayAppsWithABucketAreCandidates)
     add_app(Store::apple, std::nullopt, storage::ProjectKind::brainstorm, apple_account_);
     add_app(Store::apple, "555");  // own, not linked
     const auto play_account = add_play_account("Play", "play-ref", {"com.sweep.play"});
-    const auto play = add_app(Store::google, "com.sweep.play", storage::ProjectKind::mine, play_account);
+    const auto play =
+        add_app(Store::google, "com.sweep.play", storage::ProjectKind::mine, play_account);
 
     EXPECT_EQ(sweep(), 0u);
 

@@ -15,9 +15,10 @@ namespace {
 using ConsoleAppsJson = nlohmann::json;
 
 ConsoleAppsJson console_apps_asc_app(const std::string& id, const std::string& name) {
-    return {{"type", "apps"},
-            {"id", id},
-            {"attributes", {{"name", name}, {"bundleId", "com.b" + id}, {"primaryLocale", "de-DE"}}}};
+    return {
+        {"type", "apps"},
+        {"id", id},
+        {"attributes", {{"name", name}, {"bundleId", "com.b" + id}, {"primaryLocale", "de-DE"}}}};
 }
 
 ConsoleAppsJson console_apps_info(const std::string& id, const std::string& state) {
@@ -41,9 +42,10 @@ class ConsoleAppsTest : public ConsolesStoreFixture {
         asc_.set_default("GET", "/v1/apps",
                          console_apps_data({console_apps_asc_app("1", "Asc One"),
                                             console_apps_asc_app("2", "Asc Two")}));
-        asc_.set_default("GET", "/v1/apps/1/appInfos",
-                         console_apps_data({console_apps_info("i1-live", "READY_FOR_SALE"),
-                                            console_apps_info("i1-draft", "PREPARE_FOR_SUBMISSION")}));
+        asc_.set_default(
+            "GET", "/v1/apps/1/appInfos",
+            console_apps_data({console_apps_info("i1-live", "READY_FOR_SALE"),
+                               console_apps_info("i1-draft", "PREPARE_FOR_SUBMISSION")}));
         asc_.set_default("GET", "/v1/appInfos/i1-draft/appInfoLocalizations",
                          console_apps_data({console_apps_info_name("en-US", "English"),
                                             console_apps_info_name("de-DE", " Entwurf ")}));
@@ -146,7 +148,8 @@ TEST_F(ConsoleAppsTest, DiscoveryFailuresFallBackToTheSavedNames) {
     ASSERT_EQ(found->apps.size(), 1u);
     EXPECT_EQ(found->apps[0].id, "com.saved.app");
     EXPECT_EQ(play_.server.requests_to(reporting_search()).size(), 2u);
-    EXPECT_EQ(logs.with_message("Play app discovery unavailable; using the saved packages").size(), 1u);
+    EXPECT_EQ(logs.with_message("Play app discovery unavailable; using the saved packages").size(),
+              1u);
 }
 
 TEST(ConsoleAppsPackages, NewNamesAreTrimmedUniqueAndNotSavedYet) {
@@ -179,13 +182,15 @@ TEST_F(ConsoleAppsTest, AddingAllAddsTheUntrackedAppsAsOwnProjectsWithTheirSetUp
     ASSERT_TRUE(added);
     EXPECT_EQ(added->kind, storage::ProjectKind::mine);
     std::vector<JobTask> queued;
-    for (const auto& row : db([](storage::Connection& conn) { return storage::list_active_jobs(conn); })) {
+    for (const auto& row :
+         db([](storage::Connection& conn) { return storage::list_active_jobs(conn); })) {
         if (row.project_id != added->id) continue;
         auto queued_task = decode_job_task_text(row.payload.value_or(""));
         ASSERT_TRUE(queued_task) << queued_task.error();
         queued.push_back(*queued_task);
     }
-    const std::vector<JobTask> expected = {JobTask{tasks::SetupProject{added->id, true, std::nullopt}}};
+    const std::vector<JobTask> expected = {
+        JobTask{tasks::SetupProject{added->id, true, std::nullopt}}};
     EXPECT_EQ(queued, expected);
 }
 

@@ -24,10 +24,10 @@ std::string listing_read_data(const std::vector<ListingReadJson>& items) {
 
 ListingReadJson listing_read_version(const std::string& id, const std::string& number,
                                      const std::string& state) {
-    return {{"type", "appStoreVersions"},
-            {"id", id},
-            {"attributes",
-             {{"versionString", number}, {"appStoreState", state}, {"platform", "IOS"}}}};
+    return {
+        {"type", "appStoreVersions"},
+        {"id", id},
+        {"attributes", {{"versionString", number}, {"appStoreState", state}, {"platform", "IOS"}}}};
 }
 
 ListingReadJson listing_read_version_text(const std::string& locale, const std::string& keywords) {
@@ -67,13 +67,14 @@ class ListingReadTest : public ConsolesStoreFixture {
 TEST_F(ListingReadTest, LiveAppStoreVersionsAreReadFromTheHighestAndMissingAppInfosLeaveNoTitle) {
     const auto project = asc_project();
     asc_.enqueue("GET", kListingReadAscApp,
-                 testkit::fake_json(listing_read_data(
-                     {listing_read_version("v210", "2.10", "READY_FOR_SALE"),
-                      listing_read_version("v29", "2.9", "READY_FOR_SALE")})));
+                 testkit::fake_json(
+                     listing_read_data({listing_read_version("v210", "2.10", "READY_FOR_SALE"),
+                                        listing_read_version("v29", "2.9", "READY_FOR_SALE")})));
     asc_.enqueue("GET", kListingReadAscInfos, testkit::fake_json(listing_read_data({})));
-    asc_.enqueue("GET", "/v1/appStoreVersions/v210/appStoreVersionLocalizations",
-                 testkit::fake_json(listing_read_data({listing_read_version_text("en-US", "k10"),
-                                                       listing_read_version_text("de-DE", "k10de")})));
+    asc_.enqueue(
+        "GET", "/v1/appStoreVersions/v210/appStoreVersionLocalizations",
+        testkit::fake_json(listing_read_data({listing_read_version_text("en-US", "k10"),
+                                              listing_read_version_text("de-DE", "k10de")})));
 
     auto read = read_console_listing(*engine_, project);
     ASSERT_TRUE(read) << read.error().message;
@@ -101,14 +102,19 @@ TEST_F(ListingReadTest, TheEditableVersionAndAppInfoGiveTheTextsOfEveryLocale) {
                      {listing_read_version("v3", "3.0", "READY_FOR_SALE"),
                       listing_read_version("v2", "2.0", "PREPARE_FOR_SUBMISSION")})));
     asc_.enqueue("GET", kListingReadAscInfos,
-                 testkit::fake_json(listing_read_data(
-                     {{{"type", "appInfos"}, {"id", "live"}, {"attributes", {{"state", "READY_FOR_DISTRIBUTION"}}}},
-                      {{"type", "appInfos"}, {"id", "draft"}, {"attributes", {{"state", "PREPARE_FOR_SUBMISSION"}}}}})));
-    asc_.enqueue("GET", "/v1/appInfos/draft/appInfoLocalizations",
-                 testkit::fake_json(listing_read_data(
-                     {{{"type", "appInfoLocalizations"},
-                       {"id", "il"},
-                       {"attributes", {{"locale", "en-US"}, {"name", "Draft"}, {"subtitle", "Sub"}}}}})));
+                 testkit::fake_json(
+                     listing_read_data({{{"type", "appInfos"},
+                                         {"id", "live"},
+                                         {"attributes", {{"state", "READY_FOR_DISTRIBUTION"}}}},
+                                        {{"type", "appInfos"},
+                                         {"id", "draft"},
+                                         {"attributes", {{"state", "PREPARE_FOR_SUBMISSION"}}}}})));
+    asc_.enqueue(
+        "GET", "/v1/appInfos/draft/appInfoLocalizations",
+        testkit::fake_json(listing_read_data(
+            {{{"type", "appInfoLocalizations"},
+              {"id", "il"},
+              {"attributes", {{"locale", "en-US"}, {"name", "Draft"}, {"subtitle", "Sub"}}}}})));
     asc_.enqueue("GET", "/v1/appStoreVersions/v2/appStoreVersionLocalizations",
                  testkit::fake_json(listing_read_data({listing_read_version_text("en-US", "k2")})));
 
@@ -157,8 +163,7 @@ TEST_F(ListingReadTest, PlayListingsKeepTheResponseOrderAndTheEditIsDeleted) {
     const auto project = play_project("com.a.one");
     play_.allow("com.a.one");
     const std::string edit = play_.edits_path("com.a.one") + "/e1";
-    play_.server.enqueue("GET", edit + "/listings",
-                         testkit::fake_json(R"({"listings":[
+    play_.server.enqueue("GET", edit + "/listings", testkit::fake_json(R"({"listings":[
                              {"language":"en-US","title":"One","shortDescription":"s","fullDescription":"d"},
                              {"language":"de-DE","title":"Eins"}]})"));
 
@@ -192,7 +197,8 @@ TEST_F(ListingReadTest, AFailedPlayReadStillDeletesTheEdit) {
 
 TEST_F(ListingReadTest, ProjectsWithoutAppOrAccountGiveNothingAndAMissingSecretIsTheError) {
     testkit::LogCapture logs;
-    const auto no_app = project_row(add_app(Store::apple, std::nullopt, storage::ProjectKind::brainstorm));
+    const auto no_app =
+        project_row(add_app(Store::apple, std::nullopt, storage::ProjectKind::brainstorm));
     const auto unlinked = project_row(add_app(Store::google, "com.not.linked"));
     for (const auto& project : {no_app, unlinked}) {
         auto read = read_console_listing(*engine_, project);
@@ -203,7 +209,8 @@ TEST_F(ListingReadTest, ProjectsWithoutAppOrAccountGiveNothingAndAMissingSecretI
     EXPECT_EQ(asc_.request_count() + play_.server.request_count(), 0u);
 
     const auto account = add_account(Store::apple, "Gone", std::nullopt, "gone-ref");
-    const auto orphan = project_row(add_app(Store::apple, "901", storage::ProjectKind::mine, account));
+    const auto orphan =
+        project_row(add_app(Store::apple, "901", storage::ProjectKind::mine, account));
     auto read = read_console_listing(*engine_, orphan);
     ASSERT_FALSE(read);
     EXPECT_EQ(read.error().code, codes::console_not_connected);
@@ -226,10 +233,11 @@ TEST_F(ListingReadTest, APublicAppStorePageIsReadInTheMarketsListingLanguage) {
 TEST_F(ListingReadTest, APublicPlayListingComesFromTheDetailsInTheSearchLanguage) {
     using namespace store_google::testing;
     store_.enqueue("GET", "/store/apps/details",
-                   testkit::fake_text(200,
-                                      page_with({data_block(
-                                          "ds:5", details_data(details_record({"com.ex.notes", "Ex Notes"})))}),
-                                      "text/html"));
+                   testkit::fake_text(
+                       200,
+                       page_with({data_block(
+                           "ds:5", details_data(details_record({"com.ex.notes", "Ex Notes"})))}),
+                       "text/html"));
 
     auto listing = fetch_public_listing(*engine_, Store::google, "de", "com.ex.notes");
     ASSERT_TRUE(listing) << listing.error().message;

@@ -5,7 +5,8 @@ namespace vorlaquin::engine {
 ApiResult<const rules::MarketInfo*> require_market(Store store, std::string_view country) {
     const rules::MarketInfo* market = rules::find_market(store, country);
     if (market == nullptr) {
-        return unexpected(api_error_invalid_input("unknown market \"" + std::string(country) + "\""));
+        return unexpected(
+            api_error_invalid_input("unknown market \"" + std::string(country) + "\""));
     }
     return market;
 }

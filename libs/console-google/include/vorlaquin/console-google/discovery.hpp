@@ -23,7 +23,7 @@ inline constexpr std::size_t kDiscoveryPageSize = 100;
 inline constexpr std::size_t kDiscoveryMaxPages = 20;
 
 struct DiscoveredPlayApp {
-    std::string package_name;                // trimmed, never empty
+    std::string package_name;                 // trimmed, never empty
     std::optional<std::string> display_name;  // as received; none when absent or blank
     friend bool operator==(const DiscoveredPlayApp&, const DiscoveredPlayApp&) = default;
 };
@@ -40,7 +40,6 @@ Result<netkit::HttpResponse, PlayError> apps_search_attempt(const PlayReportingC
 // Every app the account can see, in first-seen order without repeated package names, over at
 // most 20 pages. An unreadable page is Unexpected "apps:search: {reader's message}"; other
 // statuses map through play_error_for_status (no retry time).
-Result<std::vector<DiscoveredPlayApp>, PlayError> list_play_apps(
-    const PlayReportingClient& client);
+Result<std::vector<DiscoveredPlayApp>, PlayError> list_play_apps(const PlayReportingClient& client);
 
 }  // namespace vorlaquin::console_google

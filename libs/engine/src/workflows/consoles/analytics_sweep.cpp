@@ -54,8 +54,8 @@ ApiResult<bool> is_candidate(Engine& engine, const storage::ProjectRow& project)
 
 ApiResult<std::uint32_t> analytics_sweep(Engine& engine) {
     const UtcTime now = engine.clock().now();
-    const auto projects =
-        VQ_TRY(with_db(engine, [](storage::Connection& conn) { return storage::list_projects(conn); }));
+    const auto projects = VQ_TRY(
+        with_db(engine, [](storage::Connection& conn) { return storage::list_projects(conn); }));
 
     std::vector<DueProject> due;
     for (const auto& project : projects) {

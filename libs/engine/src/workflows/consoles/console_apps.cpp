@@ -34,8 +34,9 @@ bool is_tracked(const TrackedIds& tracked, std::string_view id) {
 }
 
 bool is_live_app_info(const console_apple::AscAppInfo& info) {
-    return info.state && (*info.state == "READY_FOR_SALE" || *info.state == "READY_FOR_DISTRIBUTION" ||
-                          *info.state == "REPLACED_WITH_NEW_INFO");
+    return info.state &&
+           (*info.state == "READY_FOR_SALE" || *info.state == "READY_FOR_DISTRIBUTION" ||
+            *info.state == "REPLACED_WITH_NEW_INFO");
 }
 
 // The name of the draft app info's localization in the app's primary locale (else its first),
@@ -71,13 +72,19 @@ ApiResult<std::vector<ConsoleApp>> list_asc_account_apps(Engine& engine,
     if (!apps) return unexpected(asc_error_to_api(std::move(apps).error()));
     std::vector<ConsoleApp> records;
     for (const auto& app : *apps) {
-        ConsoleApp record{std::to_string(account.id), Store::apple, app.id, app.name, app.bundle_id,
-                          std::nullopt, true, is_tracked(tracked, app.id)};
+        ConsoleApp record{std::to_string(account.id),
+                          Store::apple,
+                          app.id,
+                          app.name,
+                          app.bundle_id,
+                          std::nullopt,
+                          true,
+                          is_tracked(tracked, app.id)};
         auto infos = console_apple::list_app_infos(*client, app.id);
         if (!infos) {
-            log_event(LogLevel::info, kConsoleAppsLog, "app info lookup failed",
-                      {{"error", asc_error_to_api(std::move(infos).error()).message},
-                       {"app", app.id}});
+            log_event(
+                LogLevel::info, kConsoleAppsLog, "app info lookup failed",
+                {{"error", asc_error_to_api(std::move(infos).error()).message}, {"app", app.id}});
         } else {
             record.released = std::any_of(infos->begin(), infos->end(), is_live_app_info);
             const auto draft = std::find_if(infos->begin(), infos->end(), [](const auto& info) {
@@ -102,7 +109,8 @@ ApiResult<console_google::PlayReportingClient> build_discovery_client(
     return std::move(*built);
 }
 
-using PlayRead = std::pair<std::string, Result<console_google::PlayListingSummary, console_google::PlayError>>;
+using PlayRead =
+    std::pair<std::string, Result<console_google::PlayListingSummary, console_google::PlayError>>;
 
 std::vector<PlayRead> read_play_apps(const console_google::PlayClient& client,
                                      const std::vector<std::string>& packages) {
@@ -221,13 +229,14 @@ ApiResult<std::vector<std::string>> discover_play_packages(
     }
     std::vector<std::string> valid;
     for (const auto& app : *discovered) {
-        if (console_google::is_valid_package_name(app.package_name)) valid.push_back(app.package_name);
+        if (console_google::is_valid_package_name(app.package_name))
+            valid.push_back(app.package_name);
     }
     const auto fresh = new_play_packages(secret.package_names, valid);
     if (!fresh.empty()) {
-        log_event(LogLevel::info, kPackagesLog, "found Play apps the key can see",
-                  {{"account", std::to_string(account.id)},
-                   {"added", nlohmann::json(fresh).dump()}});
+        log_event(
+            LogLevel::info, kPackagesLog, "found Play apps the key can see",
+            {{"account", std::to_string(account.id)}, {"added", nlohmann::json(fresh).dump()}});
         VQ_TRY(add_play_packages(engine, account.keychain_ref, fresh));
     }
     std::vector<std::string> names;
@@ -241,7 +250,8 @@ ApiResult<ConsoleApps> collect_console_apps(Engine& engine, Store store) {
         with_db(engine, [](storage::Connection& conn) { return storage::list_projects(conn); }));
     TrackedIds tracked;
     for (const auto& project : projects) {
-        if (project.store == store && project.store_app_id) tracked.push_back(*project.store_app_id);
+        if (project.store == store && project.store_app_id)
+            tracked.push_back(*project.store_app_id);
     }
     const auto accounts = VQ_TRY(list_console_accounts(engine, store));
 
@@ -251,8 +261,9 @@ ApiResult<ConsoleApps> collect_console_apps(Engine& engine, Store store) {
                            ? VQ_TRY(list_asc_account_apps(engine, account, tracked))
                            : VQ_TRY(list_play_account_apps(engine, account, tracked, out.warnings));
         for (auto& record : records) {
-            const bool repeated = std::any_of(out.apps.begin(), out.apps.end(),
-                                              [&](const auto& kept) { return kept.id == record.id; });
+            const bool repeated =
+                std::any_of(out.apps.begin(), out.apps.end(),
+                            [&](const auto& kept) { return kept.id == record.id; });
             if (!repeated) out.apps.push_back(std::move(record));
         }
     }

@@ -126,7 +126,7 @@ ApiResult<rules::Listing> fetch_public_listing(Engine& engine, Store store,
     }
     const std::string language = market_listing_language(*market);
     auto listing = store_apple::fetch_listing_page(*clients.app_store, country, app_id, language,
-                                                  std::move(stop));
+                                                   std::move(stop));
     if (!listing) return unexpected(store_apple_error_to_api(std::move(listing).error()));
     return std::move(*listing);
 }

@@ -26,7 +26,7 @@ class Engine;
 struct ConsoleApp {
     std::string account_id;  // decimal
     Store store = Store::apple;
-    std::string id;         // App Store Connect app id, or the trimmed package name
+    std::string id;  // App Store Connect app id, or the trimmed package name
     std::string name;
     std::string bundle_id;  // Play: the package name
     std::optional<std::string> icon_url;

@@ -38,8 +38,7 @@ ApiResult<std::optional<std::vector<rules::Listing>>> read_console_listing(
 // `invalid_input` "unknown market \"{country}\""; store failures are mapped as the store searches
 // map them.
 ApiResult<rules::Listing> fetch_public_listing(Engine& engine, Store store,
-                                               std::string_view country,
-                                               std::string_view app_id,
+                                               std::string_view country, std::string_view app_id,
                                                std::stop_token stop = {});
 
 }  // namespace vorlaquin::engine
