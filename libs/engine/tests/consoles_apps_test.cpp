@@ -152,6 +152,45 @@ TEST_F(ConsoleAppsTest, DiscoveryFailuresFallBackToTheSavedNames) {
               1u);
 }
 
+TEST_F(ConsoleAppsTest, FailedAppInfoAndIconLookupsKeepTheConsoleNameAndLeaveNoIcon) {
+    script_asc_apps();
+    asc_.set_default("GET", "/v1/apps/1/appInfos",
+                     testkit::fake_json(R"({"errors":[{"detail":"broke"}]})", 500));
+    store_.set_default("GET", "/itunes-host/lookup", testkit::fake_text(400, "no"));
+    add_asc_account("First", "asc-1");
+    testkit::LogCapture logs;
+
+    auto found = collect_console_apps(*engine_, Store::apple);
+    ASSERT_TRUE(found) << found.error().message;
+    ASSERT_EQ(found->apps.size(), 2u);
+    EXPECT_EQ(found->apps[0].name, "Asc One");
+    EXPECT_TRUE(found->apps[0].released);
+    EXPECT_FALSE(found->apps[0].icon_url.has_value());
+    EXPECT_EQ(found->apps[1].name, "Draft Two");
+    const auto infos = logs.with_message("app info lookup failed");
+    ASSERT_EQ(infos.size(), 1u);
+    EXPECT_EQ(*infos[0].field("app"), "1");
+    EXPECT_EQ(logs.with_message("console app icon lookup failed").size(), 1u);
+}
+
+TEST_F(ConsoleAppsTest, APackageReadOnlyOnTheSecondTryComesAfterTheOthers) {
+    play_.allow("com.first.app");
+    play_.allow("com.second.app");
+    play_.server.enqueue(
+        "POST", play_.edits_path("com.first.app"),
+        testkit::fake_json(R"({"error":{"message":"The caller does not have permission"}})", 403));
+    play_.server.set_default("GET", reporting_search(), testkit::fake_json("{}"));
+    store_.set_default("GET", "/store/apps/details", testkit::fake_text(404, "gone"));
+    add_play_account("Play", "play-ref", {"com.first.app", "com.second.app"});
+
+    auto found = collect_console_apps(*engine_, Store::google);
+    ASSERT_TRUE(found) << found.error().message;
+    std::vector<std::string> ids;
+    for (const auto& app : found->apps) ids.push_back(app.id);
+    EXPECT_EQ(ids, (std::vector<std::string>{"com.second.app", "com.first.app"}));
+    EXPECT_TRUE(found->warnings.empty());
+}
+
 TEST(ConsoleAppsPackages, NewNamesAreTrimmedUniqueAndNotSavedYet) {
     EXPECT_EQ(new_play_packages({" com.a.b", "com.c.d"},
                                 {"com.a.b", " com.c.d ", "", "com.e.f", "com.e.f ", " com.a.b"}),
