@@ -1,5 +1,10 @@
 #include "job_bodies.hpp"
 
+#include <vector>
+
+#include "commands/project_records.hpp"
+#include "vorlaquin/engine/consoles/console_apps.hpp"
+#include "vorlaquin/engine/job_ctx.hpp"
 #include "vorlaquin/engine/search_terms/search_terms.hpp"
 
 namespace vorlaquin::engine {
@@ -9,6 +14,32 @@ namespace {
 ApiStatus search_terms_body(Engine& engine, JobContext& ctx, JobTask task) {
     const auto& refresh = std::get<tasks::SearchTerms>(task.value);
     return refresh_search_terms(engine, ctx, refresh.project_id, refresh.days);
+}
+
+// Adds every console app of the store that is not tracked yet as an own project (each queues its
+// own set-up). Apps that could not be read become warnings; an app tracked meanwhile is skipped.
+ApiStatus add_all_body(Engine& engine, JobContext& ctx, JobTask task) {
+    const Store store = std::get<tasks::AddAll>(task.value).store;
+    const ConsoleApps found = VQ_TRY(collect_console_apps(engine, store));
+    for (const auto& warning : found.warnings) {
+        VQ_TRY(job_warn(ctx, "Not added, could not be read: " + warning));
+    }
+    std::vector<const ConsoleApp*> untracked;
+    for (const auto& app : found.apps) {
+        if (!app.tracked) untracked.push_back(&app);
+    }
+    const auto total = static_cast<std::uint32_t>(untracked.size());
+    for (std::uint32_t done = 0; done < total; ++done) {
+        const ConsoleApp& app = *untracked[done];
+        VQ_TRY(set_job_progress(ctx, done, total, app.name));
+        ProjectAdd request;
+        request.store = store;
+        request.app_id_or_url = app.id;
+        request.kind = AppKind::mine;
+        auto added = add_project(engine, request);
+        if (!added && added.error().code != codes::conflict) return unexpected(added.error());
+    }
+    return set_job_progress(ctx, total, total);
 }
 
 // Bodies that later work connects: until then a job of this task fails and says why.
@@ -24,6 +55,7 @@ JobBody missing_body(std::size_t index) {
 
 JobBody builtin_job_body(std::size_t task_index) {
     if (task_index == JobTask{tasks::SearchTerms{}}.index()) return search_terms_body;
+    if (task_index == JobTask{tasks::AddAll{}}.index()) return add_all_body;
     return missing_body(task_index);
 }
 

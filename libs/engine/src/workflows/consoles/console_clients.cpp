@@ -29,9 +29,9 @@ ApiResult<std::shared_ptr<const Client>> cached_client(
 
 console_google::PlayEndpointOverrides play_endpoint_overrides(const Engine& engine) {
     const ConsoleEndpoints& endpoints = engine.console_clients.endpoints;
-    return console_google::PlayEndpointOverrides{endpoints.play_base_url,
-                                                 endpoints.google_token_url, std::nullopt,
-                                                 endpoints.play_storage_url};
+    return console_google::PlayEndpointOverrides{
+        endpoints.play_base_url, endpoints.google_token_url, endpoints.play_reporting_url,
+        endpoints.play_storage_url};
 }
 
 ApiResult<PlayAccountClient> google_console_client(Engine& engine, std::string_view keychain_ref) {
