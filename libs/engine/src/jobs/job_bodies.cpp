@@ -1,5 +1,6 @@
 #include "job_bodies.hpp"
 
+#include "vorlaquin/engine/projects/keyword_ideas.hpp"
 #include "vorlaquin/engine/projects/localize_keywords.hpp"
 #include "vorlaquin/engine/search_terms/search_terms.hpp"
 
@@ -18,6 +19,11 @@ ApiStatus localize_body(Engine&, JobContext& ctx, JobTask task) {
                             std::move(localize.markets), localize.check_after);
 }
 
+ApiStatus suggest_body(Engine&, JobContext& ctx, JobTask task) {
+    auto& suggest = std::get<tasks::Suggest>(task.value);
+    return run_suggest_job(ctx, suggest.project_id, suggest.count, std::move(suggest.hint));
+}
+
 // Bodies that later work connects: until then a job of this task fails and says why.
 JobBody missing_body(std::size_t index) {
     return [index](Engine&, JobContext&, JobTask) -> ApiStatus {
@@ -32,6 +38,7 @@ JobBody missing_body(std::size_t index) {
 JobBody builtin_job_body(std::size_t task_index) {
     if (task_index == JobTask{tasks::SearchTerms{}}.index()) return search_terms_body;
     if (task_index == JobTask{tasks::Localize{}}.index()) return localize_body;
+    if (task_index == JobTask{tasks::Suggest{}}.index()) return suggest_body;
     return missing_body(task_index);
 }
 
