@@ -9,6 +9,7 @@
 #include "vorlaquin/engine/projects/project_services.hpp"
 #include "vorlaquin/storage/keyword_avoid.hpp"
 #include "vorlaquin/storage/keywords.hpp"
+#include "vorlaquin/storage/jobs.hpp"
 #include "vorlaquin/storage/listings.hpp"
 
 namespace vorlaquin::engine {
@@ -194,6 +195,23 @@ TEST_F(KeywordIdeasTest, TheDescriptionReachesThePromptEscapedAndCutAndTheHintLe
     ASSERT_TRUE(suggest(5, false, "games"));
     EXPECT_NE(provider_->requests[0].prompt.find("<data name=\"description\">\nFocus on: games\n</data>"),
               std::string::npos);
+}
+
+TEST_F(KeywordIdeasTest, TheSuggestJobAddsIdeasLocalizesThemAndQueuesACheck) {
+    provider_->answers = {ideas_answer({"retouch"})};
+    const JobContext ctx(*engine_, job_, {}, project_);
+    ASSERT_TRUE(run_suggest_job(ctx, project_, 2u, std::nullopt));
+    EXPECT_EQ((*provider_->requests[0].schema)["properties"]["ideas"]["maxItems"], 5);
+    EXPECT_EQ(keywords().back().label, "retouch");
+    const auto row = testing::read_job_row(*engine_, job_);
+    EXPECT_EQ(row.done_units, 2U);
+    EXPECT_EQ(row.total_units, 2U);
+    const auto jobs = *with_db(*engine_, [](storage::Connection& conn) {
+        return storage::list_recent_jobs(conn);
+    });
+    EXPECT_EQ(std::count_if(jobs.begin(), jobs.end(),
+                            [&](const auto& job) { return job.kind == "check" && job.id != job_; }),
+              1);
 }
 
 TEST(KeywordSuggestionChecks, RepeatsEmptiesAndTrackedIdeasAreProblemsInOrder) {

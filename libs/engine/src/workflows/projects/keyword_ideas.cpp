@@ -112,11 +112,13 @@ ApiStatus run_suggest_job(const JobContext& ctx, std::int64_t project_id,
                                                      count.value_or(kDefaultIdeaCount),
                                                      std::nullopt, false));
     publish_state_changed(engine, {project_id});
-    VQ_TRY(set_job_progress(ctx, 1, 2));
+    VQ_TRY(set_job_progress(ctx, 1, 2, "Localizing"));
+    VQ_TRY(localize_project_keywords(ctx, project, {ids, std::nullopt, 1, 2}));
+    VQ_TRY(set_job_progress(ctx, 2, 2));
     if (!ids.empty()) {
-        VQ_TRY(localize_project_keywords(ctx, project, {ids, std::nullopt, 1, 2}));
+        VQ_TRY(enqueue_job(engine, JobTask{tasks::Check{project_id, std::nullopt, false}}));
     }
-    return set_job_progress(ctx, 2, 2);
+    return {};
 }
 
 }  // namespace vorlaquin::engine

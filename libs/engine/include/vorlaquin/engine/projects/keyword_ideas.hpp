@@ -47,7 +47,8 @@ ApiResult<std::vector<std::int64_t>> suggest_listing_keywords(
     const JobContext& ctx, const storage::ProjectRow& project, const std::optional<std::string>& hint,
     std::uint32_t count, std::optional<AiProviderId> provider, bool save_listing_phrases);
 
-// The `suggest` job: "Asking AI for ideas", the ideas, then their localization.
+// The `suggest` job: "Asking AI for ideas" (0 of 2), the ideas, "Localizing" (1 of 2) the added
+// keywords in every market, 2 of 2, then a rank check when a keyword was added.
 ApiStatus run_suggest_job(const JobContext& ctx, std::int64_t project_id,
                           std::optional<std::uint32_t> count, std::optional<std::string> hint);
 
