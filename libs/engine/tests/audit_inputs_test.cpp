@@ -53,5 +53,20 @@ TEST(AuditInputs, AConclusionThatDoesNotDecodeIsAnUnusableAnswer) {
     EXPECT_LE(got.error().detail.size(), 800U * 4);
 }
 
+TEST(AuditInputs, ADecodedConclusionComesWithTheProblemsOfTheFactsCheck) {
+    const nlohmann::json response = {
+        {"headline", "Title misses key searches"},
+        {"reason", "The title uses 31 of the room."},
+        {"takeaways",
+         {{{"text", "Add sleep to the subtitle."}, {"tone", "good"}, {"action", "names"}},
+          {{"text", "Add rain to the subtitle."}, {"tone", "warn"}, {"action", "names"}},
+          {{"text", "Add noise to the subtitle."}, {"tone", "bad"}, {"action", "names"}}}}};
+    const auto got = check_conclusion_answer(ai::AiProviderId::codex, "title 30 of 30", response);
+    ASSERT_TRUE(got) << got.error().detail;
+    EXPECT_EQ(got->answer.headline, "Title misses key searches");
+    ASSERT_EQ(got->problems.size(), 1U);
+    EXPECT_NE(got->problems[0].find("31"), std::string::npos) << got->problems[0];
+}
+
 }  // namespace
 }  // namespace vorlaquin::engine
