@@ -5,6 +5,8 @@
 #include "commands/project_records.hpp"
 #include "vorlaquin/engine/consoles/console_apps.hpp"
 #include "vorlaquin/engine/job_ctx.hpp"
+#include "vorlaquin/engine/projects/keyword_ideas.hpp"
+#include "vorlaquin/engine/projects/localize_keywords.hpp"
 #include "vorlaquin/engine/search_terms/search_terms.hpp"
 
 namespace vorlaquin::engine {
@@ -40,6 +42,15 @@ ApiStatus add_all_body(Engine& engine, JobContext& ctx, JobTask task) {
         if (!added && added.error().code != codes::conflict) return unexpected(added.error());
     }
     return set_job_progress(ctx, total, total);
+ApiStatus localize_body(Engine&, JobContext& ctx, JobTask task) {
+    auto& localize = std::get<tasks::Localize>(task.value);
+    return run_localize_job(ctx, localize.project_id, std::move(localize.keyword_ids),
+                            std::move(localize.markets), localize.check_after);
+}
+
+ApiStatus suggest_body(Engine&, JobContext& ctx, JobTask task) {
+    auto& suggest = std::get<tasks::Suggest>(task.value);
+    return run_suggest_job(ctx, suggest.project_id, suggest.count, std::move(suggest.hint));
 }
 
 // Bodies that later work connects: until then a job of this task fails and says why.
@@ -56,6 +67,8 @@ JobBody missing_body(std::size_t index) {
 JobBody builtin_job_body(std::size_t task_index) {
     if (task_index == JobTask{tasks::SearchTerms{}}.index()) return search_terms_body;
     if (task_index == JobTask{tasks::AddAll{}}.index()) return add_all_body;
+    if (task_index == JobTask{tasks::Localize{}}.index()) return localize_body;
+    if (task_index == JobTask{tasks::Suggest{}}.index()) return suggest_body;
     return missing_body(task_index);
 }
 
