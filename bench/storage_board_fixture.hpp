@@ -60,8 +60,11 @@ SELECT 1, country, position FROM m WHERE position < ?markets;
 WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM n WHERE k < ?keywords)
 INSERT INTO keywords (id, project_id, label, source, section, created_at, updated_at)
 SELECT k, 1, 'phrase ' || k, 'manual', 'listing', 0, 0 FROM n;
-INSERT INTO terms (keyword_id, country, phrase, source, created_at, updated_at)
-SELECT k.id, m.country, k.label, 'verbatim', 0, 0 FROM keywords k, project_markets m;
+-- The snapshots go in before the terms, so the board-version triggers find no term to raise.
+CREATE TEMP TABLE fill_terms AS
+SELECT row_number() OVER (ORDER BY k.id, m.position) AS id, k.id AS keyword_id, m.country,
+       k.label AS phrase
+FROM keywords k, project_markets m;
 WITH RECURSIVE d(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM d WHERE n < ?days - 1),
 app(a) AS (SELECT '{"store":"apple","id":"000000000","name":"Some App Name","subtitle":"' ||
     printf('%.200c', 'x') || '","developer":"Dev","icon_url":"https://example.com/icon.png",' ||
@@ -74,7 +77,10 @@ SELECT 'apple', t.country, t.phrase, date(?first_day, '+' || d.n || ' days'),
        '["a1","a2","a3","me","a5","a6","a7","a8","a9","a10"]',
        '[' || (SELECT group_concat(a, ',') FROM app, tops) || ']',
        (t.id + d.n) % 101, (t.id * 7 + d.n) % 101, d.n
-FROM terms t, d;
+FROM fill_terms t, d;
+INSERT INTO terms (id, keyword_id, country, phrase, source, created_at, updated_at)
+SELECT id, keyword_id, country, phrase, 'verbatim', 0, 0 FROM fill_terms;
+DROP TABLE fill_terms;
 )sql";
 
 // One Apple Ads reading per term, and every tenth phrase reported missing by another source.
