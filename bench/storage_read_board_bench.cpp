@@ -17,17 +17,9 @@ const auto quiet = vorlaquin::set_log_sink(std::make_shared<vorlaquin::bench::Qu
 const BoardShape shape =
     vorlaquin::bench::bench_shape(BoardShape{.keywords = 100, .markets = 10, .days = 100});
 
-// One Apple Ads reading per term, and every tenth phrase reported missing.
-constexpr std::string_view popularity_sql = R"sql(
-INSERT INTO popularity (store, country, phrase, source, score, raw, fetched_at)
-SELECT 'apple', t.country, t.phrase, 'apple_ads', t.id % 101, t.id % 101, 1 FROM terms t;
-INSERT INTO popularity_unreported (store, country, phrase, source, fetched_at)
-SELECT 'apple', t.country, upper(t.phrase), 'google_ads_planner', 2 FROM terms t
-WHERE t.keyword_id % 10 = 0;
-)sql";
-
 BoardBenchDb& bench_db() {
-    static BoardBenchDb db("vorlaquin-read-board-bench", shape, popularity_sql);
+    static BoardBenchDb db("vorlaquin-read-board-bench", shape,
+                           vorlaquin::bench::board_popularity_sql);
     return db;
 }
 

@@ -10,11 +10,13 @@
 #include "vorlaquin/ai/redact.hpp"
 #include "vorlaquin/ai/task_call.hpp"
 #include "vorlaquin/engine/ai/ai_calls.hpp"
+#include "vorlaquin/engine/ai/ai_keys.hpp"
 #include "vorlaquin/engine/ai/ai_layer.hpp"
 #include "vorlaquin/engine/ai/ai_tasks.hpp"
 #include "vorlaquin/engine/job_control.hpp"
 #include "vorlaquin/engine/provider_choice.hpp"
 #include "vorlaquin/testkit/fake_claude.hpp"
+#include "vorlaquin/testkit/fake_http_server.hpp"
 #include "vorlaquin/testkit/temp_dir.hpp"
 
 namespace vorlaquin::engine {
@@ -228,6 +230,51 @@ TEST(AiConnectionTestEndToEnd, ClaudeCodeOnThePathAnswersAndLeavesOneCallRow) {
     EXPECT_EQ(log->calls[0].task, "connection_test");
     EXPECT_EQ(log->calls[0].provider, AiProviderId::claude_code);
     EXPECT_EQ(log->calls[0].input_tokens, 12u);
+    EXPECT_EQ(log->calls[0].error_kind, std::nullopt);
+}
+
+TEST(AiConnectionTestEndToEnd, AnthropicApiKeyFromTheKeychainReachesTheConfiguredServer) {
+    testkit::FakeHttpServer server;
+    server.enqueue("POST", "/v1/messages", testkit::fake_json(R"({"model":"claude-x",
+        "stop_reason":"end_turn","content":[{"type":"text","text":"{\"answer\":\"5\"}"}],
+        "usage":{"input_tokens":9,"output_tokens":2}})"));
+    const std::string key = "sk-ant-" + std::string(32, 'k');
+
+    auto keychain = std::make_shared<MemoryKeychain>();
+    EngineConfig config;
+    config.db = testing::memory_db();
+    config.clock_override = std::make_shared<ManualClock>();
+    config.pump_interval = std::chrono::hours(1);
+    config.secrets = std::make_shared<KeychainSecretStore>(keychain);
+    config.ai_providers = ai_layer_services();
+    config.ai_endpoints.anthropic_base_url = server.base_url();
+    auto made = new_engine(std::move(config));
+    ASSERT_TRUE(made) << made.error().message;
+    Engine& engine = **made;
+    ASSERT_TRUE(set_ai_key(engine, AiProviderId::anthropic_api, key));
+    ASSERT_TRUE(with_db(engine, [&](storage::Connection& conn) {
+        return storage::save_setting(conn, "app.settings",
+                                     {{"aiProvider", "anthropic_api"}, {"aiFallback", false}},
+                                     kStart);
+    }));
+
+    auto chain = build_provider_chain(engine, std::nullopt);
+    ASSERT_TRUE(chain) << chain.error().message;
+    const ai::ConnectionTest test = (*chain)->test_connection({});
+    EXPECT_TRUE(test.ok) << (test.failure ? test.failure->detail : "");
+    EXPECT_EQ(test.answer, "5");
+
+    ASSERT_EQ(server.request_count(), 1u);
+    const auto sent = server.requests_to("/v1/messages");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].header("x-api-key"), key);
+    auto log = query_ai_calls(engine, AiCallsQuery{});
+    ASSERT_TRUE(log) << log.error().message;
+    ASSERT_EQ(log->calls.size(), 1u);
+    EXPECT_EQ(log->calls[0].task, "connection_test");
+    EXPECT_EQ(log->calls[0].provider, AiProviderId::anthropic_api);
+    EXPECT_EQ(log->calls[0].model, "claude-x");
+    EXPECT_EQ(log->calls[0].input_tokens, 9u);
     EXPECT_EQ(log->calls[0].error_kind, std::nullopt);
 }
 

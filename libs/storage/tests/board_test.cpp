@@ -172,21 +172,96 @@ TEST_F(Board, SerpReadsStayOnTheCoveringIndex) {
         return all;
     };
     const auto metrics_plan = plan(board::term_metrics_sql());
-    // The latest and comparison days come from the index alone.
+    // Days, result lists and metrics all come from the index alone, never from the table rows.
     EXPECT_THAT(metrics_plan,
                 ::testing::HasSubstr("SEARCH x USING COVERING INDEX ix_serp_snapshots_metrics"));
     EXPECT_THAT(metrics_plan,
-                ::testing::HasSubstr("SEARCH sl USING INDEX ix_serp_snapshots_metrics"));
+                ::testing::HasSubstr("SEARCH sl USING COVERING INDEX ix_serp_snapshots_metrics"));
     EXPECT_THAT(metrics_plan,
-                ::testing::HasSubstr("SEARCH sp USING INDEX ix_serp_snapshots_metrics"));
+                ::testing::HasSubstr("SEARCH sp USING COVERING INDEX ix_serp_snapshots_metrics"));
     EXPECT_THAT(metrics_plan, ::testing::Not(::testing::HasSubstr("SCAN x")));
-    EXPECT_THAT(plan(board::term_history_sql()),
-                ::testing::HasSubstr("SEARCH s USING INDEX ix_serp_snapshots_metrics"));
+    const auto history_plan = plan(board::term_history_sql());
+    EXPECT_THAT(history_plan,
+                ::testing::HasSubstr("SEARCH s USING COVERING INDEX ix_serp_snapshots_metrics"));
+    // The history needs no sort: each term's checks arrive together, by day.
+    EXPECT_THAT(history_plan, ::testing::Not(::testing::HasSubstr("TEMP B-TREE")));
 
     // Without the index the statements do not even prepare.
     ASSERT_TRUE(conn().execute_batch("DROP INDEX ix_serp_snapshots_metrics"));
     EXPECT_THAT(error_text(list_term_metrics(conn(), 1, {.as_of = day(10)}, 1, 0)),
                 ::testing::HasSubstr("no such index: ix_serp_snapshots_metrics"));
+}
+
+TEST_F(Board, PopularityReadsStayOnIndexes) {
+    auto plan = [&](std::string_view sql) {
+        auto details = VQ_ASSERT_OK(query_list(
+            conn(), "EXPLAIN QUERY PLAN " + std::string(sql),
+            [](const Row& row) { return row.get<std::string>(3); }, 1));
+        std::string all;
+        for (const auto& d : details) all += d + "\n";
+        return all;
+    };
+    for (bool current : {true, false}) {
+        const auto readings = plan(board::project_popularity_sql(current));
+        EXPECT_THAT(readings, ::testing::HasSubstr("SEARCH pop USING INDEX"));
+        EXPECT_THAT(readings, ::testing::Not(::testing::HasSubstr("SCAN pop")));
+    }
+    const auto unreported = plan(board::unreported_sql);
+    EXPECT_THAT(unreported, ::testing::HasSubstr("SEARCH u USING PRIMARY KEY"));
+    EXPECT_THAT(unreported, ::testing::Not(::testing::HasSubstr("SCAN u")));
+}
+
+// The rank of every stored list as SQLite's own JSON reading gives it (the statement the board
+// used before it read ranks from the result lists itself), against the board's points, on lists
+// of every shape: escapes, other value types, nesting, spacing, an object, a bare value.
+TEST_F(Board, RanksEqualTheFirstMatchOfTheListAsSqliteReadsIt) {
+    ASSERT_TRUE(conn().execute_batch(R"sql(
+INSERT INTO serp_snapshots (store, country, phrase, day, result_ids, top, checked_at) VALUES
+('apple', 'us', 'k3', '2024-03-01', '["me"]', '[]', 1),
+('apple', 'us', 'k3', '2024-03-02', '[1, "me"]', '[]', 2),
+('apple', 'us', 'k3', '2024-03-03', '[["me"], "me"]', '[]', 3),
+('apple', 'us', 'k3', '2024-03-04', '["m\u0065", "x"]', '[]', 4),
+('apple', 'us', 'k3', '2024-03-05', ' [ "a" ,"b\"c",  "me" ] ', '[]', 5),
+('apple', 'us', 'k3', '2024-03-06', '["ME", "me "]', '[]', 6),
+('apple', 'us', 'k3', '2024-03-07', '{"b": "x", "2": "me", "a": "me"}', '[]', 7),
+('apple', 'us', 'k3', '2024-03-08', '[null, true, -1.5e3, {"me": 1}, "me", "me"]', '[]', 8),
+('apple', 'us', 'k3', '2024-03-09', '[]', '[]', 9),
+('apple', 'us', 'k3', '2024-03-10', '"me"', '[]', 10),
+('apple', 'us', 'k3', '2024-03-11', '["me"]', '[]', 11),
+('apple', 'us', 'k3', '2024-03-12', '["a","me"]', '[]', 12);
+)sql"));
+    const auto expected = VQ_ASSERT_OK(query_list(
+        conn(),
+        "SELECT s.day, (SELECT CAST(j.key AS INTEGER) + 1 FROM json_each(s.result_ids) j WHERE "
+        "j.value = 'me' LIMIT 1) FROM serp_snapshots s WHERE s.phrase = 'k3' ORDER BY s.day",
+        [](const Row& row) -> StorageResult<std::pair<Day, std::optional<std::uint32_t>>> {
+            std::pair<Day, std::optional<std::uint32_t>> out;
+            VQ_TRY(row.read(0, out.first, out.second));
+            return out;
+        }));
+    ASSERT_EQ(expected.size(), 12u);
+    const auto history =
+        VQ_ASSERT_OK(list_term_history(conn(), 1, day(12), 30, 1, 0)).at({3, "us"});
+    ASSERT_EQ(history.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(history[i].day, expected[i].first);
+        EXPECT_EQ(history[i].rank, expected[i].second) << format_day(expected[i].first);
+    }
+    // The comparison check is read the same way as the latest.
+    for (int as_of : {7, 8, 12}) {
+        const auto rows = metrics({.as_of = day(as_of), .history_days = 1, .compare_days = 1});
+        for (const auto& row : rows) {
+            if (row.keyword_id != 3) continue;
+            ASSERT_TRUE(row.latest && row.previous);
+            EXPECT_EQ(row.latest->rank, expected[as_of - 1].second);
+            EXPECT_EQ(row.previous->rank, expected[as_of - 2].second);
+        }
+    }
+    // A brainstorm has no app, so none of its points has a rank.
+    for (const auto& [term, points] :
+         VQ_ASSERT_OK(list_term_history(conn(), 2, day(12), 30, 1, 0))) {
+        for (const auto& p : points) EXPECT_EQ(p.rank, std::nullopt);
+    }
 }
 
 TEST(BoardShards, FourShardsThroughReadersEqualOneRead) {

@@ -134,20 +134,20 @@ TEST_F(OpenFile, CurrentFileRunsNoStep) {
     testkit::LogCapture log;
     ASSERT_TRUE(open());
     EXPECT_TRUE(log.with_message("applied storage migration").empty());
-    EXPECT_EQ(user_version(), 32);
+    EXPECT_EQ(user_version(), 33);
 }
 
 TEST_F(OpenFile, NewerSchemaIsRefusedAndLeftUntouched) {
     {
         auto conn = raw();
-        ASSERT_TRUE(conn.execute_batch("CREATE TABLE future (x); PRAGMA user_version = 33"));
+        ASSERT_TRUE(conn.execute_batch("CREATE TABLE future (x); PRAGMA user_version = 34"));
     }
     auto handle = open();
     ASSERT_FALSE(handle);
     EXPECT_TRUE(handle.error().is<StorageError::SchemaTooNew>());
     EXPECT_EQ(handle.error().message(),
-              "database schema version 33 is newer than this app supports (32)");
-    EXPECT_EQ(user_version(), 33);
+              "database schema version 34 is newer than this app supports (33)");
+    EXPECT_EQ(user_version(), 34);
     auto conn = raw();
     EXPECT_EQ(
         *query_one(conn, "SELECT group_concat(name) FROM sqlite_master", first_column<std::string>),
@@ -203,8 +203,8 @@ TEST(OpenMemory, SkipsFileSettingsAndRunsEveryStep) {
     EXPECT_EQ(*query_one(*writer, "PRAGMA journal_mode", first_column<std::string>), "memory");
     EXPECT_EQ(*query_one(*writer, "PRAGMA synchronous", first_column<std::int64_t>), 2);  // FULL
     EXPECT_EQ(*query_one(*writer, "PRAGMA foreign_keys", first_column<std::int64_t>), 1);
-    EXPECT_EQ(*read_user_version(*writer), 32u);
-    EXPECT_EQ(log.with_message("applied storage migration").size(), 32u);
+    EXPECT_EQ(*read_user_version(*writer), 33u);
+    EXPECT_EQ(log.with_message("applied storage migration").size(), 33u);
     EXPECT_TRUE(log.with_message("sqlite WAL mode unavailable").empty());
 }
 

@@ -100,13 +100,13 @@ std::string version8_rows() {
         "INSERT INTO audit_scores (project_id, day, total) VALUES (1, '2024-03-05', 40);";
 }
 
-TEST_F(OlderFile, Version8FileReaches32ThroughTheCodeSteps) {
+TEST_F(OlderFile, Version8FileReaches33ThroughTheCodeSteps) {
     make_at(8, version8_rows());
     testkit::LogCapture log;
     Connection& c = migrate();
-    EXPECT_EQ(VQ_ASSERT_OK(read_user_version(c)), 32u);
+    EXPECT_EQ(VQ_ASSERT_OK(read_user_version(c)), 33u);
     auto applied = log.with_message("applied storage migration");
-    ASSERT_EQ(applied.size(), 24u);
+    ASSERT_EQ(applied.size(), 25u);
     EXPECT_EQ(*applied.front().field("version"), "9");
 
     // Difficulty: recomputed with the market's density, reset for the unreadable row, untouched
@@ -205,7 +205,7 @@ TEST_F(OlderFile, FingerprintStepKeepsAColumnThatIsAlreadyThere) {
             "checked_at, est_scoring_fp) VALUES ('apple', 'us', 'p', '2024-03-05', '[]', '[]', 0, "
             "'kept')");
     Connection& c = migrate();
-    EXPECT_EQ(VQ_ASSERT_OK(read_user_version(c)), 32u);
+    EXPECT_EQ(VQ_ASSERT_OK(read_user_version(c)), 33u);
     EXPECT_EQ(VQ_ASSERT_OK(query_one(c, "SELECT est_scoring_fp FROM serp_snapshots",
                                      first_column<std::string>)),
               "kept");

@@ -1,4 +1,4 @@
-// Schema version 32 as a whole: every table and index of the migration list, the columns the later
+// Schema version 33 as a whole: every table and index of the migration list, the columns the later
 // steps add, the constraints of the later tables, and the steps that must be safe to run again.
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@ namespace {
 
 using testing::error_text;
 
-// The 58 tables of schema 32, by the step that creates them.
+// The 59 tables of schema 33, by the step that creates them.
 const std::set<std::string> expected_table_names = {
     // 1
     "folders", "console_accounts", "popularity_accounts", "projects", "project_markets", "listings",
@@ -35,9 +35,11 @@ const std::set<std::string> expected_table_names = {
     "store_analytics_backfill", "audit_manual_competitors", "product_pages",
     // 26, 27, 31, 32
     "listing_coverage", "popularity_unreported", "popularity_fetches", "action_state",
-    "public_reviews", "public_review_fetch", "review_apps"};
+    "public_reviews", "public_review_fetch", "review_apps",
+    // 33
+    "board_versions"};
 
-// The 20 named indexes of schema 32: "table(columns)[ UNIQUE][ PARTIAL]".
+// The 21 named indexes of schema 33: "table(columns)[ UNIQUE][ PARTIAL]".
 const std::map<std::string, std::string> expected_indexes = {
     {"ux_projects_store_app", "projects(store,store_app_id) UNIQUE PARTIAL"},
     {"ix_projects_folder", "projects(folder_id,position)"},
@@ -56,10 +58,11 @@ const std::map<std::string, std::string> expected_indexes = {
     {"store_reviews_by_date", "store_reviews(project_id,created_at)"},
     {"ai_calls_started", "ai_calls(started_at)"},
     {"ix_serp_snapshots_metrics",
-     "serp_snapshots(store,country,phrase,day,volume,difficulty,checked_at)"},
+     "serp_snapshots(store,country,phrase,day,volume,difficulty,checked_at,result_ids)"},
     {"ix_listing_coverage_project", "listing_coverage(project_id)"},
     {"ix_action_state_project", "action_state(project_id,first_seen)"},
     {"public_reviews_by_date", "public_reviews(store,app_id,market,created_at)"},
+    {"ix_board_versions_version", "board_versions(version)"},
 };
 
 // Columns of the tables created after step 1 and of the tables later steps alter:
@@ -223,7 +226,7 @@ const std::set<std::string> expected_without_rowid = {"project_markets",
                                                       "public_review_fetch",
                                                       "review_apps"};
 
-TEST(Schema32, EmptyFileReachesVersion32WithEveryTableAndIndex) {
+TEST(Schema33, EmptyFileReachesVersion33WithEveryTableAndIndex) {
     testkit::TempDir dir;
     testkit::LogCapture log;
     auto handle = open_and_migrate(VQ_ASSERT_OK(Connection::open(dir / "vorlaquin.db")),
@@ -232,10 +235,10 @@ TEST(Schema32, EmptyFileReachesVersion32WithEveryTableAndIndex) {
     auto writer = *handle->writer->lock();
     Connection& conn = *writer;
 
-    EXPECT_EQ(supported_schema_version(), 32u);
-    EXPECT_EQ(VQ_ASSERT_OK(read_user_version(conn)), 32u);
+    EXPECT_EQ(supported_schema_version(), 33u);
+    EXPECT_EQ(VQ_ASSERT_OK(read_user_version(conn)), 33u);
     auto applied = log.with_message("applied storage migration");
-    ASSERT_EQ(applied.size(), 32u);
+    ASSERT_EQ(applied.size(), 33u);
     for (std::size_t i = 0; i < applied.size(); ++i) {
         EXPECT_EQ(applied[i].target, "storage::schema");
         EXPECT_EQ(*applied[i].field("version"), std::to_string(i + 1));
@@ -245,7 +248,7 @@ TEST(Schema32, EmptyFileReachesVersion32WithEveryTableAndIndex) {
     std::set<std::string> names;
     for (const auto& [name, columns] : tables) names.insert(name);
     EXPECT_EQ(names, expected_table_names);
-    EXPECT_EQ(names.size(), 58u);
+    EXPECT_EQ(names.size(), 59u);
     EXPECT_EQ(testing::actual_indexes(conn), expected_indexes);
     for (const auto& [table, columns] : expected_columns) {
         EXPECT_EQ(tables.at(table), columns) << table;
@@ -369,7 +372,7 @@ TEST_F(Schema32Rows, RenumberableStepsRunAgainWithoutHarm) {
     const auto before = testing::actual_tables(conn());
     const auto before_indexes = testing::actual_indexes(conn());
     const auto steps = migration_steps();
-    for (std::size_t step : {14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 26, 27, 29, 31, 32}) {
+    for (std::size_t step : {14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 26, 27, 29, 31, 32, 33}) {
         const MigrationStep& s = steps[step - 1];
         auto r = s.code ? s.code(conn()) : conn().execute_batch(s.sql);
         EXPECT_TRUE(r) << "step " << step << ": " << error_text(r);

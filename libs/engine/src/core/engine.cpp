@@ -108,6 +108,7 @@ Engine::Engine(EngineConfig config, Private)
     : db(config.db),
       data_dir(std::move(config.data_dir)),
       endpoints(config.endpoints),
+      ai_endpoints(std::move(config.ai_endpoints)),
       home_dir(std::move(config.home_dir)),
       mcp_binary(std::move(config.mcp_binary)),
       tick_period(config.tick_period),

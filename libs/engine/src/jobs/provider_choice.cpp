@@ -37,7 +37,8 @@ ApiResult<std::shared_ptr<AiProvider>> make_ai_provider_handle(Engine& engine, A
         api_key = VQ_TRY(engine.secrets->get(*key));
     }
     auto provider = VQ_TRY(engine.ai_providers->make_provider(
-        ai_provider_setup(id, settings, std::move(api_key), process_environment())));
+        ai_provider_setup(id, settings, std::move(api_key), process_environment(),
+                          engine.ai_endpoints)));
     return std::shared_ptr<AiProvider>(
         std::make_shared<CallLogProvider>(std::move(provider), ai_handle_model(id, settings),
                                           engine.ai_call_recorder, engine.shared_clock()));

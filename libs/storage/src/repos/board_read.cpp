@@ -6,43 +6,12 @@
 namespace vorlaquin::storage {
 namespace {
 
-// Unreported rows of the project's store in any country the project tracks a term in; the phrase
-// itself is matched in memory, because SQLite's NOCASE folds only ASCII letters.
-constexpr std::string_view unreported_sql =
-    "SELECT DISTINCT u.country, u.phrase FROM popularity_unreported u JOIN projects p ON p.id = ?1 "
-    "AND u.store = p.store WHERE u.country IN (SELECT t.country FROM terms t JOIN keywords k ON "
-    "k.id = t.keyword_id WHERE k.project_id = ?1)";
-
-// The market terms of project `p`, shared by the fingerprint's per-term items.
-constexpr std::string_view market_terms =
-    "terms t JOIN keywords k ON k.id = t.keyword_id AND k.project_id = p.id JOIN project_markets m "
-    "ON m.project_id = p.id AND m.country = t.country";
-
-const std::string& fingerprint_sql() {
-    static const std::string sql =
-        "SELECT COALESCE(p.store_app_id, '') || '|' || "
-        "COALESCE((SELECT group_concat(country, ',') FROM project_markets WHERE project_id = "
-        "p.id), '') || '|' || "
-        "(SELECT count(*) || ':' || COALESCE(max(updated_at), 0) || ':' || "
-        "COALESCE(sum(hidden), 0) || ':' || COALESCE(group_concat(section, ','), '') FROM keywords "
-        "WHERE project_id = p.id) || '|' || "
-        "(SELECT count(*) || ':' || COALESCE(max(t.updated_at), 0) || ':' || "
-        "COALESCE(sum(length(t.phrase)), 0) FROM terms t JOIN keywords k ON k.id = t.keyword_id "
-        "WHERE k.project_id = p.id) || '|' || "
-        "(SELECT count(*) || ':' || COALESCE(max(s.checked_at), 0) || ':' || "
-        "COALESCE(sum(s.volume), 0) || ':' || COALESCE(sum(s.difficulty), 0) FROM " +
-        std::string(market_terms) + " JOIN serp_snapshots s INDEXED BY " + board::metrics_index +
-        " ON s.store = p.store AND s.country = t.country AND s.phrase = t.phrase) || '|' || "
-        "(SELECT count(*) || ':' || COALESCE(max(pop.fetched_at), 0) || ':' || "
-        "COALESCE(sum(pop.score), 0) FROM " +
-        std::string(market_terms) +
-        " JOIN popularity pop ON pop.store = p.store AND pop.country = t.country AND pop.phrase = "
-        "t.phrase AND pop.superseded_at IS NULL) || '|' || "
-        "(SELECT count(*) || ':' || COALESCE(max(fetched_at), 0) FROM popularity_unreported) || "
-        "'|' || (SELECT count(*) || ':' || COALESCE(max(fetched_at), 0) FROM popularity_fetches) "
-        "FROM projects p WHERE p.id = ?1";
-    return sql;
-}
+// The project's own board version and the one every board shares (popularity), kept by the
+// triggers of `board_versions`; the app id and store are named as well, for clarity.
+constexpr std::string_view fingerprint_sql =
+    "SELECT p.store || '|' || COALESCE(p.store_app_id, '') || '|' || COALESCE((SELECT version "
+    "FROM board_versions WHERE project_id = p.id), 0) || '|' || COALESCE((SELECT version FROM "
+    "board_versions WHERE project_id = 0), 0) FROM projects p WHERE p.id = ?1";
 
 }  // namespace
 
@@ -57,8 +26,8 @@ StorageResult<BoardPopularity> read_board_popularity(Connection& conn, std::int6
             std::move(reading));
     }
     for (auto& [country, phrase] : VQ_TRY(query_list(
-             conn, unreported_sql, [](const Row& row) { return country_phrase_from_row(row); },
-             project_id))) {
+             conn, board::unreported_sql,
+             [](const Row& row) { return country_phrase_from_row(row); }, project_id))) {
         out.unreported.insert(board_phrase_key(country, phrase));
     }
     for (auto& reading : VQ_TRY(list_project_popularity(conn, project_id, false))) {
@@ -114,7 +83,7 @@ StorageResult<std::vector<BoardKeywordRecord>> read_board(Connection& conn, std:
 }
 
 StorageResult<std::string> read_board_fingerprint(Connection& conn, std::int64_t project_id) {
-    return query_one(conn, fingerprint_sql(), first_column<std::string>, project_id);
+    return query_one(conn, fingerprint_sql, first_column<std::string>, project_id);
 }
 
 }  // namespace vorlaquin::storage

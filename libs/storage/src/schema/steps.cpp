@@ -43,6 +43,7 @@ std::span<const MigrationStep> migration_steps() {
         S::of_sql(schema::v30_sql),                // 30: superseded popularity readings
         S::of_sql(schema::v31_sql),                // 31: next-action state
         S::of_sql(schema::v32_sql),                // 32: public reviews
+        S::of_sql(schema::v33_sql),                // 33: board index with result lists, versions
     };
     return steps;
 }

@@ -36,6 +36,7 @@ extern const std::string_view v28_sql;
 extern const std::string_view v30_sql;
 extern const std::string_view v31_sql;
 extern const std::string_view v32_sql;
+extern const std::string_view v33_sql;
 
 // Steps 9 and 10: recomputes every stored SERP difficulty on the current scale. An unreadable
 // snapshot is not a failure: its difficulty becomes NULL and a warning names it.

@@ -10,12 +10,12 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "vorlaquin/ai/discovery.hpp"
+#include "vorlaquin/ai/endpoints.hpp"
 #include "vorlaquin/ai/provider.hpp"
 #include "vorlaquin/netkit/client.hpp"
 
 namespace vorlaquin::ai {
 
-inline constexpr std::string_view kOllamaBaseUrl = "http://127.0.0.1:11434";
 inline constexpr std::string_view kOllamaSuggestedModel = "qwen3:8b";
 
 struct OllamaConfig {

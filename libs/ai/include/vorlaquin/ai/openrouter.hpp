@@ -12,6 +12,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "vorlaquin/ai/endpoints.hpp"
 #include "vorlaquin/ai/http_errors.hpp"
 #include "vorlaquin/ai/provider.hpp"
 #include "vorlaquin/base/clock.hpp"
@@ -19,7 +20,6 @@
 
 namespace vorlaquin::ai {
 
-inline constexpr std::string_view kOpenRouterBaseUrl = "https://openrouter.ai/api/v1";
 inline constexpr std::string_view kOpenRouterDefaultModel = "openrouter/free";
 inline constexpr std::uint32_t kOpenRouterOutputCap = 16000;
 inline constexpr std::chrono::seconds kOpenRouterCatalogueFresh{3600};

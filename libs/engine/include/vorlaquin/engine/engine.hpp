@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "vorlaquin/base/clock.hpp"
+#include "vorlaquin/ai/endpoints.hpp"
 #include "vorlaquin/ai/prompt_pack.hpp"
 #include "vorlaquin/base/store.hpp"
 #include "vorlaquin/engine/ai_provider.hpp"
@@ -145,6 +146,16 @@ struct ConsoleEndpoints {
     std::optional<std::string> play_storage_url;
     std::optional<std::string> ads_base_url;
     std::optional<std::string> ads_token_url;
+};
+
+// The addresses of the AI back ends reached over HTTP (tests point them at local servers). A keyed
+// API's address is used only when it is https on that service's own host or a loopback address,
+// so the key never goes anywhere else; Ollama's only when it is a loopback address. Otherwise the
+// shipped address is used.
+struct AiEndpoints {
+    std::string ollama_base_url{ai::kOllamaBaseUrl};
+    std::string anthropic_base_url{ai::kAnthropicBaseUrl};
+    std::string openrouter_base_url{ai::kOpenRouterBaseUrl};
 };
 
 // The public store clients, one of each per engine, shared by every caller so that all of them
@@ -290,6 +301,7 @@ using JobBody = std::function<ApiStatus(Engine&, JobContext&, JobTask)>;
 struct EngineConfig {
     std::filesystem::path data_dir;
     ConsoleEndpoints endpoints;
+    AiEndpoints ai_endpoints;
     std::optional<std::string> home_dir;
     std::optional<std::filesystem::path> mcp_binary;
     std::chrono::milliseconds tick_period{std::chrono::seconds(600)};
@@ -338,6 +350,7 @@ class Engine {
     const storage::DbHandle db;
     const std::filesystem::path data_dir;
     const ConsoleEndpoints endpoints;
+    const AiEndpoints ai_endpoints;
     const std::optional<std::string> home_dir;
     const std::optional<std::filesystem::path> mcp_binary;
     const std::chrono::milliseconds tick_period;

@@ -3,12 +3,12 @@
 // search some days earlier, the history of a window of days, and the popularity readings of the
 // project's phrases.
 //
-// The SERP reads take day, volume, difficulty and check time from the covering index
+// The SERP reads take day, result list, volume, difficulty and check time from the covering index
 // `ix_serp_snapshots_metrics` (named with INDEXED BY), never from the row where they sit behind the
-// large `top` column; only the rank reads `result_ids`. They can run for one shard of the
-// project's keywords (keyword id modulo the shard count), so several read-only connections can
-// share the work: `read_board_metrics_sharded` runs shards on their own threads through
-// `with_reader`. An unknown project gives empty results, never an error.
+// large `top` column; the rank is found in the result list as it is read. They can run for one
+// shard of the project's keywords (keyword id modulo the shard count), so several read-only
+// connections can share the work: `read_board_metrics_sharded` runs shards on their own threads
+// through `with_reader`. An unknown project gives empty results, never an error.
 #pragma once
 
 #include <cstdint>
