@@ -1,4 +1,5 @@
 #include "vorlaquin/engine/checks/check_estimate.hpp"
+#include "vorlaquin/engine/stores/markets.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -127,10 +128,7 @@ std::uint32_t play_details_to_fetch(CheckEstimateContext& context, Engine& engin
 
 ApiResult<TargetCost> play_target_cost(CheckEstimateContext& context, Engine& engine,
                                        const CheckTarget& target, bool force, double hit_rate) {
-    const rules::MarketInfo* market = rules::find_market(Store::google, target.country);
-    if (market == nullptr) {
-        return unexpected(api_error_invalid_input("unknown market \"" + target.country + "\""));
-    }
+    const rules::MarketInfo* market = VQ_TRY(require_market(Store::google, target.country));
     const std::string language = market->searchLanguage;
     const Day today = local_today(engine);
     struct Rows {
