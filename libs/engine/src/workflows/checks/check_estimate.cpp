@@ -80,10 +80,7 @@ ApiResult<TargetCost> unsearched_target_cost(CheckEstimateContext& context, Stor
         const bool first_of_market = context.countries.insert(country).second;
         return TargetCost{true, first_of_market ? 2.0 : 1.0};
     }
-    const rules::MarketInfo* market = rules::find_market(Store::google, country);
-    if (market == nullptr) {
-        return unexpected(api_error_invalid_input("unknown market \"" + country + "\""));
-    }
+    const rules::MarketInfo* market = VQ_TRY(require_market(Store::google, country));
     double k = hit_rate;
     if (!context.languages.insert(market->searchLanguage).second) {
         k = std::max(k, kSeenLanguageHitRate);

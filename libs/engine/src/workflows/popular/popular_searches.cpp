@@ -6,6 +6,7 @@
 #include "vorlaquin/base/text.hpp"
 #include "vorlaquin/engine/engine.hpp"
 #include "vorlaquin/engine/jobs.hpp"
+#include "vorlaquin/engine/stores/markets.hpp"
 #include "vorlaquin/rules/markets.hpp"
 #include "vorlaquin/store-apple/hints.hpp"
 
@@ -14,16 +15,6 @@ namespace vorlaquin::engine {
 namespace {
 
 constexpr std::string_view kPopularLog = "engine::workflows::popular";
-
-// The App Store market of the country, found as the catalogue finds it (trimmed, case ignored).
-ApiResult<const rules::MarketInfo*> app_store_market(std::string_view country) {
-    const rules::MarketInfo* market = rules::find_market(Store::apple, country);
-    if (market == nullptr) {
-        return unexpected(
-            api_error_invalid_input("unknown market \"" + std::string(country) + "\""));
-    }
-    return market;
-}
 
 // The lower-cased labels of the project's keywords; none without a project id.
 ApiResult<std::vector<std::string>> tracked_labels(Engine& engine,
@@ -85,7 +76,7 @@ ApiResult<PopularSearches> popular_searches(Engine& engine,
     result.country = ascii_lower(country);
     if (store == Store::google) return result;
 
-    const rules::MarketInfo* market = VQ_TRY(app_store_market(result.country));
+    const rules::MarketInfo* market = VQ_TRY(require_market(Store::apple, result.country));
     VQ_TRY(require_storefront_id(market->appleStorefrontId));
 
     std::vector<std::vector<std::string>> lists;
