@@ -299,6 +299,31 @@ TEST_F(PopularityRegistryTest, AFailedDeleteLeavesAccountAndSecretInPlace) {
     EXPECT_EQ(keys_->keys(), std::set<std::string>{"popularity.apple"});
 }
 
+class PopularityRegistryPlannerTest : public PopularityRegistryTest {
+  protected:
+    void extend(EngineConfig& config) override {
+        config.endpoints.google_ads_token_url = ads_.base_url() + "/token";
+        config.endpoints.google_ads_base_url = ads_.base_url();
+        ads_.set_default("POST", "/token",
+                         testkit::fake_json(R"({"access_token":"tok","expires_in":3600})"));
+        ads_.set_default("POST", "/v26/customers/1234567890:generateKeywordHistoricalMetrics",
+                         testkit::fake_json(R"({"results":[]})"));
+        PopularityRegistryTest::extend(config);
+    }
+    testkit::FakeHttpServer ads_;
+};
+
+TEST_F(PopularityRegistryPlannerTest, APlannerSourceTalksToTheConfiguredEndpoints) {
+    const auto built =
+        add_popularity_source(*engine_, {}, registry_planner_credentials("123-456-7890"));
+    ASSERT_TRUE(built) << built.error().message;
+    ASSERT_EQ(built->size(), 1u);
+    const auto health = built->front()->test();
+    EXPECT_EQ(health.state, popularity::SourceHealth::State::ok) << health.message;
+    EXPECT_EQ(health.message, "customer 1234567890");
+    EXPECT_EQ(ads_.requests_to("/token").size(), 1u);
+}
+
 constexpr std::string_view kRegistryFourLines =
     "keyword,popularity\nfit track,40\nrun club,50\n,60\nyoga flow,70\n";
 
