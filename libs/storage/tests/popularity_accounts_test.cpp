@@ -78,6 +78,18 @@ TEST_F(PopularityAccounts, RefusalsBeforeAnyWrite) {
     EXPECT_TRUE(clash.error().is_constraint_violation());
 }
 
+TEST_F(PopularityAccounts, DeleteRemovesOnlyThatSourcesRow) {
+    VQ_ASSERT_OK(upsert_popularity_account(conn(), PopularitySource::imported, "File", "r1",
+                                           std::nullopt, at_ms(1)));
+    VQ_ASSERT_OK(upsert_popularity_account(conn(), PopularitySource::apple_ads, "Ads", "r2",
+                                           std::nullopt, at_ms(2)));
+    VQ_ASSERT_OK(delete_popularity_account(conn(), PopularitySource::apple_ads));
+    VQ_ASSERT_OK(delete_popularity_account(conn(), PopularitySource::google_ads_planner));
+    const auto left = VQ_ASSERT_OK(list_popularity_accounts(conn()));
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].source, PopularitySource::imported);
+}
+
 TEST_F(PopularityAccounts, ListInIdOrderAndBadSourceFailsIt) {
     VQ_ASSERT_OK(upsert_popularity_account(conn(), PopularitySource::imported, "File", "r1",
                                            std::nullopt, at_ms(1)));
