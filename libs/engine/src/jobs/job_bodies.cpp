@@ -42,6 +42,8 @@ ApiStatus add_all_body(Engine& engine, JobContext& ctx, JobTask task) {
         if (!added && added.error().code != codes::conflict) return unexpected(added.error());
     }
     return set_job_progress(ctx, total, total);
+}
+
 ApiStatus localize_body(Engine&, JobContext& ctx, JobTask task) {
     auto& localize = std::get<tasks::Localize>(task.value);
     return run_localize_job(ctx, localize.project_id, std::move(localize.keyword_ids),
