@@ -1,5 +1,6 @@
 #include "job_bodies.hpp"
 
+#include "vorlaquin/engine/checks/check_run.hpp"
 #include "vorlaquin/engine/search_terms/search_terms.hpp"
 
 namespace vorlaquin::engine {
@@ -9,6 +10,12 @@ namespace {
 ApiStatus search_terms_body(Engine& engine, JobContext& ctx, JobTask task) {
     const auto& refresh = std::get<tasks::SearchTerms>(task.value);
     return refresh_search_terms(engine, ctx, refresh.project_id, refresh.days);
+}
+
+ApiStatus check_body(Engine&, JobContext& ctx, JobTask task) {
+    const auto& check = std::get<tasks::Check>(task.value);
+    static const CheckRunServices services = default_check_run_services();
+    return run_check_job(ctx, check.project_id, check.markets, check.force, false, services);
 }
 
 // Bodies that later work connects: until then a job of this task fails and says why.
@@ -24,6 +31,7 @@ JobBody missing_body(std::size_t index) {
 
 JobBody builtin_job_body(std::size_t task_index) {
     if (task_index == JobTask{tasks::SearchTerms{}}.index()) return search_terms_body;
+    if (task_index == JobTask{tasks::Check{}}.index()) return check_body;
     return missing_body(task_index);
 }
 
