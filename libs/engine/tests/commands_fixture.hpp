@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine_fixture.hpp"
+#include "jobs_test_support.hpp"
 #include "vorlaquin/engine/commands/handler.hpp"
 #include "vorlaquin/engine/jobs.hpp"
 #include "vorlaquin/storage/jobs.hpp"
@@ -43,6 +44,9 @@ inline ::testing::AssertionResult fails_with(const HandlerResult& result,
 
 class CommandsFixture : public EngineFixture {
   protected:
+    // Commands that queue AI work build the task's provider first; these stand in for the real
+    // back ends.
+    void configure(EngineConfig& config) override { config.ai_providers = ai_layer_; }
     void SetUp() override {
         EngineFixture::SetUp();
         events_.emplace(engine_->subscribe());
@@ -91,6 +95,8 @@ class CommandsFixture : public EngineFixture {
                                          nlohmann::json(codes), clock_->now());
         });
     }
+    std::shared_ptr<FakeAiProviders> ai_layer_ = std::make_shared<FakeAiProviders>();
+
     void select_ai(std::string_view provider) { save_settings({{"aiProvider", provider}}); }
 
     // The tasks of the queued and running jobs, in pick order; each job is checked to be manual.

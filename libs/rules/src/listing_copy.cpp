@@ -322,6 +322,15 @@ std::string locale_language_code(std::string_view locale) {
     return ascii_lower(locale.substr(0, locale.find_first_of("-_")));
 }
 
+bool locales_match(std::string_view a, std::string_view b) {
+    if (iequals_ascii(a, b)) return true;
+    const auto has_region = [](std::string_view locale) {
+        return locale.find_first_of("-_") != std::string_view::npos;
+    };
+    if (has_region(a) && has_region(b)) return false;
+    return locale_language_code(a) == locale_language_code(b);
+}
+
 std::vector<CopyFinding> check_listing_copy(const Listing& listing, const CopyContext& context) {
     const Store store = context.store;
     const std::string language = locale_language_code(listing.locale);

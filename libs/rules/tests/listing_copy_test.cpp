@@ -281,5 +281,23 @@ TEST(LocaleLanguageTest, PartBeforeSeparatorLowerCased) {
     EXPECT_EQ(locale_language_code(""), "");
 }
 
+TEST(LocalesMatchTest, SameLanguageUnlessBothNameARegion) {
+    struct Case {
+        const char* a;
+        const char* b;
+        bool match;
+    };
+    const Case cases[] = {
+        {"en-US", "en-us", true},  {"en", "en-US", true},     {"en-GB", "en", true},
+        {"EN", "en_gb", true},     {"en-GB", "en-US", false}, {"pt_BR", "pt-PT", false},
+        {"en-US", "en_US", false}, {"de", "en", false},       {"fr-FR", "en", false},
+        {"", "", true},            {"", "en", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(locales_match(c.a, c.b), c.match) << c.a << " / " << c.b;
+        EXPECT_EQ(locales_match(c.b, c.a), c.match) << c.b << " / " << c.a;
+    }
+}
+
 }  // namespace
 }  // namespace vorlaquin::rules

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "ai_task.hpp"
+#include "vorlaquin/engine/ai/ai_task.hpp"
 #include "keyword_services.hpp"
 #include "project_records.hpp"
 #include "vorlaquin/base/text.hpp"

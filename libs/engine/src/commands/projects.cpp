@@ -1,6 +1,6 @@
 #include "vorlaquin/engine/commands/projects.hpp"
 
-#include "ai_task.hpp"
+#include "vorlaquin/engine/ai/ai_task.hpp"
 #include "app_refs.hpp"
 #include "project_edit.hpp"
 #include "project_records.hpp"

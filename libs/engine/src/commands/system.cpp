@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "ai_task.hpp"
+#include "vorlaquin/engine/ai/ai_task.hpp"
 #include "vorlaquin/engine/engine.hpp"
 #include "vorlaquin/engine/job_control.hpp"
 #include "vorlaquin/engine/jobs.hpp"

@@ -1,6 +1,8 @@
 #include "job_bodies.hpp"
 
 #include "vorlaquin/engine/checks/check_run.hpp"
+#include "vorlaquin/engine/projects/keyword_ideas.hpp"
+#include "vorlaquin/engine/projects/localize_keywords.hpp"
 #include "vorlaquin/engine/search_terms/search_terms.hpp"
 
 namespace vorlaquin::engine {
@@ -18,6 +20,17 @@ ApiStatus check_body(Engine&, JobContext& ctx, JobTask task) {
     return run_check_job(ctx, check.project_id, check.markets, check.force, false, services);
 }
 
+ApiStatus localize_body(Engine&, JobContext& ctx, JobTask task) {
+    auto& localize = std::get<tasks::Localize>(task.value);
+    return run_localize_job(ctx, localize.project_id, std::move(localize.keyword_ids),
+                            std::move(localize.markets), localize.check_after);
+}
+
+ApiStatus suggest_body(Engine&, JobContext& ctx, JobTask task) {
+    auto& suggest = std::get<tasks::Suggest>(task.value);
+    return run_suggest_job(ctx, suggest.project_id, suggest.count, std::move(suggest.hint));
+}
+
 // Bodies that later work connects: until then a job of this task fails and says why.
 JobBody missing_body(std::size_t index) {
     return [index](Engine&, JobContext&, JobTask) -> ApiStatus {
@@ -32,6 +45,8 @@ JobBody missing_body(std::size_t index) {
 JobBody builtin_job_body(std::size_t task_index) {
     if (task_index == JobTask{tasks::SearchTerms{}}.index()) return search_terms_body;
     if (task_index == JobTask{tasks::Check{}}.index()) return check_body;
+    if (task_index == JobTask{tasks::Localize{}}.index()) return localize_body;
+    if (task_index == JobTask{tasks::Suggest{}}.index()) return suggest_body;
     return missing_body(task_index);
 }
 

@@ -85,6 +85,11 @@ struct CopyContext {
 // The language code of a locale: the part before the first "-" or "_", ASCII lower-cased.
 std::string locale_language_code(std::string_view locale);
 
+// Whether two locale codes name the same listing language: equal ignoring ASCII case; otherwise
+// never when both carry a region ("-" or "_"); otherwise when their language codes are equal. So
+// "en" matches "en-US", while "en-GB" does not match "en-US".
+bool locales_match(std::string_view a, std::string_view b);
+
 // The findings sorted stably by the field's position among the store's fields (unused fields
 // last), then by level.
 std::vector<CopyFinding> check_listing_copy(const Listing& listing, const CopyContext& context);
