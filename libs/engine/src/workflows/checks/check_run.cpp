@@ -12,6 +12,7 @@
 #include "vorlaquin/base/log.hpp"
 #include "vorlaquin/base/text.hpp"
 #include "vorlaquin/engine/checks/market_density.hpp"
+#include "vorlaquin/engine/checks/missing_phrases.hpp"
 #include "vorlaquin/engine/engine.hpp"
 #include "vorlaquin/engine/events.hpp"
 #include "vorlaquin/engine/job_ctx.hpp"
@@ -305,12 +306,7 @@ CheckRunServices default_check_run_services() {
         return unexpected(
             api_error(codes::unsupported, "refresh_project_listing is not available yet"));
     };
-    s.fill_missing_phrases = [](const JobContext&, const storage::ProjectRow& project) -> ApiStatus {
-        log_event(LogLevel::debug, "engine::workflows::keywords",
-                  "fill_missing_phrases is not available yet",
-                  {{"project", std::to_string(project.id)}});
-        return {};
-    };
+    s.fill_missing_phrases = fill_missing_phrases;
     // The market density of each market from its searched pages; the estimates written onto the
     // pages join with the market step of the checks.
     s.measure_markets = [](const JobContext& ctx, const storage::ProjectRow& project,
@@ -361,9 +357,10 @@ ApiStatus run_check_job(const JobContext& ctx, std::int64_t project_id,
                        {"project", std::to_string(project.id)}});
         }
     }
-    if (auto filled = services.fill_missing_phrases(ctx, project);
-        !filled && filled.error().code == codes::cancelled) {
-        return unexpected(filled.error());
+    if (auto filled = services.fill_missing_phrases(ctx, project, markets); !filled) {
+        if (filled.error().code == codes::cancelled) return unexpected(filled.error());
+        log_event(LogLevel::warn, kCheckRunTarget, "could not fill missing phrases",
+                  {{"project", std::to_string(project.id)}, {"error", filled.error().message}});
     }
 
     const auto pairs = VQ_TRY(with_db(engine, [&](storage::Connection& conn) {

@@ -47,8 +47,11 @@ struct CheckRunResults {
 struct CheckRunServices {
     // Reads a rival project's listing from the store and stores it.
     std::function<ApiStatus(Engine&, const storage::ProjectRow&)> refresh_listing;
-    // Fills the project's keyword phrases missing in some market; only `cancelled` ends the run.
-    std::function<ApiStatus(const JobContext&, const storage::ProjectRow&)> fill_missing_phrases;
+    // Fills the project's keyword phrases missing in some of the markets; only `cancelled` ends
+    // the run.
+    std::function<ApiStatus(const JobContext&, const storage::ProjectRow&,
+                            const std::optional<std::vector<std::string>>&)>
+        fill_missing_phrases;
     // Computes and stores the metrics of the given markets' searched pages.
     std::function<ApiStatus(const JobContext&, const storage::ProjectRow&,
                             const std::map<std::string, std::vector<SnapshotRow>>&,
