@@ -17,6 +17,7 @@
 #include "vorlaquin/engine/blocking.hpp"
 #include "vorlaquin/engine/commands/entry.hpp"
 #include "vorlaquin/engine/consoles/accounts_view.hpp"
+#include "vorlaquin/engine/consoles/console_apps.hpp"
 #include "vorlaquin/engine/events.hpp"
 #include "vorlaquin/engine/wire/action.hpp"
 #include "vorlaquin/engine/wire/command_words.hpp"
@@ -409,6 +410,16 @@ void console_accounts_body(const UiBodyContext& context, const nlohmann::json&, 
         [reply](engine::ApiResult<nlohmann::ordered_json> outcome) { answer(reply, outcome); });
 }
 
+void console_apps_body(const UiBodyContext& context, const nlohmann::json& args, UiReply reply) {
+    const Store store = parse_store(args.at("store").get<std::string>()).value_or(Store::apple);
+    engine::run_blocking(
+        context.runtime, context.state->backend()->engine,
+        [store](engine::Engine& engine) -> engine::ApiResult<nlohmann::ordered_json> {
+            return engine::console_apps_json(VQ_TRY(engine::collect_console_apps(engine, store)).apps);
+        },
+        [reply](engine::ApiResult<nlohmann::ordered_json> outcome) { answer(reply, outcome); });
+}
+
 void find_asc_keys_body(const UiBodyContext& context, const nlohmann::json&, UiReply reply) {
     run_file_work(context.runtime, std::move(reply),
                   []() -> engine::ApiResult<nlohmann::ordered_json> {
@@ -517,6 +528,7 @@ UiCommands::UiCommands(engine::Runtime& runtime, WindowShell& shell, const Manag
     shared_->bodies.emplace("ai_calls", &ai_calls_body);
     shared_->bodies.emplace("console_accounts", &console_accounts_body);
     shared_->bodies.emplace("list_markets", &list_markets_body);
+    shared_->bodies.emplace("console_apps", &console_apps_body);
     shared_->bodies.emplace("find_asc_keys", &find_asc_keys_body);
     shared_->bodies.emplace("read_asc_key", &read_asc_key_body);
 }

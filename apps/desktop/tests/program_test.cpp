@@ -397,6 +397,9 @@ TEST_F(ProgramRun, ServesThePageToTheLaunchedBrowserOnly) {
     const auto consoles = http_request(port, "POST", "/ipc/console_accounts", call, "{}");
     EXPECT_EQ(consoles.status, 200u) << consoles.body;
     EXPECT_EQ(consoles.body, "[]");
+    const auto apps = http_request(port, "POST", "/ipc/console_apps", call, R"({"store":"google"})");
+    EXPECT_EQ(apps.status, 200u) << apps.body;
+    EXPECT_EQ(apps.body, "[]");
 
     program.signal(SIGTERM);
     EXPECT_EQ(program.wait_exit(), 0) << program.err();

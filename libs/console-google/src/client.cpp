@@ -168,6 +168,26 @@ Result<PlayStorageClient, PlayError> build_play_storage_client(
     return new_play_storage_client(key, config);
 }
 
+Result<PlayReportingClient, PlayError> build_play_reporting_client(
+    const PlayEndpointOverrides& overrides, std::string_view key_text) {
+    const ServiceAccountKey key = VQ_TRY(parse_service_account_key(key_text));
+    PlayConfig config = play_reporting_config();
+    if (overrides.reporting_base && overrides.token_url) {
+        const std::string& text = *overrides.reporting_base;
+        std::string base = VQ_TRY(override_url(text, text, text));
+        const std::string host = netkit::url_host(base);
+        if (!netkit::is_credential_host(base, kReportingHost) && !netkit::is_loopback_host(host)) {
+            return unexpected(PlayError::of(K::RefusedHost, host));
+        }
+        auto parts = netkit::parse_url(base);
+        const std::string path = parts ? parts->path : std::string();
+        if (!path.ends_with('/')) base = VQ_TRY(override_url(base, path + "/", text));
+        config.token_url = VQ_TRY(checked_token_override(*overrides.token_url, host));
+        config.api_base = std::move(base);
+    }
+    return new_play_reporting_client(key, config);
+}
+
 Result<std::string, PlayError> play_request_url(std::string_view base, std::string_view path,
                                                 const QueryPairs& query) {
     auto resolved = netkit::resolve_url(base, path);

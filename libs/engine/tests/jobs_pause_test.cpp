@@ -78,10 +78,48 @@ TEST(JobContextTest, CopiesShareWarningAndPauseCounters) {
     EXPECT_FALSE(job_warning(ctx));
     ASSERT_TRUE(job_warn(copy, "de: no results"));
     ASSERT_TRUE(job_warn(ctx, "fr: no results"));
-    EXPECT_EQ(job_warning(ctx), "de: no results; fr: no results");
-    EXPECT_EQ(testing::read_job_row(*engine, id).message, "de: no results; fr: no results");
+    EXPECT_EQ(job_warning(ctx), "de: no results \u00B7 fr: no results");
+    EXPECT_EQ(testing::read_job_row(*engine, id).message, "de: no results \u00B7 fr: no results");
     ASSERT_TRUE(pause_for_store_throttling(copy, kRefusal));
     EXPECT_EQ(ctx.store_pause_count().load(), 1u);
+}
+
+TEST(JobContextTest, WarningsAppendOnceAndShowAsTheMessage) {
+    auto engine = make_engine(memory_db(), {});
+    const auto id = testing::start_running_job(*engine);
+    JobContext ctx(*engine, id, {});
+    testkit::LogCapture logs;
+    // Each step: the warning given, then the text the job shows.
+    const std::vector<std::pair<std::string, std::string>> steps = {
+        {"de-DE failed", "de-DE failed"},
+        {"fr-FR failed", "de-DE failed \u00B7 fr-FR failed"},
+        {"de", "de-DE failed \u00B7 fr-FR failed"},
+        {"fr-FR failed", "de-DE failed \u00B7 fr-FR failed"},
+        {"", "de-DE failed \u00B7 fr-FR failed"},
+    };
+    for (const auto& [warning, shown] : steps) {
+        ASSERT_TRUE(job_warn(ctx, warning)) << warning;
+        EXPECT_EQ(job_warning(ctx), shown) << warning;
+        EXPECT_EQ(testing::read_job_row(*engine, id).message, shown) << warning;
+    }
+    const auto lines = logs.with_message("job warning");
+    ASSERT_EQ(lines.size(), steps.size());
+    EXPECT_EQ(lines[0].target, "engine::jobs::ctx");
+    EXPECT_EQ(lines[0].level, LogLevel::warn);
+    EXPECT_EQ(*lines[0].field("job"), std::to_string(id));
+    EXPECT_EQ(*lines[0].field("warning"), "de-DE failed");
+}
+
+TEST(JobContextTest, AWarningOutsideAJobIsKeptButWritesNoRow) {
+    auto engine = make_engine(memory_db(), {});
+    const auto id = testing::start_running_job(*engine);
+    const auto before = testing::read_job_row(*engine, id).message;
+    JobContext ctx(*engine, std::nullopt, {});
+    ASSERT_TRUE(job_warn(ctx, ""));
+    EXPECT_EQ(job_warning(ctx), "");
+    ASSERT_TRUE(job_warn(ctx, "one"));
+    EXPECT_EQ(job_warning(ctx), "one");
+    EXPECT_EQ(testing::read_job_row(*engine, id).message, before);
 }
 
 TEST(JobContextTest, SleepsAreBoundedAndEndWhenTheJobStops) {

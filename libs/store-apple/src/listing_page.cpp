@@ -228,13 +228,14 @@ Result<rules::Listing, AppStoreError> parse_listing_page(std::string_view html,
 Result<rules::Listing, AppStoreError> fetch_listing_page(const AppStoreClient& client,
                                                          std::string_view country,
                                                          std::string_view app_id,
-                                                         std::string_view locale) {
+                                                         std::string_view locale,
+                                                         std::stop_token stop) {
     const std::string code = VQ_TRY(normalize_country(country));
     const auto ids = VQ_TRY(normalize_app_ids({std::string(app_id)}));
     netkit::RequestSpec spec(client.config().web_base + "/" + code + "/app/id" + ids.at(0));
     spec = netkit::with_query_param(std::move(spec), "l", locale);
     spec = netkit::with_header(std::move(spec), "Accept-Language", locale);
-    const std::string html = VQ_TRY(client.fetch(kWebHostKey, spec, kContext));
+    const std::string html = VQ_TRY(client.fetch(kWebHostKey, spec, kContext, stop));
     return parse_listing_page(html, ids.at(0), locale);
 }
 

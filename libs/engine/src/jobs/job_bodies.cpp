@@ -1,6 +1,11 @@
 #include "job_bodies.hpp"
 
+#include <vector>
+
+#include "commands/project_records.hpp"
 #include "vorlaquin/engine/checks/check_run.hpp"
+#include "vorlaquin/engine/consoles/console_apps.hpp"
+#include "vorlaquin/engine/job_ctx.hpp"
 #include "vorlaquin/engine/projects/keyword_ideas.hpp"
 #include "vorlaquin/engine/projects/localize_keywords.hpp"
 #include "vorlaquin/engine/search_terms/search_terms.hpp"
@@ -31,6 +36,32 @@ ApiStatus suggest_body(Engine&, JobContext& ctx, JobTask task) {
     return run_suggest_job(ctx, suggest.project_id, suggest.count, std::move(suggest.hint));
 }
 
+// Adds every console app of the store that is not tracked yet as an own project (each queues its
+// own set-up). Apps that could not be read become warnings; an app tracked meanwhile is skipped.
+ApiStatus add_all_body(Engine& engine, JobContext& ctx, JobTask task) {
+    const Store store = std::get<tasks::AddAll>(task.value).store;
+    const ConsoleApps found = VQ_TRY(collect_console_apps(engine, store));
+    for (const auto& warning : found.warnings) {
+        VQ_TRY(job_warn(ctx, "Not added, could not be read: " + warning));
+    }
+    std::vector<const ConsoleApp*> untracked;
+    for (const auto& app : found.apps) {
+        if (!app.tracked) untracked.push_back(&app);
+    }
+    const auto total = static_cast<std::uint32_t>(untracked.size());
+    for (std::uint32_t done = 0; done < total; ++done) {
+        const ConsoleApp& app = *untracked[done];
+        VQ_TRY(set_job_progress(ctx, done, total, app.name));
+        ProjectAdd request;
+        request.store = store;
+        request.app_id_or_url = app.id;
+        request.kind = AppKind::mine;
+        auto added = add_project(engine, request);
+        if (!added && added.error().code != codes::conflict) return unexpected(added.error());
+    }
+    return set_job_progress(ctx, total, total);
+}
+
 // Bodies that later work connects: until then a job of this task fails and says why.
 JobBody missing_body(std::size_t index) {
     return [index](Engine&, JobContext&, JobTask) -> ApiStatus {
@@ -47,6 +78,7 @@ JobBody builtin_job_body(std::size_t task_index) {
     if (task_index == JobTask{tasks::Check{}}.index()) return check_body;
     if (task_index == JobTask{tasks::Localize{}}.index()) return localize_body;
     if (task_index == JobTask{tasks::Suggest{}}.index()) return suggest_body;
+    if (task_index == JobTask{tasks::AddAll{}}.index()) return add_all_body;
     return missing_body(task_index);
 }
 

@@ -22,6 +22,9 @@ constexpr std::array<std::chrono::minutes, 4> kStorePauses{
     std::chrono::minutes(5), std::chrono::minutes(15), std::chrono::minutes(30),
     std::chrono::minutes(30)};
 
+// Between the warnings of one job.
+constexpr std::string_view kWarningSeparator = " \u00B7 ";
+
 // Thirty years of 365 days: the longest a job sleeps.
 constexpr std::chrono::seconds kLongestSleep{946'080'000};
 
@@ -47,21 +50,22 @@ ApiStatus set_job_progress(const JobContext& ctx, std::uint32_t done, std::uint3
 }
 
 ApiStatus job_warn(const JobContext& ctx, std::string_view text) {
+    log_event(LogLevel::warn, "engine::jobs::ctx", "job warning",
+              {{"job", ctx.job_id() ? std::to_string(*ctx.job_id()) : std::string("none")},
+               {"warning", std::string(text)}});
     std::string shown;
     {
         std::lock_guard lock(ctx.shared_->warning_mutex);
         auto& warning = ctx.shared_->warning;
-        if (warning) {
-            *warning += "; ";
-            *warning += text;
-        } else {
+        // An empty text (an empty warning came first) is replaced, never led by a separator.
+        if (!warning || warning->empty()) {
             warning = std::string(text);
+        } else if (warning->find(text) == std::string::npos) {
+            *warning += kWarningSeparator;
+            *warning += text;
         }
         shown = *warning;
     }
-    log_event(LogLevel::warn, "engine::jobs", "job warning",
-              {{"job", ctx.job_id() ? std::to_string(*ctx.job_id()) : std::string("none")},
-               {"warning", std::string(text)}});
     return set_job_message(ctx.engine(), ctx.job_id(), std::move(shown));
 }
 

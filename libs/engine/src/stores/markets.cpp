@@ -1,9 +1,5 @@
 #include "vorlaquin/engine/stores/markets.hpp"
 
-#include <string>
-
-#include "vorlaquin/rules/markets.hpp"
-
 namespace vorlaquin::engine {
 
 ApiResult<const rules::MarketInfo*> require_market(Store store, std::string_view country) {
@@ -12,6 +8,12 @@ ApiResult<const rules::MarketInfo*> require_market(Store store, std::string_view
         return unexpected(api_error_invalid_input("unknown market \"" + std::string(country) + "\""));
     }
     return market;
+}
+
+std::string market_listing_language(const rules::MarketInfo& market) {
+    if (market.keywordLocale) return *market.keywordLocale;
+    if (!market.listingLocales.empty()) return market.listingLocales.front();
+    return market.searchLanguage;
 }
 
 }  // namespace vorlaquin::engine

@@ -7,6 +7,7 @@
 #include "vorlaquin/base/time.hpp"
 #include "vorlaquin/engine/engine.hpp"
 #include "vorlaquin/engine/stores/app_ref.hpp"
+#include "vorlaquin/engine/stores/markets.hpp"
 #include "vorlaquin/rules/markets.hpp"
 #include "vorlaquin/store-apple/client.hpp"
 #include "vorlaquin/store-apple/itunes.hpp"
@@ -20,10 +21,6 @@ namespace {
 
 constexpr std::uint32_t kMaxSearchLimit = 200;
 
-ApiError unknown_market(std::string_view country) {
-    return api_error_invalid_input("unknown market \"" + std::string(country) + "\"");
-}
-
 StoreSearchFailure failed(ApiError error) {
     return StoreSearchFailure{error.code == codes::rate_limited, std::move(error)};
 }
@@ -31,8 +28,7 @@ StoreSearchFailure failed(ApiError error) {
 Result<Serp, ApiError> apple_search(const store_apple::AppStoreClient& client,
                                     std::string_view country, std::string_view phrase,
                                     const std::stop_token& stop) {
-    const rules::MarketInfo* market = rules::find_market(Store::apple, country);
-    if (market == nullptr) return unexpected(unknown_market(country));
+    const rules::MarketInfo* market = VQ_TRY(require_market(Store::apple, country));
     if (!market->appleStorefrontId) {
         return unexpected(api_error_invalid_input("no Apple storefront id"));
     }
@@ -78,8 +74,7 @@ Result<Serp, ApiError> apple_search(const store_apple::AppStoreClient& client,
 Result<Serp, ApiError> play_search(const store_google::PlayStoreClient& client,
                                    std::string_view country, std::string_view phrase,
                                    const std::stop_token& stop) {
-    const rules::MarketInfo* market = rules::find_market(Store::google, country);
-    if (market == nullptr) return unexpected(unknown_market(country));
+    const rules::MarketInfo* market = VQ_TRY(require_market(Store::google, country));
     auto serp = store_google::play_search(client, country, market->searchLanguage, phrase, stop);
     if (!serp) return unexpected(store_google_error_to_api(std::move(serp).error()));
     return std::move(*serp);
@@ -138,8 +133,7 @@ ApiResult<AppSummary> fetch_app_details(const StoreClients& clients, Store store
                                         std::string_view app_id, std::string_view country,
                                         std::stop_token stop) {
     if (store == Store::google) {
-        const rules::MarketInfo* market = rules::find_market(Store::google, country);
-        if (market == nullptr) return unexpected(unknown_market(country));
+        const rules::MarketInfo* market = VQ_TRY(require_market(Store::google, country));
         auto details = store_google::play_app_details(*clients.play_store, app_id, country,
                                                       market->searchLanguage, stop);
         if (!details) return unexpected(store_google_error_to_api(std::move(details).error()));

@@ -33,6 +33,8 @@ inline constexpr std::string_view kPublisherHost = "androidpublisher.googleapis.
 inline constexpr std::string_view kTokenHost = "oauth2.googleapis.com";
 // Google's host of the Cloud Storage JSON API (the Play reports bucket).
 inline constexpr std::string_view kStorageHost = "storage.googleapis.com";
+// Google's host of the Play Developer Reporting API (app discovery).
+inline constexpr std::string_view kReportingHost = "playdeveloperreporting.googleapis.com";
 
 struct PlayConfig {
     std::string api_base;     // ends in "/"
@@ -111,6 +113,14 @@ Result<PlayClient, PlayError> build_play_client(const PlayEndpointOverrides& ove
 // loopback server; a token override, when set, is taken with it (on Google's token host, or on
 // loopback only when the storage base is). Errors as build_play_client's.
 Result<PlayStorageClient, PlayError> build_play_storage_client(
+    const PlayEndpointOverrides& overrides, std::string_view key_text);
+
+// The reporting client of one account from the stored key text (app discovery). The reporting
+// base and token URL overrides count only together; otherwise Google's endpoints serve both. The
+// base must be https on the reporting host or a loopback server, and gets a trailing "/"; the
+// token URL must be on Google's token host, or on loopback when the base is. Errors as
+// build_play_client's.
+Result<PlayReportingClient, PlayError> build_play_reporting_client(
     const PlayEndpointOverrides& overrides, std::string_view key_text);
 
 using QueryPairs = std::vector<std::pair<std::string, std::string>>;

@@ -139,6 +139,8 @@ struct ConsoleEndpoints {
     std::optional<std::string> asc_base_url;
     std::optional<std::string> play_base_url;
     std::optional<std::string> google_token_url;
+    // The Play Developer Reporting API (app discovery); used only together with google_token_url.
+    std::optional<std::string> play_reporting_url;
     // The Cloud Storage JSON API of the Play reports bucket.
     std::optional<std::string> play_storage_url;
     std::optional<std::string> ads_base_url;

@@ -79,7 +79,9 @@ using JobCtx = JobContext;
 // job that is not running is `conflict` "job {id} is {state}" and keeps its row.
 ApiStatus set_job_progress(const JobContext& ctx, std::uint32_t done, std::uint32_t total,
                            std::optional<std::string> message = std::nullopt);
-// Records a warning (the first is kept, later ones appended) and shows it as the job's message.
+// Logs the warning, merges it into the job's warning text (appended after " · " unless the text
+// already contains it) and shows the whole text as the job's message (nothing is written without
+// a job id).
 ApiStatus job_warn(const JobContext& ctx, std::string_view text);
 // A copy of the job's warning text, if any.
 std::optional<std::string> job_warning(const JobContext& ctx);

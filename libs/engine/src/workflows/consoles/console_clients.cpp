@@ -30,7 +30,8 @@ ApiResult<std::shared_ptr<const Client>> cached_client(
 console_google::PlayEndpointOverrides play_endpoint_overrides(const Engine& engine) {
     const ConsoleEndpoints& endpoints = engine.console_clients.endpoints;
     return console_google::PlayEndpointOverrides{endpoints.play_base_url,
-                                                 endpoints.google_token_url, std::nullopt,
+                                                 endpoints.google_token_url,
+                                                 endpoints.play_reporting_url,
                                                  endpoints.play_storage_url};
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -17,11 +18,12 @@ Result<rules::Listing, AppStoreError> parse_listing_page(std::string_view html,
                                                          std::string_view locale);
 
 // GET web_base/{country}/app/id{app_id}?l={locale} with Accept-Language (host key apple-web), then
-// parse_listing_page.
+// parse_listing_page. `stop` abandons the request.
 Result<rules::Listing, AppStoreError> fetch_listing_page(const AppStoreClient& client,
                                                          std::string_view country,
                                                          std::string_view app_id,
-                                                         std::string_view locale);
+                                                         std::string_view locale,
+                                                         std::stop_token stop = {});
 
 // The content of the first <script ...> element whose opening tag contains `marker`.
 std::optional<std::string> script_body(std::string_view html, std::string_view marker);
