@@ -17,6 +17,7 @@
 #include "vorlaquin/engine/events.hpp"
 #include "vorlaquin/engine/job_ctx.hpp"
 #include "vorlaquin/engine/local_time.hpp"
+#include "vorlaquin/engine/projects/listing_refresh.hpp"
 #include "vorlaquin/storage/audit_runs.hpp"
 #include "vorlaquin/storage/projects.hpp"
 #include "vorlaquin/storage/serp_snapshots.hpp"
@@ -302,9 +303,8 @@ std::optional<std::string> check_run_summary(std::uint32_t rechecked, std::uint3
 
 CheckRunServices default_check_run_services() {
     CheckRunServices s;
-    s.refresh_listing = [](Engine&, const storage::ProjectRow&) -> ApiStatus {
-        return unexpected(
-            api_error(codes::unsupported, "refresh_project_listing is not available yet"));
+    s.refresh_listing = [](Engine& engine, const storage::ProjectRow& project) -> ApiStatus {
+        return refresh_project_listing(engine, project);
     };
     s.fill_missing_phrases = fill_missing_phrases;
     // The market density of each market from its searched pages; the estimates written onto the
