@@ -4,7 +4,11 @@
 
 #include "consoles_store_fixture.hpp"
 #include "vorlaquin/engine/projects/listing_changes.hpp"
+#include "vorlaquin/engine/job_ctx.hpp"
+#include "vorlaquin/engine/jobs.hpp"
 #include "vorlaquin/engine/projects/listing_refresh.hpp"
+#include "vorlaquin/engine/runner.hpp"
+#include "vorlaquin/storage/jobs.hpp"
 #include "vorlaquin/storage/change_events.hpp"
 #include "vorlaquin/storage/listings.hpp"
 
@@ -116,6 +120,30 @@ TEST_F(ListingRefreshTest, NoReadablePageAndNoListingStoresOneFromTheLookup) {
                   return storage::read_project_listings(conn, project.id);
               }).size(),
               1U);
+}
+
+TEST_F(ListingRefreshTest, TheJobOfABrainstormReportsBothStepsAndAnnouncesTheProject) {
+    const auto project = add_app(Store::apple, std::nullopt, storage::ProjectKind::brainstorm);
+    ASSERT_TRUE(enqueue_job(*engine_, JobTask{tasks::RefreshListing{project}}));
+    auto claimed = claim_next_job(*engine_);
+    ASSERT_TRUE(claimed && *claimed);
+    const JobContext ctx(*engine_, (*claimed)->row.id, (*claimed)->token, project);
+    auto events = engine_->subscribe();
+    ASSERT_TRUE(run_refresh_listing(ctx, project));
+    const auto row = db([&](storage::Connection& conn) {
+        return storage::read_job(conn, (*claimed)->row.id);
+    });
+    EXPECT_EQ(row.done_units, 1U);
+    EXPECT_EQ(row.total_units, 1U);
+    bool announced = false;
+    for (auto got = events.try_recv(); std::holds_alternative<EngineEvent>(got.value);
+         got = events.try_recv()) {
+        if (const auto* changed = std::get_if<StateChanged>(&std::get<EngineEvent>(got.value))) {
+            announced = announced || changed->project_ids == std::vector<std::int64_t>{project};
+        }
+    }
+    EXPECT_TRUE(announced);
+    EXPECT_EQ(store_.request_count(), 0U);
 }
 
 }  // namespace

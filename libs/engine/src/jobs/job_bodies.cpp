@@ -7,6 +7,7 @@
 #include "vorlaquin/engine/consoles/console_apps.hpp"
 #include "vorlaquin/engine/job_ctx.hpp"
 #include "vorlaquin/engine/projects/keyword_ideas.hpp"
+#include "vorlaquin/engine/projects/listing_refresh.hpp"
 #include "vorlaquin/engine/projects/localize_keywords.hpp"
 #include "vorlaquin/engine/search_terms/search_terms.hpp"
 
@@ -23,6 +24,10 @@ ApiStatus check_body(Engine&, JobContext& ctx, JobTask task) {
     const auto& check = std::get<tasks::Check>(task.value);
     static const CheckRunServices services = default_check_run_services();
     return run_check_job(ctx, check.project_id, check.markets, check.force, false, services);
+}
+
+ApiStatus refresh_listing_body(Engine&, JobContext& ctx, JobTask task) {
+    return run_refresh_listing(ctx, std::get<tasks::RefreshListing>(task.value).project_id);
 }
 
 ApiStatus localize_body(Engine&, JobContext& ctx, JobTask task) {
@@ -76,6 +81,7 @@ JobBody missing_body(std::size_t index) {
 JobBody builtin_job_body(std::size_t task_index) {
     if (task_index == JobTask{tasks::SearchTerms{}}.index()) return search_terms_body;
     if (task_index == JobTask{tasks::Check{}}.index()) return check_body;
+    if (task_index == JobTask{tasks::RefreshListing{}}.index()) return refresh_listing_body;
     if (task_index == JobTask{tasks::Localize{}}.index()) return localize_body;
     if (task_index == JobTask{tasks::Suggest{}}.index()) return suggest_body;
     if (task_index == JobTask{tasks::AddAll{}}.index()) return add_all_body;

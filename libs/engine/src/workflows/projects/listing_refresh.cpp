@@ -3,6 +3,9 @@
 #include "vorlaquin/base/log.hpp"
 #include "vorlaquin/base/text.hpp"
 #include "vorlaquin/engine/consoles/listing_read.hpp"
+#include "vorlaquin/engine/consoles/workflow_calls.hpp"
+#include "vorlaquin/engine/events.hpp"
+#include "vorlaquin/engine/job_ctx.hpp"
 #include "vorlaquin/engine/engine.hpp"
 #include "vorlaquin/engine/projects/listing_changes.hpp"
 #include "vorlaquin/engine/stores/markets.hpp"
@@ -171,6 +174,23 @@ ApiStatus refresh_project_listing(Engine& engine, const storage::ProjectRow& pro
     first.title = lookup->name;
     first.subtitle = lookup->subtitle;
     return public_write(engine, project, first, today, at, hooks);
+}
+
+ApiStatus run_refresh_listing(const JobContext& ctx, std::int64_t project_id) {
+    Engine& engine = ctx.engine();
+    auto read_project = [&] {
+        return with_db(engine, [&](storage::Connection& conn) {
+            return storage::read_project(conn, project_id);
+        });
+    };
+    const storage::ProjectRow project = VQ_TRY(read_project());
+    VQ_TRY(set_job_progress(ctx, 0, 1, std::string("Reading the store listing")));
+    if (project.kind == storage::ProjectKind::mine) VQ_TRY(sync_project_console(engine, project));
+    const storage::ProjectRow fresh = VQ_TRY(read_project());
+    VQ_TRY(refresh_project_listing(engine, fresh));
+    VQ_TRY(set_job_progress(ctx, 1, 1));
+    engine.send_event(StateChanged{std::vector<std::int64_t>{project_id}});
+    return {};
 }
 
 }  // namespace vorlaquin::engine

@@ -7,6 +7,7 @@
 // Blocks the calling job thread; the database lock is taken per step, never across a request.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -39,5 +40,10 @@ ListingRefreshHooks default_listing_refresh_hooks();
 ApiStatus refresh_project_listing(Engine& engine, const storage::ProjectRow& project,
                                   const ListingRefreshHooks& hooks);
 ApiStatus refresh_project_listing(Engine& engine, const storage::ProjectRow& project);
+
+// The `refresh_listing` job: "Reading the store listing" at 0 of 1, the console link of an own app
+// (its failure fails the job), the refresh with the project read again, 1 of 1, and the project
+// announced as changed.
+ApiStatus run_refresh_listing(const JobContext& ctx, std::int64_t project_id);
 
 }  // namespace vorlaquin::engine
