@@ -55,11 +55,17 @@ TEST(AppSummaryJson, ReaderRules) {
         {R"({"store":"Apple","id":"1","name":"N","rating_count":3})", false},
         {R"({"store":"apple","id":"1","rating_count":3})", false},  // name missing
         {"{" + base + R"(,"rating_count":3,"installs":-4})", false},
+        {"{" + base + R"(,"rating_count":3,"rating_count":4})", false},  // a key twice
+        {"{" + base + R"(,"rating_count":3,"rating":4})", true},          // integer rating
+        {"{" + base + R"(,"rating_count":3,"subtitle":5})", false},       // wrong type
+        {R"(["apple","1","N",null,null,null,null,null,3,4.5,null])", true},  // list form
+        {R"(["apple","1","N",null,null,null,null,null,3,4.5])", false},      // ten values
     };
     for (const auto& [text, ok] : cases) EXPECT_EQ(parse_app_summary(text).has_value(), ok) << text;
     auto no_installs = parse_app_summary("{" + base + R"(,"rating_count":3})");
     EXPECT_EQ(no_installs->installs, std::nullopt);
     EXPECT_FALSE(parse_app_summaries("{}"));
+    EXPECT_EQ(parse_app_summary("{" + base + R"(,"rating_count":3,"rating":4})")->rating, 4.0F);
 }
 
 TEST(EstimateInputsJson, ExactTextAndRoundTrip) {

@@ -7,6 +7,7 @@
 #include "jobs/job_bodies.hpp"
 #include "vorlaquin/base/data_bundle.hpp"
 #include "vorlaquin/base/time.hpp"
+#include "vorlaquin/engine/consoles/project_console.hpp"
 #include "vorlaquin/engine/settings.hpp"
 #include "vorlaquin/engine/stores/details_store.hpp"
 #include "vorlaquin/rules/scoring_tables.hpp"
@@ -17,6 +18,12 @@
 namespace vorlaquin::engine {
 
 namespace {
+
+// The connection workflows built into the engine fill the hooks the configuration leaves empty.
+ConnectionWorkflows with_builtin_workflows(ConnectionWorkflows workflows) {
+    if (!workflows.sync_project_console) workflows.sync_project_console = link_fitting_console;
+    return workflows;
+}
 
 class EmbeddedBundle final : public DataBundleSource {
   public:
@@ -123,7 +130,7 @@ Engine::Engine(EngineConfig config, Private)
       data_bundle(config.data_bundle ? std::move(config.data_bundle) : embedded_data_bundle()),
       extra_popularity_providers(std::move(config.extra_popularity_providers)),
       popularity_loader(std::move(config.popularity_loader)),
-      connection_workflows(std::move(config.connection_workflows)),
+      connection_workflows(with_builtin_workflows(std::move(config.connection_workflows))),
       ai_providers(std::move(config.ai_providers)),
       preset_ai_provider(std::move(config.preset_ai_provider)),
       host(config.host ? std::move(config.host)

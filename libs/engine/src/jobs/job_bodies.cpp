@@ -3,9 +3,11 @@
 #include <vector>
 
 #include "commands/project_records.hpp"
+#include "vorlaquin/engine/checks/check_run.hpp"
 #include "vorlaquin/engine/consoles/console_apps.hpp"
 #include "vorlaquin/engine/job_ctx.hpp"
 #include "vorlaquin/engine/projects/keyword_ideas.hpp"
+#include "vorlaquin/engine/projects/listing_refresh.hpp"
 #include "vorlaquin/engine/projects/localize_keywords.hpp"
 #include "vorlaquin/engine/search_terms/search_terms.hpp"
 
@@ -16,6 +18,27 @@ namespace {
 ApiStatus search_terms_body(Engine& engine, JobContext& ctx, JobTask task) {
     const auto& refresh = std::get<tasks::SearchTerms>(task.value);
     return refresh_search_terms(engine, ctx, refresh.project_id, refresh.days);
+}
+
+ApiStatus check_body(Engine&, JobContext& ctx, JobTask task) {
+    const auto& check = std::get<tasks::Check>(task.value);
+    static const CheckRunServices services = default_check_run_services();
+    return run_check_job(ctx, check.project_id, check.markets, check.force, false, services);
+}
+
+ApiStatus refresh_listing_body(Engine&, JobContext& ctx, JobTask task) {
+    return run_refresh_listing(ctx, std::get<tasks::RefreshListing>(task.value).project_id);
+}
+
+ApiStatus localize_body(Engine&, JobContext& ctx, JobTask task) {
+    auto& localize = std::get<tasks::Localize>(task.value);
+    return run_localize_job(ctx, localize.project_id, std::move(localize.keyword_ids),
+                            std::move(localize.markets), localize.check_after);
+}
+
+ApiStatus suggest_body(Engine&, JobContext& ctx, JobTask task) {
+    auto& suggest = std::get<tasks::Suggest>(task.value);
+    return run_suggest_job(ctx, suggest.project_id, suggest.count, std::move(suggest.hint));
 }
 
 // Adds every console app of the store that is not tracked yet as an own project (each queues its
@@ -44,17 +67,6 @@ ApiStatus add_all_body(Engine& engine, JobContext& ctx, JobTask task) {
     return set_job_progress(ctx, total, total);
 }
 
-ApiStatus localize_body(Engine&, JobContext& ctx, JobTask task) {
-    auto& localize = std::get<tasks::Localize>(task.value);
-    return run_localize_job(ctx, localize.project_id, std::move(localize.keyword_ids),
-                            std::move(localize.markets), localize.check_after);
-}
-
-ApiStatus suggest_body(Engine&, JobContext& ctx, JobTask task) {
-    auto& suggest = std::get<tasks::Suggest>(task.value);
-    return run_suggest_job(ctx, suggest.project_id, suggest.count, std::move(suggest.hint));
-}
-
 // Bodies that later work connects: until then a job of this task fails and says why.
 JobBody missing_body(std::size_t index) {
     return [index](Engine&, JobContext&, JobTask) -> ApiStatus {
@@ -68,9 +80,11 @@ JobBody missing_body(std::size_t index) {
 
 JobBody builtin_job_body(std::size_t task_index) {
     if (task_index == JobTask{tasks::SearchTerms{}}.index()) return search_terms_body;
-    if (task_index == JobTask{tasks::AddAll{}}.index()) return add_all_body;
+    if (task_index == JobTask{tasks::Check{}}.index()) return check_body;
+    if (task_index == JobTask{tasks::RefreshListing{}}.index()) return refresh_listing_body;
     if (task_index == JobTask{tasks::Localize{}}.index()) return localize_body;
     if (task_index == JobTask{tasks::Suggest{}}.index()) return suggest_body;
+    if (task_index == JobTask{tasks::AddAll{}}.index()) return add_all_body;
     return missing_body(task_index);
 }
 

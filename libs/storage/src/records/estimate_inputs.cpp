@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <set>
 #include <stdexcept>
 
@@ -177,6 +178,17 @@ void app_summary_to_json(Json& j, const AppSummary& app) {
 }
 
 void app_summary_from_json(const Json& j, AppSummary& a) {
+    // The same eleven values as a list, in the object form's key order.
+    if (j.is_array()) {
+        static constexpr const char* keys[] = {"store",     "id",        "name",     "subtitle",
+                                               "developer", "icon_url",  "store_url", "genre",
+                                               "rating_count", "rating", "installs"};
+        if (j.size() != std::size(keys)) fail("an app summary list must hold 11 values");
+        Json object = Json::object();
+        for (std::size_t i = 0; i < std::size(keys); ++i) object[keys[i]] = j[i];
+        app_summary_from_json(object, a);
+        return;
+    }
     a.store = static_cast<Store>(
         word_index(EnumText<Store>::words, required_string(j, "store"), "store"));
     a.id = required_string(j, "id");
@@ -229,9 +241,8 @@ std::string app_summaries_to_json(const std::vector<AppSummary>& apps) {
 
 Result<std::vector<AppSummary>, std::string> parse_app_summaries(std::string_view text) {
     return guarded<std::vector<AppSummary>>([&] {
-        auto doc = Json::parse(text);
+        auto doc = parse_unique_keys(text);
         if (!doc.is_array()) fail("expected an array of app summaries");
-        if (!doc.is_array()) fail("expected a list of app summaries");
         std::vector<AppSummary> apps(doc.size());
         for (std::size_t i = 0; i < doc.size(); ++i) app_summary_from_json(doc[i], apps[i]);
         return apps;
@@ -241,7 +252,7 @@ Result<std::vector<AppSummary>, std::string> parse_app_summaries(std::string_vie
 Result<AppSummary, std::string> parse_app_summary(std::string_view text) {
     return guarded<AppSummary>([&] {
         AppSummary app;
-        app_summary_from_json(Json::parse(text), app);
+        app_summary_from_json(parse_unique_keys(text), app);
         return app;
     });
 }
