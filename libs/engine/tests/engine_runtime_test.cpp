@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <future>
 #include <mutex>
+#include <thread>
 
 #include "engine_fixture.hpp"
 #include "vorlaquin/engine/runtime.hpp"
@@ -52,6 +53,11 @@ TEST(RuntimeTest, AStepQueuedBehindBlockedStepsStillRuns) {
     std::promise<void> ran;
     runtime.spawn_blocking([&ran] { ran.set_value(); });
     EXPECT_EQ(ran.get_future().wait_for(kPatience), std::future_status::ready);
+    // The step counts as active until just after its body returns: give the count a moment.
+    const auto settle_by = std::chrono::steady_clock::now() + kPatience;
+    while (runtime.active_work() != 4 * core && std::chrono::steady_clock::now() < settle_by) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     EXPECT_EQ(runtime.active_work(), 4 * core);
 
     held.release();
