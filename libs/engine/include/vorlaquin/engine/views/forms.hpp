@@ -1,6 +1,7 @@
 // The records that the board, keyword detail and snapshot views give and the desktop commands
 // and the IPC server write (writers.hpp): a project's summary row, a keyword's cell in a market,
-// a rival compared with the project's app, the board, the keyword detail and the snapshot.
+// the board, the keyword detail and the snapshot. A rival compared with the project's app is the
+// `CompetitorRow` of projects/rivals.hpp.
 //
 // Plain values. Ids are decimal text, times RFC 3339 text and days `YYYY-MM-DD` text exactly as
 // the view produced them; numbers that the forms round (means, scores, percentages) are held
@@ -19,6 +20,7 @@
 #include "vorlaquin/base/app_summary.hpp"
 #include "vorlaquin/base/store.hpp"
 #include "vorlaquin/engine/events.hpp"
+#include "vorlaquin/engine/projects/rivals.hpp"
 #include "vorlaquin/engine/settings.hpp"
 
 namespace vorlaquin::rules {
@@ -72,9 +74,6 @@ inline constexpr std::string_view kPopularityStateNames[] = {"listed", "at_floor
 enum class ListingCover : std::uint8_t { title, subtitle, keywords, short_description, words_split };
 inline constexpr std::string_view kListingCoverNames[] = {"title", "subtitle", "keywords",
                                                           "short_description", "words_split"};
-
-enum class CompetitorRelation : std::uint8_t { losing_to, ahead_of, top };
-inline constexpr std::string_view kCompetitorRelationNames[] = {"losing_to", "ahead_of", "top"};
 
 // The listing field that holds a word (`UntrackedWord`).
 enum class WordField : std::uint8_t {
@@ -189,20 +188,6 @@ struct Cell {
     std::optional<BrandSearchInfo> brand_search;
     std::optional<ListingCover> listing_cover;
     friend bool operator==(const Cell&, const Cell&) = default;
-};
-
-// One rival against the project's app. The three numbers are written to one decimal.
-struct CompetitorRow {
-    AppSummary app;
-    CompetitorRelation relation = CompetitorRelation::top;
-    std::uint32_t ahead_count = 0;
-    std::uint32_t behind_count = 0;
-    std::optional<double> avg_rank;
-    std::uint32_t shared_phrases = 0;
-    double score = 0.0;
-    std::uint32_t missing_count = 0;
-    double gap_score = 0.0;
-    friend bool operator==(const CompetitorRow&, const CompetitorRow&) = default;
 };
 
 // ---- the board
