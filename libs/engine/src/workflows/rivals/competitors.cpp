@@ -59,15 +59,6 @@ CompetitorRow row_of(const CompetitorTally& t, CompetitorRelation relation, bool
 
 }  // namespace
 
-std::string_view competitor_relation_text(CompetitorRelation relation) {
-    switch (relation) {
-        case CompetitorRelation::losing_to: return "losing_to";
-        case CompetitorRelation::ahead_of: return "ahead_of";
-        case CompetitorRelation::top: return "top";
-    }
-    return "top";
-}
-
 std::vector<CompetitorRow> rank_competitors(const storage::ProjectRow& project,
                                             std::string_view country,
                                             const CompetitorTermFilter& filter,

@@ -3,9 +3,9 @@
 //
 // `rank_competitors` ranks the apps that share the first ten results with the project's app,
 // weighted by the phrases' volume, and tells which of them the app loses to; it is a pure
-// computation over results the caller has read. `project_rivals` takes a project's rivals from the
-// competitors' "top" rows, followed by the competitors the owner added to the audit by hand; it
-// never fails (a source that cannot be read is logged and left out). Every summary given back has
+// computation over results the caller has read, giving the views' `CompetitorRow`s.
+// `project_rivals` takes a project's rivals from the competitors' "top" rows, followed by the
+// competitors the owner added to the audit by hand; it never fails (a source that cannot be read is logged and left out). Every summary given back has
 // passed the store link allow-list. The database steps take the engine's lock for their own read
 // only; safe to call from any thread.
 #pragma once
@@ -20,32 +20,13 @@
 
 #include "vorlaquin/base/app_summary.hpp"
 #include "vorlaquin/engine/api_error.hpp"
+#include "vorlaquin/engine/views/forms.hpp"
 #include "vorlaquin/storage/projects.hpp"
 #include "vorlaquin/storage/serp_snapshot.hpp"
 
 namespace vorlaquin::engine {
 
 class Engine;
-
-// Which way a competitor row points; "top" rows are the market's first competitors by score,
-// whatever their relation.
-enum class CompetitorRelation { losing_to, ahead_of, top };
-
-std::string_view competitor_relation_text(CompetitorRelation relation);
-
-struct CompetitorRow {
-    AppSummary app;  // sanitized
-    CompetitorRelation relation = CompetitorRelation::top;
-    std::uint32_t ahead_count = 0;
-    std::uint32_t behind_count = 0;
-    std::optional<double> avg_rank;
-    std::uint32_t shared_phrases = 0;
-    double score = 0;
-    std::uint32_t missing_count = 0;
-    double gap_score = 0;
-
-    bool operator==(const CompetitorRow&) const = default;
-};
 
 // (keyword id, country) -> that term's newest stored page.
 using TermKey = std::pair<std::int64_t, std::string>;
