@@ -63,7 +63,7 @@ void write_competitor_row(FieldSink& sink, const CompetitorRow& row) {
     sink.key("app");
     write_app_summary(sink, row.app);
     sink.key("relation");
-    sink.text(competitor_relation_text(row.relation));
+    sink.text(word(kCompetitorRelationNames, row.relation));
     sink.key("aheadCount");
     sink.unsigned_integer(std::uint64_t{row.ahead_count});
     sink.key("behindCount");

@@ -1,7 +1,6 @@
 // The records that the board, keyword detail and snapshot views give and the desktop commands
 // and the IPC server write (writers.hpp): a project's summary row, a keyword's cell in a market,
-// the board, the keyword detail and the snapshot. A rival compared with the project's app is the
-// `CompetitorRow` of projects/rivals.hpp.
+// a rival compared with the project's app, the board, the keyword detail and the snapshot.
 //
 // Plain values. Ids are decimal text, times RFC 3339 text and days `YYYY-MM-DD` text exactly as
 // the view produced them; numbers that the forms round (means, scores, percentages) are held
@@ -20,7 +19,6 @@
 #include "vorlaquin/base/app_summary.hpp"
 #include "vorlaquin/base/store.hpp"
 #include "vorlaquin/engine/events.hpp"
-#include "vorlaquin/engine/projects/rivals.hpp"
 #include "vorlaquin/engine/settings.hpp"
 
 namespace vorlaquin::rules {
@@ -97,6 +95,11 @@ inline constexpr std::string_view kAutocompleteOutcomeNames[] = {"suggested", "e
 enum class DensityOrigin : std::uint8_t { native, measured, carried, default_ };
 inline constexpr std::string_view kDensityOriginNames[] = {"native", "measured", "carried",
                                                            "default"};
+
+// Which way a rival row points; "top" rows are the market's first competitors by score, whatever
+// their relation.
+enum class CompetitorRelation : std::uint8_t { losing_to, ahead_of, top };
+inline constexpr std::string_view kCompetitorRelationNames[] = {"losing_to", "ahead_of", "top"};
 
 enum class MatchField : std::uint8_t { title, subtitle };
 inline constexpr std::string_view kMatchFieldNames[] = {"title", "subtitle"};
@@ -188,6 +191,21 @@ struct Cell {
     std::optional<BrandSearchInfo> brand_search;
     std::optional<ListingCover> listing_cover;
     friend bool operator==(const Cell&, const Cell&) = default;
+};
+
+// One rival against the project's app. The three numbers are held unrounded and written to one
+// decimal.
+struct CompetitorRow {
+    AppSummary app;  // passed through the store link allow-list by whoever made the row
+    CompetitorRelation relation = CompetitorRelation::top;
+    std::uint32_t ahead_count = 0;
+    std::uint32_t behind_count = 0;
+    std::optional<double> avg_rank;
+    std::uint32_t shared_phrases = 0;
+    double score = 0.0;
+    std::uint32_t missing_count = 0;
+    double gap_score = 0.0;
+    friend bool operator==(const CompetitorRow&, const CompetitorRow&) = default;
 };
 
 // ---- the board
