@@ -2,6 +2,7 @@
 
 #include "commands_fixture.hpp"
 #include "vorlaquin/engine/commands/checks.hpp"
+#include "vorlaquin/engine/search_terms/view.hpp"
 
 namespace vorlaquin::engine {
 namespace {
@@ -99,10 +100,10 @@ TEST_F(CheckCommandsTest, SearchTermsRefreshQueuesOnceWhileOneIsWaiting) {
 }
 
 TEST_F(CheckCommandsTest, SearchTermsWindows) {
-    EXPECT_EQ(validate_search_terms_days(std::nullopt), 30u);
-    for (std::uint32_t days : {7u, 30u, 90u}) EXPECT_EQ(validate_search_terms_days(days), days);
+    EXPECT_EQ(check_search_terms_window(std::nullopt), 30u);
+    for (std::uint32_t days : {7u, 30u, 90u}) EXPECT_EQ(check_search_terms_window(days), days);
     for (std::uint32_t days : {1u, 31u, 365u}) {
-        EXPECT_EQ(validate_search_terms_days(days).error().message, "Pick 7, 30 or 90 days.");
+        EXPECT_EQ(check_search_terms_window(days).error().message, "Pick 7, 30 or 90 days.");
     }
 }
 

@@ -182,19 +182,19 @@ TEST_F(PopularityConnectTest, PlannerCredentialsFromTheSignInTakeItsTokens) {
     EXPECT_FALSE(engine_->google_sign_in.finished());
 }
 
-class PopularityWithoutRegistryTest : public ConsolesFixture {};
+class PopularityWithRegistryTest : public ConsolesFixture {};
 
-TEST_F(PopularityWithoutRegistryTest, CommandsSayWhatIsNotAvailableYet) {
+TEST_F(PopularityWithRegistryTest, CommandsReachThePopularityRegistry) {
     const struct {
         Json action;
         std::string want;
     } cases[] = {
         {popularity_connect_action(kAppleAdsCredentials),
-         "unsupported: build_popularity_provider is not available yet"},
-        {{{"type", "popularity.disconnect"}, {"source", "apple_ads"}},
-         "unsupported: disconnect_popularity_source is not available yet"},
-        {popularity_connect_action({{"source", "imported"}, {"fileName", "a"}, {"content", "b"}}),
-         "unsupported: fetch_project_popularity is not available yet"},
+         "popularity_error: authentication failed: Apple Ads private key is not a valid P-256 PEM "
+         "(expected EC PRIVATE KEY or PRIVATE KEY)"},
+        {{{"type", "popularity.disconnect"}, {"source", "apple_ads"}}, "<ok>"},
+        {popularity_connect_action({{"source", "imported"}, {"fileName", " "}, {"content", "b"}}),
+         "invalid_input: import path must not be empty"},
     };
     for (const auto& c : cases) EXPECT_EQ(popularity_error_text(run(c.action)), c.want);
     EXPECT_TRUE(keys_->keys().empty());

@@ -7,25 +7,9 @@
 #include "vorlaquin/engine/engine.hpp"
 #include "vorlaquin/engine/jobs.hpp"
 #include "vorlaquin/engine/popularity/apple_ads.hpp"
+#include "vorlaquin/engine/search_terms/view.hpp"
 
 namespace vorlaquin::engine {
-
-namespace {
-
-// The report windows of the Apple Ads search-term report, in days.
-constexpr std::array<std::uint32_t, 3> kSearchTermWindows = {7, 30, 90};
-constexpr std::uint32_t kDefaultSearchTermWindow = 30;
-
-}  // namespace
-
-ApiResult<std::uint32_t> validate_search_terms_days(std::optional<std::uint32_t> days) {
-    const std::uint32_t window = days.value_or(kDefaultSearchTermWindow);
-    if (std::find(kSearchTermWindows.begin(), kSearchTermWindows.end(), window) ==
-        kSearchTermWindows.end()) {
-        return unexpected(api_error_invalid_input("Pick 7, 30 or 90 days."));
-    }
-    return window;
-}
 
 ApiResult<std::optional<JobRow>> enqueue_search_terms_once(Engine& engine, std::int64_t project_id,
                                                            std::uint32_t days, bool manual) {
@@ -49,7 +33,7 @@ HandlerResult run_command(Engine& engine, const SearchTermsRefresh& command) {
     if (auto app_id = apple_ads_app_id(project); !app_id) {
         return unexpected(api_error_invalid_input(std::string(app_id.error())));
     }
-    const std::uint32_t days = VQ_TRY(validate_search_terms_days(command.days));
+    const std::uint32_t days = VQ_TRY(check_search_terms_window(command.days));
     VQ_TRY(enqueue_search_terms_once(engine, project.id, days, true));
     return changed({project.id});
 }

@@ -16,6 +16,7 @@
 #include "vorlaquin/engine/consoles/workflow_calls.hpp"
 #include "vorlaquin/engine/engine.hpp"
 #include "vorlaquin/engine/jobs.hpp"
+#include "vorlaquin/engine/popularity/registry.hpp"
 #include "vorlaquin/engine/wire/action.hpp"
 #include "vorlaquin/storage/popularity_accounts.hpp"
 

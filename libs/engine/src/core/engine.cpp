@@ -183,12 +183,6 @@ ApiResult<std::shared_ptr<Engine>> new_engine(EngineConfig config) {
     return engine;
 }
 
-ApiStatus load_popularity_providers(Engine& engine) {
-    if (engine.popularity_loader) return engine.popularity_loader(engine);
-    engine.replace_popularity_providers(engine.extra_popularity_providers);
-    return {};
-}
-
 void forget_console_client(ConsoleClients& clients, std::string_view keychain_ref) {
     const std::string key(keychain_ref);
     clients.asc_clients.with([&](auto& cache) { return cache.erase(key); });

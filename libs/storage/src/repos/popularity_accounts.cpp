@@ -17,6 +17,7 @@ constexpr std::string_view upsert_sql =
     "updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?5) ON CONFLICT (source) DO UPDATE SET "
     "label = excluded.label, identity = excluded.identity, keychain_ref = excluded.keychain_ref, "
     "status = NULL, updated_at = excluded.updated_at";
+constexpr std::string_view delete_sql = "DELETE FROM popularity_accounts WHERE source = ?1";
 constexpr std::string_view status_sql =
     "UPDATE popularity_accounts SET status = ?2, last_tested_at = ?3, updated_at = ?3 "
     "WHERE source = ?1";
@@ -70,6 +71,11 @@ StorageResult<std::optional<PopularityAccountRow>> read_popularity_account(
 
 StorageResult<std::vector<PopularityAccountRow>> list_popularity_accounts(Connection& conn) {
     return query_list(conn, list_sql, account_reader);
+}
+
+Status delete_popularity_account(Connection& conn, PopularitySource source) {
+    VQ_TRY(execute(conn, delete_sql, source));
+    return {};
 }
 
 }  // namespace vorlaquin::storage

@@ -143,6 +143,10 @@ struct ConsoleEndpoints {
     std::optional<std::string> play_storage_url;
     std::optional<std::string> ads_base_url;
     std::optional<std::string> ads_token_url;
+    // The Google Ads keyword planner: the OAuth token endpoint and the API root (checked by
+    // popularity::google_ads_endpoints before any credential is sent).
+    std::optional<std::string> google_ads_token_url;
+    std::optional<std::string> google_ads_base_url;
 };
 
 // The public store clients, one of each per engine, shared by every caller so that all of them
@@ -196,12 +200,11 @@ struct ConnectionWorkflows {
     // The store analytics sync of the project named by the id text; gives the project id.
     std::function<ApiResult<std::int64_t>(Engine&, std::string_view project_id)>
         sync_store_analytics;
-    // The popularity sources of resolved Apple Ads or Google Ads planner credentials (one each).
+    // Replace the popularity registry's own building of a source from credentials
+    // (`add_popularity_source` over an empty list) and its file import (`import_popularity_file`)
+    // for the connection commands; empty (the usual case) runs the registry's own.
     std::function<ApiResult<PopularityProviders>(Engine&, const PopularityCredentials&)>
         build_popularity_provider;
-    // Removes the source's account, fetch records and secret, then reloads the sources.
-    std::function<ApiStatus(Engine&, PopularitySource)> disconnect_popularity_source;
-    // Imports a popularity file's readings as the `imported` source of the store (and country).
     std::function<ApiStatus(Engine&, std::string_view file_name, std::string_view content,
                             Store store, std::optional<std::int64_t> project_id,
                             std::optional<std::string_view> country)>
@@ -304,8 +307,9 @@ struct EngineConfig {
     std::shared_ptr<const store_apple::AppStoreClient> app_store;
     std::shared_ptr<const store_google::PlayStoreConfig> play_store_settings;
     std::shared_ptr<Clock> http_clock;
-    // Rebuilds the popularity sources from the stored accounts (the popularity registry); absent
-    // until that subsystem is connected, and then only the extra providers are registered.
+    // Replaces the popularity registry's rebuild from the stored accounts and readings; empty (the
+    // usual case) runs the registry's own. The extra providers are the configured sources, put
+    // last into every rebuilt list.
     std::function<ApiStatus(Engine&)> popularity_loader;
     PopularityProviders extra_popularity_providers;
     ConnectionWorkflows connection_workflows;
@@ -422,8 +426,11 @@ class Engine {
 // the database. Settings that cannot be read fail the construction.
 ApiResult<std::shared_ptr<Engine>> new_engine(EngineConfig config);
 
-// Rebuilds the registered popularity sources: the configuration's loader when one is connected,
-// else just the extra providers. Gives the loader's failure unchanged.
+// Rebuilds the registered popularity sources (popularity/registry.hpp): the imported readings,
+// then the sources of the connected accounts in id order, then the configured sources. An account
+// without a secret is skipped; one whose secret does not read is skipped with the warning
+// "unreadable popularity credentials"; one that builds no source with "popularity provider
+// unavailable". A secret-store or database failure keeps the old list and is returned.
 ApiStatus load_popularity_providers(Engine& engine);
 
 // Asks the bundle source anew, installs its generic-word list and gives a copy of its audit tables.

@@ -1,4 +1,5 @@
 #include "vorlaquin/engine/checks/autocomplete.hpp"
+#include "vorlaquin/engine/stores/markets.hpp"
 
 #include <algorithm>
 
@@ -91,10 +92,7 @@ struct MarketContext {
     }
 
     ApiResult<HintList> fetch(const std::string& prefix) {
-        const rules::MarketInfo* market = rules::find_market(store, country);
-        if (market == nullptr) {
-            return unexpected(api_error_invalid_input("unknown market \"" + country + "\""));
-        }
+        const rules::MarketInfo* market = VQ_TRY(require_market(store, country));
         return store == Store::apple ? fetch_apple(*market, prefix) : fetch_google(*market, prefix);
     }
 

@@ -1,4 +1,5 @@
 #include "vorlaquin/engine/checks/check_estimate.hpp"
+#include "vorlaquin/engine/stores/markets.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -7,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "jobs/tracked_phrases.hpp"
+#include "vorlaquin/base/numbers.hpp"
 #include "vorlaquin/base/text.hpp"
 #include "vorlaquin/engine/engine.hpp"
 #include "vorlaquin/engine/jobs.hpp"
@@ -49,9 +51,7 @@ void to_json(nlohmann::ordered_json& j, const CheckEstimate& estimate) {
     j["requests"] = estimate.requests;
     j["etaSeconds"] = estimate.eta_seconds;
     if (estimate.cache_hit) {
-        double pct = std::round(static_cast<double>(*estimate.cache_hit) * 100.0 * 10.0) / 10.0;
-        if (pct == 0.0) pct = 0.0;  // never "-0"
-        j["cacheHitPct"] = pct;
+        j["cacheHitPct"] = round_one_decimal(static_cast<double>(*estimate.cache_hit) * 100.0);
     } else {
         j["cacheHitPct"] = nullptr;
     }
@@ -70,8 +70,34 @@ ApiResult<TargetCost> app_store_target_cost(CheckEstimateContext& context, Engin
                                              today);
     }));
     if (stored && !force) return TargetCost{false, 0};
-    const bool first_of_market = context.countries.insert(target.country).second;
-    return TargetCost{true, first_of_market ? 2.0 : 1.0};
+    return unsearched_target_cost(context, Store::apple, target.country, 0);
+}
+
+ApiResult<TargetCost> unsearched_target_cost(CheckEstimateContext& context, Store store,
+                                             const std::string& country, double hit_rate) {
+    if (store == Store::apple) {
+        const bool first_of_market = context.countries.insert(country).second;
+        return TargetCost{true, first_of_market ? 2.0 : 1.0};
+    }
+    const rules::MarketInfo* market = rules::find_market(Store::google, country);
+    if (market == nullptr) {
+        return unexpected(api_error_invalid_input("unknown market \"" + country + "\""));
+    }
+    double k = hit_rate;
+    if (!context.languages.insert(market->searchLanguage).second) {
+        k = std::max(k, kSeenLanguageHitRate);
+    }
+    const double fetch = (1.0 - k) * kAssumedApps;
+    context.considered += kAssumedApps;
+    context.to_fetch += fetch;
+    return TargetCost{true, std::ceil(fetch / kDetailsPerRequest) + 1};
+}
+
+double play_details_hit_rate(const Engine& engine) {
+    const auto& details = engine.store_clients.play_store->details_store();
+    const double hits = static_cast<double>(details.cached_total());
+    const double misses = static_cast<double>(details.fetched_total());
+    return hits + misses > 0 ? hits / (hits + misses) : 0;
 }
 
 std::uint32_t play_details_to_fetch(CheckEstimateContext& context, Engine& engine,
@@ -101,10 +127,7 @@ std::uint32_t play_details_to_fetch(CheckEstimateContext& context, Engine& engin
 
 ApiResult<TargetCost> play_target_cost(CheckEstimateContext& context, Engine& engine,
                                        const CheckTarget& target, bool force, double hit_rate) {
-    const rules::MarketInfo* market = rules::find_market(Store::google, target.country);
-    if (market == nullptr) {
-        return unexpected(api_error_invalid_input("unknown market \"" + target.country + "\""));
-    }
+    const rules::MarketInfo* market = VQ_TRY(require_market(Store::google, target.country));
     const std::string language = market->searchLanguage;
     const Day today = local_today(engine);
     struct Rows {
@@ -131,12 +154,7 @@ ApiResult<TargetCost> play_target_cost(CheckEstimateContext& context, Engine& en
         const double fetch = play_details_to_fetch(context, engine, *rows.latest, language);
         return TargetCost{true, std::ceil(fetch / kDetailsPerRequest) + 1};
     }
-    double k = hit_rate;
-    if (!context.languages.insert(language).second) k = std::max(k, kSeenLanguageHitRate);
-    const double fetch = (1.0 - k) * kAssumedApps;
-    context.considered += kAssumedApps;
-    context.to_fetch += fetch;
-    return TargetCost{true, std::ceil(fetch / kDetailsPerRequest) + 1};
+    return unsearched_target_cost(context, Store::google, target.country, hit_rate);
 }
 
 ApiResult<CheckEstimate> estimate_check(Engine& engine, std::string_view project_id,
@@ -158,13 +176,7 @@ ApiResult<CheckEstimate> estimate_check(Engine& engine, std::string_view project
     }
     targets = order_check_targets(std::move(targets), project.main_country);
 
-    double hit_rate = 0;
-    if (project.store == Store::google) {
-        const auto& details = engine.store_clients.play_store->details_store();
-        const double hits = static_cast<double>(details.cached_total());
-        const double misses = static_cast<double>(details.fetched_total());
-        if (hits + misses > 0) hit_rate = hits / (hits + misses);
-    }
+    const double hit_rate = project.store == Store::google ? play_details_hit_rate(engine) : 0;
 
     CheckEstimate estimate;
     estimate.project_id = id;

@@ -1,6 +1,7 @@
 #include "vorlaquin/engine/consoles/workflow_calls.hpp"
 
 #include "vorlaquin/engine/engine.hpp"
+#include "vorlaquin/engine/popularity/registry.hpp"
 
 namespace vorlaquin::engine {
 
@@ -23,14 +24,8 @@ ApiResult<std::int64_t> sync_store_analytics(Engine& engine, std::string_view pr
 ApiResult<popularity::PopularityProviders> build_popularity_provider(
     Engine& engine, const PopularityCredentials& credentials) {
     const auto& hook = engine.connection_workflows.build_popularity_provider;
-    if (!hook) return unexpected(workflow_not_available("build_popularity_provider"));
+    if (!hook) return add_popularity_source(engine, {}, credentials);
     return hook(engine, credentials);
-}
-
-ApiStatus disconnect_popularity_source(Engine& engine, PopularitySource source) {
-    const auto& hook = engine.connection_workflows.disconnect_popularity_source;
-    if (!hook) return unexpected(workflow_not_available("disconnect_popularity_source"));
-    return hook(engine, source);
 }
 
 ApiStatus fetch_project_popularity(Engine& engine, std::string_view file_name,
@@ -38,7 +33,10 @@ ApiStatus fetch_project_popularity(Engine& engine, std::string_view file_name,
                                    std::optional<std::int64_t> project_id,
                                    std::optional<std::string_view> country) {
     const auto& hook = engine.connection_workflows.fetch_project_popularity;
-    if (!hook) return unexpected(workflow_not_available("fetch_project_popularity"));
+    if (!hook) {
+        VQ_TRY(import_popularity_file(engine, file_name, content, store, project_id, country));
+        return {};
+    }
     return hook(engine, file_name, content, store, project_id, country);
 }
 

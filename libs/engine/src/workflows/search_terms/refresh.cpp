@@ -9,6 +9,7 @@
 #include "vorlaquin/engine/local_time.hpp"
 #include "vorlaquin/engine/popularity/apple_ads.hpp"
 #include "vorlaquin/engine/search_terms/search_terms.hpp"
+#include "vorlaquin/engine/search_terms/view.hpp"
 #include "vorlaquin/storage/projects.hpp"
 
 namespace vorlaquin::engine {
@@ -91,7 +92,7 @@ ApiResult<RefreshedReport> read_report(Engine& engine, const JobContext& ctx,
 
 ApiStatus refresh_search_terms(Engine& engine, const JobContext& ctx, std::int64_t project_id,
                                std::uint32_t days) {
-    VQ_TRY(validate_search_terms_days(days));
+    VQ_TRY(check_search_terms_window(days));
     const auto project = VQ_TRY(with_db(engine, [&](storage::Connection& conn) {
         return storage::read_project(conn, project_id);
     }));

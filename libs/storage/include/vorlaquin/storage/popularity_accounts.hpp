@@ -57,5 +57,7 @@ StorageResult<std::optional<PopularityAccountRow>> read_popularity_account(Conne
                                                                            PopularitySource source);
 // In id order.
 StorageResult<std::vector<PopularityAccountRow>> list_popularity_accounts(Connection& conn);
+// Removes the source's account row; a source without one is no failure.
+Status delete_popularity_account(Connection& conn, PopularitySource source);
 
 }  // namespace vorlaquin::storage

@@ -58,6 +58,14 @@ ApiResult<TargetCost> app_store_target_cost(CheckEstimateContext& context, Engin
                                             const CheckTarget& target, bool force);
 ApiResult<TargetCost> play_target_cost(CheckEstimateContext& context, Engine& engine,
                                        const CheckTarget& target, bool force, double hit_rate);
+// The cost of a search never made in the market: the App Store's first search of a market costs 2
+// requests, the next ones 1; a Google Play search assumes 20 apps of which the share `hit_rate`
+// (at least 0.6 once the market's language was seen) is cached. invalid_input "unknown market
+// \"{country}\"" for a Google Play country without a catalogue entry.
+ApiResult<TargetCost> unsearched_target_cost(CheckEstimateContext& context, Store store,
+                                             const std::string& country, double hit_rate);
+// The Google Play client's details-cache hit rate so far, 0 before any look-up.
+double play_details_hit_rate(const Engine& engine);
 // The details a check would read from the network for the stored row's apps in `language`.
 std::uint32_t play_details_to_fetch(CheckEstimateContext& context, Engine& engine,
                                     const storage::SerpSnapshot& row, std::string_view language);

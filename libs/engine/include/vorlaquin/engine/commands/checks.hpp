@@ -16,10 +16,6 @@ HandlerResult run_command(Engine& engine, const CheckRun& command);
 HandlerResult run_command(Engine& engine, const SearchTermsRefresh& command);
 HandlerResult run_command(Engine& engine, const PopularityFetch& command);
 
-// The report window of an Apple Ads search-term report: none gives 30; 7, 30 and 90 pass; anything
-// else is `invalid_input` "Pick 7, 30 or 90 days.".
-ApiResult<std::uint32_t> validate_search_terms_days(std::optional<std::uint32_t> days);
-
 // Queues the project's search-term report unless a `search_terms` job of the project is already
 // queued or running, whatever its window (then none, nothing written). The check and the insert
 // share one transaction.

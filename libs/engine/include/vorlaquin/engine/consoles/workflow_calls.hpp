@@ -3,7 +3,9 @@
 // `ConnectionWorkflows` hook of the same name; while the subsystem that builds it has not
 // installed it, the call answers `unsupported` "<name> is not available yet".
 //
-// When a subsystem lands it defines the function of that name itself and drops the hook.
+// When a subsystem lands it defines the function of that name itself and drops the hook. The
+// popularity registry has landed: its two calls here run the registry's own operations
+// (popularity/registry.hpp) unless the hook replaces them.
 #pragma once
 
 #include <cstdint>
@@ -28,7 +30,6 @@ ApiStatus sync_project_console(Engine& engine, const storage::ProjectRow& projec
 ApiResult<std::int64_t> sync_store_analytics(Engine& engine, std::string_view project_id);
 ApiResult<popularity::PopularityProviders> build_popularity_provider(
     Engine& engine, const PopularityCredentials& credentials);
-ApiStatus disconnect_popularity_source(Engine& engine, PopularitySource source);
 ApiStatus fetch_project_popularity(Engine& engine, std::string_view file_name,
                                    std::string_view content, Store store,
                                    std::optional<std::int64_t> project_id,
