@@ -67,6 +67,17 @@ TEST(OptimizerRecords, PositionalArraysAndObjectEnumsReadEqual) {
     EXPECT_EQ(optrec_round_trip(doc), stored);
 }
 
+TEST(OptimizerRecords, TheLastOfARepeatedKeyCounts) {
+    const auto parsed = OptrecJson::parse(
+        R"({"state":{"projectId":"1","store":"apple","step":"idle","current":{"locale":""},)"
+        R"("options":[],"corePhrases":[],"locales":[],"stale":false,)"
+        R"("copy":{"description":"first","description":"second"}},"nextOption":3,"nextOption":4})");
+    const auto doc = optrec_decode(parsed);
+    ASSERT_TRUE(doc.has_value()) << doc.error().message;
+    EXPECT_EQ(doc->state.copy.description, "second");
+    EXPECT_EQ(doc->next_option, 4U);
+}
+
 TEST(OptimizerRecords, UnknownKeysAreDroppedAndAbsentOnesWrittenAsDefaults) {
     OptrecJson doc = optrec_fixture();
     doc["extra"] = 1;

@@ -9,7 +9,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "vorlaquin/base/json.hpp"
 #include "vorlaquin/base/log.hpp"
 #include "vorlaquin/engine/engine.hpp"
 #include "vorlaquin/engine/jobs.hpp"
@@ -38,15 +37,15 @@ ApiResult<ReadDoc> read_doc(storage::Connection& conn, std::int64_t project_id) 
     if (!*row) return ReadDoc{fresh_optimizer_doc(project_id, project->store), 0, std::nullopt};
 
     const storage::OptimizerStateRow& stored = **row;
-    std::string problem;
-    if (auto parsed = parse_json(stored.state); !parsed) {
+    // Parsed straight into the readers' tree; the record readers take the last of a repeated key.
+    auto tree = wire::parse_value(stored.state);
+    if (!tree) {
         // The storage reader checks the text; a failure here is a broken invariant.
-        return unexpected(api_error(codes::storage_error, parsed.error()));
-    } else if (auto doc = optimizer_doc_from_value(*parsed)) {
-        return ReadDoc{std::move(*doc), stored.revision, std::nullopt};
-    } else {
-        problem = std::move(doc).error().message;
+        return unexpected(api_error(codes::storage_error, tree.error()));
     }
+    auto doc = wire::decode<OptimizerDoc>(*tree);
+    if (doc) return ReadDoc{std::move(*doc), stored.revision, std::nullopt};
+    const std::string problem = std::move(doc).error().message;
     log_event(LogLevel::warn, kOptimizerLog,
               "unreadable optimizer document; reading it as a fresh one",
               {{"project", std::to_string(project_id)},
