@@ -8,10 +8,10 @@
 #include "vorlaquin/base/json.hpp"
 #include "vorlaquin/base/text.hpp"
 #include "vorlaquin/engine/jobs.hpp"
+#include "vorlaquin/engine/optimizer/document.hpp"
 #include "vorlaquin/rules/markets.hpp"
 #include "vorlaquin/rules/store_locales.hpp"
 #include "vorlaquin/storage/new_project.hpp"
-#include "vorlaquin/storage/optimizer_state.hpp"
 #include "vorlaquin/storage/settings.hpp"
 
 namespace vorlaquin::engine {
@@ -25,57 +25,6 @@ constexpr std::size_t kBriefLimit = 4000;
 
 std::string_view store_title(Store store) {
     return store == Store::google ? "Google" : "Apple";
-}
-
-// The listing the optimizer shows before any run has read the live one.
-Json empty_listing() {
-    Json listing = Json::object();
-    listing["locale"] = "";
-    for (const char* field :
-         {"title", "subtitle", "keywords", "shortDescription", "description", "promotionalText"}) {
-        listing[field] = nullptr;
-    }
-    return listing;
-}
-
-// The optimizer document a project has before its first save. The nested records that readers
-// default to their empty form are left for the optimizer's own writer.
-Json fresh_optimizer_document(const storage::ProjectRow& project) {
-    Json state = Json::object();
-    state["projectId"] = std::to_string(project.id);
-    state["store"] = std::string(store_wire_name(project.store));
-    state["step"] = "idle";
-    state["localizeScope"] = "markets";
-    state["current"] = empty_listing();
-    for (const char* list : {"options", "corePhrases", "locales", "failedLocales", "renames"}) {
-        state[list] = Json::array();
-    }
-    for (const char* flag : {"stale", "consoleLinked", "keywordsUnknown"}) state[flag] = false;
-    for (const char* none : {"mainLocale", "mainMarket", "chosenOptionId", "lastPublishedAt",
-                             "lastPublishedVersion", "rationale", "lastError", "verdict"}) {
-        state[none] = nullptr;
-    }
-    Json doc = Json::object();
-    doc["state"] = std::move(state);
-    doc["measured"] = Json::array();
-    doc["brandTerms"] = Json::array();
-    doc["nextOption"] = 1;
-    doc["lastPublish"] = nullptr;
-    doc["strength"] = nullptr;
-    doc["winnability"] = nullptr;
-    return doc;
-}
-
-// The stored document when it is an object with a state object; else the fresh one, which is what
-// the optimizer's reader gives for a missing or unreadable document.
-StorageResult<Json> current_optimizer_document(Connection& conn,
-                                               const storage::ProjectRow& project) {
-    auto row = VQ_TRY(storage::read_optimizer_state(conn, project.id));
-    if (row) {
-        Json doc = parse_json(row->state).value_or(Json());
-        if (doc.is_object() && doc.contains("state") && doc["state"].is_object()) return doc;
-    }
-    return fresh_optimizer_document(project);
 }
 
 }  // namespace
@@ -136,16 +85,10 @@ ApiResult<storage::ProjectRow> insert_project_with_markets(
 
 ApiStatus seed_optimizer_main_locale(Engine& engine, std::int64_t project_id,
                                      std::string_view locale) {
-    const UtcTime now = engine.clock().now();
-    VQ_TRY(with_db_transaction(engine, [&](Connection& conn) -> storage::Status {
-        const auto project = VQ_TRY(storage::read_project(conn, project_id));
-        Json doc = VQ_TRY(current_optimizer_document(conn, project));
-        doc["state"]["mainLocale"] = std::string(locale);
-        VQ_TRY(storage::save_optimizer_state(conn, project_id, doc, now));
+    return update_optimizer_doc(engine, project_id, [&](OptimizerDoc& doc) -> ApiStatus {
+        doc.state.main_locale = std::string(locale);
         return {};
-    }));
-    publish_state_changed(engine, {project_id});
-    return {};
+    });
 }
 
 ApiError already_tracked_error(const storage::ProjectRow& tracking) {
