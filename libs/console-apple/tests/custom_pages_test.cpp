@@ -89,11 +89,21 @@ TEST_F(CustomPageReads, SixPagesNeverHaveMoreThanFourReadsInFlightAndKeepTheirOr
     }
     Result<std::vector<AscPageRead>, AscError> read = unexpected(AscError::invalid_input("unset"));
     std::thread reader([&] { read = read_custom_pages(*client, "app1"); });
-    ASSERT_TRUE(server.wait_for_requests(5, std::chrono::seconds(10)));
+    // On a failed wait the held reads are let go, so the reader ends before the test does.
+    const auto give_up = [&](const char* what) {
+        for (int i = 1; i <= 6; ++i) server.release("GET", versions_path(i));
+        reader.join();
+        FAIL() << what;
+    };
+    if (!server.wait_for_requests(5, std::chrono::seconds(30))) {
+        return give_up("the list and four version reads never came");
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_EQ(server.request_count(), 5u);  // the list and four version reads
     server.release("GET", versions_path(4));
-    ASSERT_TRUE(server.wait_for_requests(7, std::chrono::seconds(10)));  // localizations, page 5
+    if (!server.wait_for_requests(7, std::chrono::seconds(30))) {  // localizations, page 5
+        return give_up("page 4's localizations and page 5's version read never came");
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_TRUE(server.requests_to(versions_path(6)).empty());
     for (int i : {5, 6, 3, 1, 2}) server.release("GET", versions_path(i));
