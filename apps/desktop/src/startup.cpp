@@ -11,6 +11,7 @@
 #include "vorlaquin/engine/ai/ai_layer.hpp"
 #include "vorlaquin/engine/commands/entry.hpp"
 #include "vorlaquin/engine/jobs.hpp"
+#include "vorlaquin/engine/projects/rivals.hpp"
 #include "vorlaquin/engine/runner.hpp"
 #include "vorlaquin/engine/scheduler/scheduler.hpp"
 #include "vorlaquin/engine/settings.hpp"
@@ -141,9 +142,19 @@ engine::ApiStatus start_engine(Backend& backend, engine::Runtime& runtime) {
     if (backend.started.exchange(true)) return {};
     VQ_TRY(engine::requeue_interrupted_jobs(*backend.engine));
     engine::start_job_pump(backend.engine, runtime);
-    // The scheduler's alert delivery, analytics sweep and rival lists join as their subsystems
-    // arrive; until then those steps do nothing.
-    engine::run_scheduler(backend.engine, runtime, engine::SchedulerServices{});
+    // The scheduler's alert delivery and analytics sweep join as their subsystems arrive; until
+    // then those steps do nothing.
+    engine::SchedulerServices services;
+    services.project_rivals = [](engine::Engine& engine, const storage::ProjectRow& project,
+                                 std::string_view country)
+        -> engine::ApiResult<std::vector<std::string>> {
+        std::vector<std::string> ids;
+        for (const auto& app : engine::project_rivals(engine, project, country).rivals) {
+            ids.push_back(app.id);
+        }
+        return ids;
+    };
+    engine::run_scheduler(backend.engine, runtime, std::move(services));
     return {};
 }
 

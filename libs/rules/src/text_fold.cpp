@@ -384,6 +384,10 @@ std::vector<FoldedChar> folded_chars(std::span<const FoldedPiece> pieces) {
     return chars;
 }
 
+std::vector<FoldedChar> fold_chars_with_spans(std::string_view text) {
+    return folded_chars(fold_text_with_offsets(text));
+}
+
 std::string singularize(std::string_view word) {
     if (!singularize_applies(word)) return std::string(word);
     const auto ends_with = [&](std::string_view suffix) { return word.ends_with(suffix); };

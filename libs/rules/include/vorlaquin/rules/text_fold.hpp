@@ -65,6 +65,9 @@ std::vector<FoldedPiece> fold_text_with_offsets(std::string_view text);
 // Every character of every piece, with the range of its source character; empty pieces yield
 // nothing.
 std::vector<FoldedChar> folded_chars(std::span<const FoldedPiece> pieces);
+// The folded characters of the text before any collapsing of spaces, each with its source
+// character's byte range: `folded_chars` of `fold_text_with_offsets`.
+std::vector<FoldedChar> fold_chars_with_spans(std::string_view text);
 
 // The singular of one folded English word (words that are short, hold anything outside a-z or are
 // known exceptions stay as they are).
