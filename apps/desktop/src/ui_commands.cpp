@@ -9,6 +9,7 @@
 #include "asc_keys.hpp"
 #include "command_args.hpp"
 #include "mcp_install.hpp"
+#include "query_commands.hpp"
 #include "ui_args.hpp"
 #include "vorlaquin/base/json.hpp"
 #include "vorlaquin/base/log.hpp"
@@ -515,6 +516,7 @@ UiCommands::UiCommands(engine::Runtime& runtime, WindowShell& shell, const Manag
     shared_->bodies.emplace("dispatch", &dispatch_body);
     shared_->bodies.emplace("ai_calls", &ai_calls_body);
     shared_->bodies.emplace("console_accounts", &console_accounts_body);
+    shared_->bodies.emplace("list_markets", &list_markets_body);
     shared_->bodies.emplace("find_asc_keys", &find_asc_keys_body);
     shared_->bodies.emplace("read_asc_key", &read_asc_key_body);
 }

@@ -7,6 +7,8 @@
 #include <nlohmann/json.hpp>
 
 #include "vorlaquin/base/time.hpp"
+#include "vorlaquin/engine/views/field_sink.hpp"
+#include "vorlaquin/engine/views/writers.hpp"
 
 namespace vorlaquin::engine {
 
@@ -32,10 +34,6 @@ OJson id_text(std::int64_t id) {
 template <class T, class F>
 OJson or_null(const std::optional<T>& v, F&& f) {
     return v ? OJson(f(*v)) : OJson(nullptr);
-}
-
-OJson time_or_null(const std::optional<UtcTime>& t) {
-    return or_null(t, [](UtcTime v) { return format_rfc3339_seconds(v); });
 }
 
 OJson text_or_null(const std::optional<std::string>& s) {
@@ -102,34 +100,9 @@ std::string_view event_channel(const EngineEvent& event) {
 }
 
 OJson job_json(const Job& job) {
-    OJson out;
-    out["id"] = id_text(job.id);
-    out["kind"] = job_kind_name(job.kind);
-    out["projectId"] = or_null(job.project_id, id_text);
-    out["label"] = job.label;
-    out["status"] = job_status_name(job.status);
-    out["done"] = job.done;
-    out["total"] = job.total;
-    out["etaSeconds"] = count_or_null(job.eta_seconds);
-    out["startedAt"] = time_or_null(job.started_at);
-    out["finishedAt"] = time_or_null(job.finished_at);
-    out["error"] = text_or_null(job.error);
-    out["manual"] = job.manual;
-    out["message"] = text_or_null(job.message);
-    out["pausedUntil"] = time_or_null(job.paused_until);
-    if (!job.ai_pause) {
-        out["aiPause"] = nullptr;
-    } else {
-        const AiPauseView& p = *job.ai_pause;
-        OJson pause;
-        pause["provider"] =
-            or_null(p.provider, [](AiProviderId id) { return std::string(wire::wire_name(id)); });
-        pause["message"] = p.message;
-        pause["resetsAt"] = time_or_null(p.resets_at);
-        pause["resumesAt"] = format_rfc3339_seconds(p.resumes_at);
-        out["aiPause"] = std::move(pause);
-    }
-    return out;
+    OrderedJsonValueSink sink;
+    write_job(sink, job);
+    return sink.take();
 }
 
 OJson update_status_json(const UpdateStatus& s) {

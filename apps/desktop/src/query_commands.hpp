@@ -1,0 +1,16 @@
+// Bodies of the read-only query commands that draw the window's main views. Each reads the
+// arguments the table checked, runs its engine operation (a view on the blocking pool, or none),
+// and writes the result straight to JSON text through the record writers: keys in declared order,
+// no JSON tree in between. A result that cannot be written answers with a JSON string saying why.
+#pragma once
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "ui_commands.hpp"
+
+namespace vorlaquin::desktop {
+
+// `list_markets`: the store's market catalogue; touches neither the database nor the pool.
+void list_markets_body(const UiBodyContext& context, const nlohmann::json& args, UiReply reply);
+
+}  // namespace vorlaquin::desktop
