@@ -20,6 +20,7 @@
 
 #include "vorlaquin/base/app_summary.hpp"
 #include "vorlaquin/engine/api_error.hpp"
+#include "vorlaquin/engine/projects/competitor_row.hpp"
 #include "vorlaquin/storage/projects.hpp"
 #include "vorlaquin/storage/serp_snapshot.hpp"
 
@@ -27,25 +28,7 @@ namespace vorlaquin::engine {
 
 class Engine;
 
-// Which way a competitor row points; "top" rows are the market's first competitors by score,
-// whatever their relation.
-enum class CompetitorRelation { losing_to, ahead_of, top };
-
 std::string_view competitor_relation_text(CompetitorRelation relation);
-
-struct CompetitorRow {
-    AppSummary app;  // sanitized
-    CompetitorRelation relation = CompetitorRelation::top;
-    std::uint32_t ahead_count = 0;
-    std::uint32_t behind_count = 0;
-    std::optional<double> avg_rank;
-    std::uint32_t shared_phrases = 0;
-    double score = 0;
-    std::uint32_t missing_count = 0;
-    double gap_score = 0;
-
-    bool operator==(const CompetitorRow&) const = default;
-};
 
 // (keyword id, country) -> that term's newest stored page.
 using TermKey = std::pair<std::int64_t, std::string>;

@@ -19,6 +19,7 @@
 #include "vorlaquin/base/app_summary.hpp"
 #include "vorlaquin/base/store.hpp"
 #include "vorlaquin/engine/events.hpp"
+#include "vorlaquin/engine/projects/competitor_row.hpp"
 #include "vorlaquin/engine/settings.hpp"
 
 namespace vorlaquin::rules {
@@ -73,7 +74,6 @@ enum class ListingCover : std::uint8_t { title, subtitle, keywords, short_descri
 inline constexpr std::string_view kListingCoverNames[] = {"title", "subtitle", "keywords",
                                                           "short_description", "words_split"};
 
-enum class CompetitorRelation : std::uint8_t { losing_to, ahead_of, top };
 inline constexpr std::string_view kCompetitorRelationNames[] = {"losing_to", "ahead_of", "top"};
 
 // The listing field that holds a word (`UntrackedWord`).
@@ -191,19 +191,6 @@ struct Cell {
     friend bool operator==(const Cell&, const Cell&) = default;
 };
 
-// One rival against the project's app. The three numbers are written to one decimal.
-struct CompetitorRow {
-    AppSummary app;
-    CompetitorRelation relation = CompetitorRelation::top;
-    std::uint32_t ahead_count = 0;
-    std::uint32_t behind_count = 0;
-    std::optional<double> avg_rank;
-    std::uint32_t shared_phrases = 0;
-    double score = 0.0;
-    std::uint32_t missing_count = 0;
-    double gap_score = 0.0;
-    friend bool operator==(const CompetitorRow&, const CompetitorRow&) = default;
-};
 
 // ---- the board
 
