@@ -136,7 +136,14 @@ ApiResult<std::vector<UntrackedWord>> collect_untracked_words(
     const auto brand_words = rules::folded_words(brand);
     std::unordered_set<std::string> brand_set;
     const bool whole_name = trim_unicode(brand) == trim_unicode(project.name);
-    if (!(whole_name && brand_words.size() > 1)) brand_set.insert(brand_words.begin(), brand_words.end());
+    // The brand's words as written and as singulars, so that a listing word (tested as its
+    // singular) that is a brand word is never offered.
+    if (!(whole_name && brand_words.size() > 1)) {
+        for (const auto& w : brand_words) {
+            brand_set.insert(w);
+            brand_set.insert(rules::singularize(w));
+        }
+    }
 
     const auto generic = rules::generic_set();
     if (!generic || generic->size() == 0) return words;
@@ -154,7 +161,11 @@ ApiResult<std::vector<UntrackedWord>> collect_untracked_words(
         for (std::size_t k = 0; k < folded.size(); ++k) {
             if (!qualifies(k)) continue;
             auto singular = rules::singularize(folded[k]);
-            if (tracked.contains(singular) || taken.contains(singular)) continue;
+            // A word tracked exactly as written is tracked, whatever its singular.
+            if (tracked.contains(folded[k]) || tracked.contains(singular) ||
+                taken.contains(singular)) {
+                continue;
+            }
             std::optional<std::string> phrase;
             if (k + 1 < folded.size() && qualifies(k + 1)) {
                 phrase = folded[k] + " " + folded[k + 1];
