@@ -53,16 +53,6 @@ std::pair<std::string, Json> fold_market_arg(std::string key, Json value) {
     return {std::move(key), std::move(value)};
 }
 
-Json fold_market_args(const Json& arguments) {
-    Json folded = Json::object();
-    if (!arguments.is_object()) return folded;
-    for (const auto& [key, value] : arguments.items()) {
-        auto [name, member] = fold_market_arg(key, value);
-        folded[name] = std::move(member);
-    }
-    return folded;
-}
-
 bool jobs_wait_done(const Json& jobs, const std::optional<std::string>& job_id,
                     const std::set<std::string>& finished_before) {
     static const Json no_jobs = Json::array();

@@ -28,11 +28,10 @@ std::string truncate_text(std::string_view text, std::size_t max_chars);
 // The first `n` characters of the text (all of it when shorter).
 std::string first_chars(std::string_view text, std::size_t n);
 
-// One member of a call's arguments with its market codes lower-cased: a text `market` or `country`,
-// and the text elements of a `markets` array. Any other member comes back as it was.
+// One top-level member of a call's arguments with its market codes lower-cased (full Unicode
+// lower-casing): a text `market` or `country`, and the text elements of a `markets` array. Any
+// other member, and those members with values of other types, come back as they were.
 std::pair<std::string, nlohmann::json> fold_market_arg(std::string key, nlohmann::json value);
-// The pass over a call's top-level arguments; absent (null) arguments become {}.
-nlohmann::json fold_market_args(const nlohmann::json& arguments);
 
 // True when a wait on `jobs` (the snapshot's job values) is over: with `job_id`, once that job is
 // finished or no longer listed; without it, once nothing is queued or running, or a job finished
