@@ -84,9 +84,11 @@ TEST(ToolArgsTest, JobsWaitDone) {
 
 TEST(ToolArgsTest, ArgumentAndJobReaders) {
     EXPECT_EQ(required_str_arg({{"projectId", "p"}}, "projectId").value(), "p");
-    EXPECT_EQ(required_str_arg({{"projectId", 7}}, "projectId").error().message,
-              "missing \"projectId\"");
-    EXPECT_EQ(required_str_arg(nullptr, "x").error().message, "missing \"x\"");
+    const auto refused = required_str_arg({{"projectId", 7}}, "projectId");
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_EQ(refused.error().kind, BridgeError::Kind::invalid_input);
+    EXPECT_EQ(refused.error().text, "missing \"projectId\"");
+    EXPECT_EQ(required_str_arg(nullptr, "x").error().text, "missing \"x\"");
     EXPECT_EQ(uint_arg_or({{"limit", 3}}, "limit", 50), 3U);
     for (const ArgsJson& bad : {ArgsJson{{"limit", -3}}, ArgsJson{{"limit", 2.5}},
                                 ArgsJson{{"limit", "3"}}, ArgsJson::array()}) {

@@ -14,13 +14,9 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "vorlaquin/base/result.hpp"
+#include "vorlaquin/mcp/errors.hpp"
 
 namespace vorlaquin::mcp {
-
-// The refusal of a tool's arguments; the agent receives it as the `invalid_input` tool error.
-struct InvalidInput {
-    std::string message;
-};
 
 // The text unchanged when it has at most `max_chars` characters, else its first `max_chars`
 // characters followed by "… [<total> chars total]".
@@ -39,9 +35,10 @@ std::pair<std::string, nlohmann::json> fold_market_arg(std::string key, nlohmann
 bool jobs_wait_done(const nlohmann::json& jobs, const std::optional<std::string>& job_id,
                     const std::set<std::string>& finished_before);
 
-// The member's text; "missing \"<name>\"" when it is absent or not a string.
-Result<std::string, InvalidInput> required_str_arg(const nlohmann::json& arguments,
-                                                   std::string_view name);
+// The member's text; the `invalid_input` error "missing \"<name>\"" when it is absent or not a
+// string.
+Result<std::string, BridgeError> required_str_arg(const nlohmann::json& arguments,
+                                                  std::string_view name);
 // The member when it is a non-negative whole JSON number, else `fallback`.
 std::uint64_t uint_arg_or(const nlohmann::json& arguments, std::string_view name,
                           std::uint64_t fallback);
