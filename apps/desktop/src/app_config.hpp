@@ -13,13 +13,14 @@
 #include <vector>
 
 #include "embedded_assets.hpp"
+#include "vorlaquin/base/data_folder.hpp"
 
 namespace vorlaquin::desktop {
 
 inline constexpr std::string_view product_name = "Vorlaquin";
 inline constexpr std::string_view app_version = "0.10.0";
 // Names the application-data folder.
-inline constexpr std::string_view app_identifier = "com.vorlaquin.desktop";
+using vorlaquin::app_identifier;
 inline constexpr std::string_view main_window_label = "main";
 
 struct WindowConfig {

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "app_config.hpp"
+#include "vorlaquin/base/data_folder.hpp"
 #include "vorlaquin/base/log.hpp"
 #include "vorlaquin/base/text.hpp"
 
@@ -26,19 +27,13 @@ std::string os_reason(int err) {
 
 // A variable that is set, valid UTF-8 and not blank.
 std::optional<std::string> usable(const Environment& env, std::string_view name) {
-    auto value = env.get(name);
-    if (!value || !is_valid_utf8(*value) || trim_unicode(*value).empty()) return std::nullopt;
-    return value;
+    return usable_env(env.get, name);
 }
 
 }  // namespace
 
 Result<fs::path, StartupError> platform_data_dir(const Environment& env) {
-    const std::string_view id = app_identifier;
-    if (auto xdg = usable(env, "XDG_DATA_HOME"); xdg && fs::path(*xdg).is_absolute()) {
-        return fs::path(*xdg) / id;
-    }
-    if (auto home = usable(env, "HOME")) return fs::path(*home) / ".local" / "share" / id;
+    if (auto folder = platform_data_folder(env.get)) return *folder;
     return unexpected(StartupError::no_data_folder("neither XDG_DATA_HOME nor HOME is set"));
 }
 

@@ -1,0 +1,41 @@
+// The one handle every tool call shares to reach the desktop app: a single connection, opened
+// (and the app launched) by the first request that needs it and replaced once it has closed.
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <string_view>
+
+#include "vorlaquin/mcp/connect.hpp"
+
+namespace vorlaquin::mcp {
+
+class AppBridge {
+public:
+    explicit AppBridge(BridgeConfig config, Launcher launcher = launch_app);
+
+    const BridgeConfig& config() const { return config_; }
+
+    // Sends one IPC method. The time-out covers the call only, not the wait for the connection
+    // slot or the connect (and launch) before it. Nothing is retried.
+    CallResult request(std::string_view method, nlohmann::json params, std::chrono::nanoseconds timeout);
+
+    // A connection of the caller's own, outside the shared slot (the job wait subscribes on it).
+    Result<std::shared_ptr<AppConnection>, BridgeError> open_private_connection() const;
+
+private:
+    BridgeConfig config_;
+    Launcher launcher_;
+    std::mutex slot_lock_;  // held while a request looks at or fills the slot, connect included
+    std::shared_ptr<AppConnection> slot_;
+};
+
+// `bridge.request` with the given time-out.
+CallResult bridge_request(AppBridge& bridge, std::string_view method, nlohmann::json params,
+                          std::chrono::nanoseconds timeout);
+
+// The method "dispatch" with params {"action": action} and the configured call time-out.
+CallResult dispatch_action(AppBridge& bridge, nlohmann::json action);
+
+}  // namespace vorlaquin::mcp
