@@ -60,6 +60,10 @@ export function AppPage({ snapshot, project }: { snapshot: Snapshot; project: Pr
         </div>
         <span className="spacer" />
         <CheckStatus project={project} />
+        {tab === "audit" && (
+          <Button loading={dispatch.pending}
+            onClick={() => void dispatch.send({ type: "audit.run", projectId: project.id }).catch(() => {})}>Run audit</Button>
+        )}
         {tab === "rankings" && (
           <Button loading={project.busy || dispatch.pending}
             onClick={() => void dispatch.send({ type: "check.run", projectId: project.id }).catch(() => {})}>Run check</Button>
