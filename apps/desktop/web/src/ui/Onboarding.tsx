@@ -3,7 +3,11 @@ import { Check } from "lucide-react";
 import { useState } from "react";
 import type { Snapshot } from "../lib/queries";
 import { useAiStatus, useDispatch } from "../lib/queries";
-import { STORE_NAMES, type Store } from "../lib/format";
+import { CONSOLE_NAMES, STORE_NAMES, type Store } from "../lib/format";
+import { useQuery } from "@tanstack/react-query";
+import { api } from "../api";
+import type { UiError } from "../backend";
+import { AscForm, PlayForm } from "./ConsoleForms";
 import { uiStore, useUi } from "../lib/ui-state";
 import { Button, Logo, Segmented, Spinner } from "./kit";
 import { MarketPicker } from "./MarketPicker";
@@ -14,6 +18,23 @@ const STEPS = [
   { id: "popularity", title: "Real popularity", note: "Apple Ads, Google Ads, CSV" },
   { id: "first", title: "First app", note: "Markets and your first app" },
 ] as const;
+
+function ConsoleStep() {
+  const [store, setStore] = useState<Store>("apple");
+  const accounts = useQuery<unknown, UiError>({ queryKey: ["consoleAccounts"], queryFn: () => api.consoleAccounts() });
+  const list = (Array.isArray(accounts.data) ? accounts.data : []) as { store: string; label?: string; appCount?: number }[];
+  const connected = list.find((a) => a.store === store);
+  return (
+    <>
+      <Segmented label="Console" value={store} onChange={setStore}
+        options={[{ value: "apple", label: STORE_NAMES.apple }, { value: "google", label: STORE_NAMES.google }]} />
+      {connected ? (
+        <p><span className="tag">Connected</span> {connected.label || "Developer account"}, {connected.appCount ?? 0} apps visible</p>
+      ) : store === "apple" ? <AscForm /> : <PlayForm />}
+      <p className="muted">{CONSOLE_NAMES[store]} keys are stored in your system keychain.</p>
+    </>
+  );
+}
 
 function AiStep() {
   const status = useAiStatus(true);
@@ -70,7 +91,7 @@ export function Onboarding({ snapshot }: { snapshot: Snapshot }) {
           <section>
             <h1>Connect your developer accounts</h1>
             <p>Optional. With a console key Vorlaquin reads your live listing (including the hidden keyword field), sees every app in your account and can publish new metadata. It never submits a version for review.</p>
-            <p className="muted">Console keys can be connected later in Settings › Store consoles.</p>
+            <ConsoleStep />
           </section>
         )}
         {STEPS[step].id === "popularity" && (

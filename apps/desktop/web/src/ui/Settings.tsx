@@ -4,13 +4,14 @@ import { useDispatch } from "../lib/queries";
 import { SETTINGS_TABS, useUi, type SettingsTab } from "../lib/ui-state";
 import { Segmented } from "./kit";
 import { CommandView } from "./CommandView";
+import { AscForm, ConsoleAccounts, PlayForm } from "./ConsoleForms";
 
 const LABELS: Record<SettingsTab, string> = {
   general: "General", checks: "Rank checks", ai: "AI", consoles: "Store consoles", popularity: "Popularity",
   markets: "Markets", mcp: "MCP", updates: "Updates", about: "About",
 };
 const COMMANDS: Partial<Record<SettingsTab, string>> = {
-  ai: "ai_status", consoles: "console_accounts", popularity: "popularity_status", mcp: "mcp_clients",
+  ai: "ai_status", popularity: "popularity_status", mcp: "mcp_clients",
   updates: "update_status", about: "app_info",
 };
 
@@ -37,6 +38,15 @@ export function SettingsView({ snapshot }: { snapshot: Snapshot }) {
             <input type="checkbox" checked={snapshot.settings?.blurMode === true} onChange={(e) => save({ blurMode: e.target.checked })} />
             Blur app names for screen sharing
           </label>
+        </div>
+      )}
+      {tab === "consoles" && (
+        <div>
+          <ConsoleAccounts />
+          <h2>App Store Connect</h2>
+          <AscForm />
+          <h2>Google Play Console</h2>
+          <PlayForm />
         </div>
       )}
       {tab !== "general" && COMMANDS[tab] && <CommandView title={LABELS[tab]} command={COMMANDS[tab] as string} />}
