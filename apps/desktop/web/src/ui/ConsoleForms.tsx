@@ -9,22 +9,41 @@ import {
   type AscKeyFile, type PlayKeyFile,
 } from "../lib/console-forms";
 import { describeError } from "../lib/errors";
+import { DROP_LIMIT_BYTES, decodeDropped } from "../lib/setup";
 import { useDispatch } from "../lib/queries";
 import { Button } from "./kit";
 
-function readDropped(e: DragEvent | { target: HTMLInputElement }, use: (name: string, text: string) => void) {
+function readDropped(
+  e: DragEvent | { target: HTMLInputElement },
+  use: (name: string, text: string) => void,
+  fail: (error: string) => void,
+) {
   const file = "dataTransfer" in e ? e.dataTransfer.files[0] : e.target.files?.[0];
   if (!file) return;
-  void file.text().then((text) => use(file.name, text));
+  if (file.size > DROP_LIMIT_BYTES) return fail(`${file.name} is larger than 2 MB.`);
+  file.arrayBuffer().then(
+    (buffer) => {
+      const read = decodeDropped(file.name, new Uint8Array(buffer));
+      if ("error" in read) fail(read.error);
+      else use(file.name, read.text);
+    },
+    () => fail("Couldn't read that file."),
+  );
 }
 
-function DropZone(props: { title: string; hint: string; accept: string; onFile: (name: string, text: string) => void }) {
+function DropZone(props: {
+  title: string;
+  hint: string;
+  accept: string;
+  onFile: (name: string, text: string) => void;
+  onError: (error: string) => void;
+}) {
   return (
     <label className="dropzone" onDragOver={(e) => e.preventDefault()}
-      onDrop={(e) => { e.preventDefault(); readDropped(e, props.onFile); }}>
+      onDrop={(e) => { e.preventDefault(); readDropped(e, props.onFile, props.onError); }}>
       <strong>{props.title}</strong>
       <small className="muted">{props.hint}</small>
-      <input type="file" accept={props.accept} hidden onChange={(e) => readDropped(e, props.onFile)} />
+      <input type="file" accept={props.accept} hidden onChange={(e) => readDropped(e, props.onFile, props.onError)} />
     </label>
   );
 }
@@ -82,7 +101,7 @@ export function AscForm() {
         </p>
       ))}
       {found && <p className="error">{found}</p>}
-      <DropZone accept=".p8" onFile={load}
+      <DropZone accept=".p8" onFile={load} onError={(e) => setErrors([e])}
         title={key ? key.fileName : "Drop your AuthKey_….p8 file"}
         hint={key ? "Key loaded. Drop another file to replace it." : "Or click to choose it. Apple only lets you download it once."} />
       <label className="field"><span>Key ID</span>
@@ -129,7 +148,7 @@ export function PlayForm() {
   return (
     <div className="setup-form">
       <p className="muted">Create a service account in Google Cloud, download a JSON key, then invite its email in Play Console › Users and permissions with access to the apps you publish. Google doesn't list apps for service accounts, so add the package names below.</p>
-      <DropZone accept=".json" onFile={load}
+      <DropZone accept=".json" onFile={load} onError={(e) => setErrors([e])}
         title={key ? key.clientEmail : "Drop the service account .json key"}
         hint={key ? `Project ${key.projectId ?? "unknown"}. Drop another file to replace it.`
           : "Create the key in Google Cloud › IAM › Service accounts › Keys › Add key › JSON, then invite the service account email in Play Console › Users and permissions."} />

@@ -8,6 +8,8 @@ import { useQuery } from "@tanstack/react-query";
 import { api } from "../api";
 import type { UiError } from "../backend";
 import { AscForm, PlayForm } from "./ConsoleForms";
+import { AiPanel } from "./AiPanel";
+import type { AiProviderStatus } from "../lib/setup";
 import { uiStore, useUi } from "../lib/ui-state";
 import { Button, Logo, Segmented, Spinner } from "./kit";
 import { MarketPicker } from "./MarketPicker";
@@ -36,8 +38,10 @@ function ConsoleStep() {
   );
 }
 
-function AiStep() {
+function AiStep({ selected }: { selected: string | null }) {
   const status = useAiStatus(true);
+  const raw = status.data;
+  const providers = (Array.isArray(raw) ? raw : ((raw as { providers?: unknown[] } | undefined)?.providers ?? [])) as AiProviderStatus[];
   return (
     <section>
       <h1>Connect an AI provider</h1>
@@ -47,6 +51,7 @@ function AiStep() {
       </p>
       {status.isPending && <Spinner label="Checking AI providers" />}
       {status.isError && <p className="error" role="alert">{status.error.message}</p>}
+      {providers.length > 0 && <AiPanel providers={providers} selected={selected} />}
       <p className="muted">Models, installed versions and automatic fallback are in Settings › AI.</p>
     </section>
   );
@@ -86,7 +91,7 @@ export function Onboarding({ snapshot }: { snapshot: Snapshot }) {
         ))}
       </nav>
       <main>
-        {STEPS[step].id === "ai" && <AiStep />}
+        {STEPS[step].id === "ai" && <AiStep selected={(snapshot.settings as { aiProvider?: string } | undefined)?.aiProvider ?? null} />}
         {STEPS[step].id === "consoles" && (
           <section>
             <h1>Connect your developer accounts</h1>
