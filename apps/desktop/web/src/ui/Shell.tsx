@@ -1,8 +1,10 @@
 // The app shell: sidebar, the current view, the palette and the add-app dialog, and the
 // keyboard shortcuts.
-import { Bell, Bot, Briefcase, LayoutDashboard, ListChecks, Loader2, MessageSquare, PanelLeftClose, PanelLeftOpen, Plus, Search, Settings as Gear, Sparkles, Grid2x2 } from "lucide-react";
+import { Bell, Bot, Briefcase, LayoutDashboard, ListChecks, Loader2, MessageSquare, PanelLeftClose, PanelLeftOpen, Plus, Search, Settings as Gear, Sparkles, Grid2x2, RefreshCw } from "lucide-react";
 import { useEffect, useState } from "react";
 import type { Project, Snapshot } from "../lib/queries";
+import { useDispatch } from "../lib/queries";
+import { toast } from "../lib/toasts";
 import { STORE_NAMES, type Store } from "../lib/format";
 import { isTabView, tabsFor } from "../lib/tabs";
 import { uiStore, useUi, type View } from "../lib/ui-state";
@@ -49,6 +51,34 @@ function AppRow({ project, selected, onPage }: { project: Project; selected: boo
   );
 }
 
+function checkAllText(n: number, prefix: string) {
+  return `${prefix} ${n} ${n === 1 ? "app" : "apps"}`;
+}
+
+function CheckAll({ snapshot }: { snapshot: Snapshot }) {
+  const dispatch = useDispatch({ silent: true });
+  const [running, setRunning] = useState(false);
+  const due = (snapshot.projects ?? []).filter((p) => !p.busy && (p.keywordCount ?? 0) > 0);
+  const title = due.length === 0 ? "Nothing to check: no app has phrases yet, or all are being checked"
+    : checkAllText(due.length, "Queue a rank check for");
+  const run = async () => {
+    if (running || due.length === 0) return;
+    setRunning(true);
+    const results = await Promise.allSettled(due.map((p) => dispatch.send({ type: "check.run", projectId: p.id })));
+    setRunning(false);
+    const failedCount = results.filter((r) => r.status === "rejected").length;
+    if (failedCount > 0) toast.error(`Couldn't queue ${failedCount} of ${due.length} rank checks`);
+    else toast.success(checkAllText(due.length, "Checking ranks for"));
+  };
+  return (
+    <li>
+      <button type="button" className="nav" title={title} aria-disabled={due.length === 0 || running} onClick={() => void run()}>
+        {running ? <Loader2 className="spin" size={16} /> : <RefreshCw size={16} />} <span>Check all apps</span>
+      </button>
+    </li>
+  );
+}
+
 function Sidebar({ snapshot }: { snapshot: Snapshot }) {
   const [collapsed, setCollapsed] = useState(readCollapsed);
   const [filter, setFilter] = useState("");
@@ -74,11 +104,11 @@ function Sidebar({ snapshot }: { snapshot: Snapshot }) {
     return () => window.removeEventListener("vorlaquin:toggle-sidebar", onToggle);
   });
 
-  const nav = (view: View, label: string, Icon: typeof Bell, badge?: number) => (
+  const nav = (view: View, label: string, Icon: typeof Bell, badge?: number, noun?: string) => (
     <li key={view}>
       <button type="button" className={ui.view === view ? "nav on" : "nav"} onClick={() => ui.go(view)}>
         <Icon size={16} /> <span>{label}</span>
-        {badge ? <span className="badge">{badge > 9 ? "9+" : badge}</span> : null}
+        {badge ? <span className="badge" aria-label={`${label} ${badge} ${noun ?? ""}`.trim()}>{badge > 9 ? "9+" : badge}</span> : null}
       </button>
     </li>
   );
@@ -102,6 +132,7 @@ function Sidebar({ snapshot }: { snapshot: Snapshot }) {
           {nav("actions", "Actions", ListChecks)}
           {nav("insights", "Review insights", MessageSquare)}
           {nav("projects", "All apps", Grid2x2)}
+          <CheckAll snapshot={snapshot} />
         </ul>
         {all.length > 8 && (
           <input className="filter" placeholder="Filter apps" aria-label="Filter apps" value={filter} onChange={(e) => setFilter(e.target.value)} />
@@ -129,7 +160,7 @@ function Sidebar({ snapshot }: { snapshot: Snapshot }) {
             </button>
           </li>
           {nav("alerts", "Rank alerts", Bell)}
-          {nav("jobs", "Jobs", Briefcase, jobsRunning)}
+          {nav("jobs", "Jobs", Briefcase, jobsRunning, "running")}
           <li>
             <button type="button" className={ui.view === "settings" ? "nav on" : "nav"} title="Settings (⌘,)" onClick={() => ui.go("settings")}>
               <Gear size={16} /> <span>Settings</span> <kbd>⌘,</kbd>
