@@ -33,7 +33,9 @@ export function AddAppDialog({ snapshot }: { snapshot: Snapshot }) {
   const dispatch = useDispatch({ silent: true });
   const [tab, setTab] = useState<Tab>("search");
   const [kind, setKind] = useState<Kind>("mine");
-  const [markets, setMarkets] = useState<string[]>(snapshot.settings?.defaultMarkets?.[store] ?? ["us"]);
+  const [markets, setMarkets] = useState<string[]>(snapshot.settings?.defaultMarkets?.[store] ?? []);
+  // Without a choice the program's default markets apply.
+  const chosen = markets.length > 0 ? { markets } : {};
   const [showMarkets, setShowMarkets] = useState(false);
   const [link, setLink] = useState("");
   const [idea, setIdea] = useState("");
@@ -84,7 +86,7 @@ export function AddAppDialog({ snapshot }: { snapshot: Snapshot }) {
   const addLink = () => {
     const value = link.trim();
     if (value === "") return setError("Paste a store link or an app ID first.");
-    void add("link", { type: "project.add", store, appIdOrUrl: value, kind, markets }, appIdOf(value));
+    void add("link", { type: "project.add", store, appIdOrUrl: value, kind, ...chosen }, appIdOf(value));
   };
 
   const marketsLine = (
@@ -128,7 +130,7 @@ export function AddAppDialog({ snapshot }: { snapshot: Snapshot }) {
                 <span><strong>{app.name}</strong>
                   <small>{app.developer || "Unknown developer"}, {compact(app.ratingCount ?? 0)} ratings</small></span>
                 <Button loading={busy === app.id}
-                  onClick={() => void add(app.id, { type: "project.add", store, appIdOrUrl: app.id, kind, markets }, app.id)}>Add</Button>
+                  onClick={() => void add(app.id, { type: "project.add", store, appIdOrUrl: app.id, kind, ...chosen }, app.id)}>Add</Button>
               </li>
             ))}
           </ul>
@@ -159,7 +161,7 @@ export function AddAppDialog({ snapshot }: { snapshot: Snapshot }) {
           <Button variant="primary" loading={busy === "idea"} onClick={() => {
             const brief = idea.trim();
             if (brief.length < 8) return setError("Describe the niche in a sentence or two.");
-            void add("idea", { type: "project.brainstorm", store, brief, markets }, undefined, "Idea added. Drafting keywords now.");
+            void add("idea", { type: "project.brainstorm", store, brief, ...chosen }, undefined, "Idea added. Drafting keywords now.");
           }}>Explore this niche</Button>
         </div>
       )}
