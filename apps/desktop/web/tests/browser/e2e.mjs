@@ -109,7 +109,7 @@ try {
       await page.getByRole("button", { name: "Add an App Store app" }).click();
       await page.getByRole("tab", { name: "Paste link" }).click();
       await page.getByLabel("Store link or app ID").fill("389801252");
-      await page.getByRole("button", { name: "Add app", exact: true }).click();
+      await page.getByRole("dialog").getByRole("button", { name: "Add app", exact: true }).click();
       await page.getByRole("dialog").waitFor({ state: "detached" });
       const rows = page.getByRole("region", { name: "App Store" }).getByRole("listitem");
       await rows.first().waitFor();
@@ -121,7 +121,7 @@ try {
     await check("a keyword added in the keywords tab appears as a row", async () => {
       await page.getByRole("tab", { name: "Keywords" }).click();
       await page.getByLabel("New keyword").fill("Rain  Sounds");
-      await page.getByRole("button", { name: "Add keyword" }).click();
+      await page.getByRole("button", { name: "Add keyword", exact: true }).click();
       await page.getByRole("cell", { name: "rain sounds", exact: true }).waitFor();
     });
 
