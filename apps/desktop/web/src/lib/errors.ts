@@ -69,3 +69,9 @@ export function fixActionFor(error: UiError, ctx: FixContext): FixAction | undef
       return undefined;
   }
 }
+
+// The text a screen shows for a failed read: a command that is not built yet says so, anything
+// else reads as the screen's own failure text.
+export function failureText(error: UiError, fallback: string): string {
+  return error.code === "unsupported" ? error.message : fallback;
+}

@@ -2,13 +2,16 @@
 import type { Project } from "../lib/queries";
 import { useBoard } from "../lib/queries";
 import { rank } from "../lib/format";
+import { failureText } from "../lib/errors";
 import { uiStore } from "../lib/ui-state";
 import { Button, Empty, Spinner } from "./kit";
 
 export function RankingsTab({ project }: { project: Project }) {
   const board = useBoard(project.id);
   if (board.isPending) return <Spinner label="Loading" />;
-  if (board.isError) return <p className="error" role="alert">Rankings couldn't be loaded. Try running a check again.</p>;
+  if (board.isError) {
+    return <p className="error" role="alert">{failureText(board.error, "Rankings couldn't be loaded. Try running a check again.")}</p>;
+  }
   const markets = board.data.markets ?? [];
   const rows = (board.data.sections ?? []).filter((s) => s.id !== "hidden").flatMap((s) => s.rows);
   if (rows.length === 0) {
