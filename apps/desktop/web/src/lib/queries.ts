@@ -7,6 +7,7 @@ import { toUiError, type UiError } from "../backend";
 import { describeError, fixActionFor } from "./errors";
 import { EVERYTHING, ScopeCoalescer, matchesScope, scopeOfAction, scopeOfStateChanged, type Action, type InvalidationScope } from "./scope";
 import { toast } from "./toasts";
+import { createRenderQueue, type ScreenshotRenderer } from "./render-queue";
 import { uiStore } from "./ui-state";
 
 export function createQueryClient(): QueryClient {
@@ -25,9 +26,23 @@ export function invalidateScope(client: QueryClient, scope: InvalidationScope, c
   );
 }
 
+let screenshotRenderer: ScreenshotRenderer | undefined;
+
+// The screenshots tab registers its rasteriser here.
+export function setScreenshotRenderer(render: ScreenshotRenderer | undefined): void {
+  screenshotRenderer = render;
+}
+
 // Subscribes the engine events; returns the function that drops them.
 export function subscribeEngineEvents(client: QueryClient): () => void {
   const coalescer = new ScopeCoalescer((scope) => void invalidateScope(client, scope, false));
+  const renders = createRenderQueue({
+    read: (projectId) => api.screenshots(projectId),
+    renderer: () => screenshotRenderer,
+    success: (text) => toast.success(text),
+    failure: (text) => toast.error(text),
+    invalidate: (projectId) => void client.invalidateQueries({ queryKey: ["screenshots", projectId] }),
+  });
   const unlisteners: Promise<() => void>[] = [
     listenEvent("state://changed", (payload) => coalescer.add(scopeOfStateChanged(payload))),
     listenEvent("jobs://progress", (payload) => {
@@ -47,8 +62,13 @@ export function subscribeEngineEvents(client: QueryClient): () => void {
       void client.invalidateQueries({ queryKey: ["alerts"] });
       toast.info(`${alert.title}: ${alert.body}`, { label: "View", run: () => uiStore.getState().go("alerts") });
     }),
+    listenEvent("screenshots://render", (payload) => {
+      const projectId = (payload as { projectId?: unknown } | null)?.projectId;
+      if (typeof projectId === "string") void renders.request(projectId);
+    }),
   ];
   return () => {
+    renders.stop();
     coalescer.dispose();
     for (const u of unlisteners) void u.then((off) => off()).catch(() => {});
   };
