@@ -42,3 +42,13 @@ describe("rank-alert memory", () => {
     expect(rankAlertMemory()[0]).toMatchObject({ alertId: "a2", title: "new" });
   });
 });
+
+describe("job progress events", () => {
+  it("replace the job with the same id, or put a new one first", async () => {
+    const { applyJobProgress } = await import("../src/lib/queries");
+    const snap = { jobs: [{ id: "j1", status: "queued" }, { id: "j2", status: "running" }] };
+    expect(applyJobProgress(snap, { id: "j2", status: "done" })?.jobs).toEqual([{ id: "j1", status: "queued" }, { id: "j2", status: "done" }]);
+    expect(applyJobProgress(snap, { id: "j3" })?.jobs?.map((j) => j.id)).toEqual(["j3", "j1", "j2"]);
+    expect(applyJobProgress(undefined, { id: "j3" })).toBeUndefined();
+  });
+});

@@ -26,6 +26,17 @@ export function invalidateScope(client: QueryClient, scope: InvalidationScope, c
   );
 }
 
+// A job view from the engine replaces the snapshot's job with the same id, or goes first.
+export function applyJobProgress<J extends { id?: unknown }, T extends { jobs?: J[] }>(
+  snapshot: T | undefined,
+  job: J,
+): T | undefined {
+  if (!snapshot) return snapshot;
+  const jobs = snapshot.jobs ?? [];
+  const at = jobs.findIndex((j) => j.id === job.id);
+  return { ...snapshot, jobs: at >= 0 ? jobs.map((j, i) => (i === at ? job : j)) : [job, ...jobs] };
+}
+
 let screenshotRenderer: ScreenshotRenderer | undefined;
 
 // The screenshots tab registers its rasteriser here.
@@ -47,13 +58,8 @@ export function subscribeEngineEvents(client: QueryClient): () => void {
     listenEvent("state://changed", (payload) => coalescer.add(scopeOfStateChanged(payload))),
     listenEvent("jobs://progress", (payload) => {
       const job = payload as { id?: unknown };
-      client.setQueryData(["snapshot"], (old: { jobs?: { id?: unknown }[] } | undefined) => {
-        if (!old) return old;
-        const jobs = old.jobs ?? [];
-        const at = jobs.findIndex((j) => j.id === job.id);
-        const next = at >= 0 ? jobs.map((j, i) => (i === at ? job : j)) : [job, ...jobs];
-        return { ...old, jobs: next };
-      });
+      client.setQueryData(["snapshot"], (old: Snapshot | undefined) =>
+        applyJobProgress(old, job as NonNullable<Snapshot["jobs"]>[number]));
     }),
     listenEvent("updates://changed", (payload) => client.setQueryData(["updates"], payload)),
     listenEvent("alerts://rank", (payload) => {
