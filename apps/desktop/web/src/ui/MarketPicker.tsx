@@ -4,6 +4,7 @@ import { useMarkets } from "../lib/queries";
 import { STORE_NAMES, type Store } from "../lib/format";
 import { addMarkets, byPotential, coverage, filterMarkets, formatCoverage, topMarkets, type Market } from "../lib/markets";
 import { Spinner } from "./kit";
+import { Flag } from "./Flag";
 
 function marketRows(data: unknown): Market[] {
   const list = Array.isArray(data) ? data : ((data as { markets?: unknown[] } | undefined)?.markets ?? []);
@@ -53,7 +54,7 @@ export function MarketPicker(props: { store: Store; label?: string; value: strin
         {shown.map((m) => (
           <label key={m.country}>
             <input type="checkbox" checked={props.value.includes(m.country)} onChange={() => toggle(m.country)} />
-            {m.name} <small>{m.country.toUpperCase()}</small>
+            <Flag country={m.country} /> {m.name} <small>{m.country.toUpperCase()}</small>
           </label>
         ))}
       </div>

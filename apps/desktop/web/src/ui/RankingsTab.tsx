@@ -5,6 +5,7 @@ import { rank } from "../lib/format";
 import { failureText } from "../lib/errors";
 import { uiStore } from "../lib/ui-state";
 import { Button, Empty, Spinner } from "./kit";
+import { Flag } from "./Flag";
 
 export function RankingsTab({ project }: { project: Project }) {
   const board = useBoard(project.id);
@@ -25,7 +26,7 @@ export function RankingsTab({ project }: { project: Project }) {
   return (
     <table className="grid">
       <thead>
-        <tr><th>Keyword</th>{markets.map((m) => <th key={m.country} title={m.name}>{m.country.toUpperCase()}</th>)}</tr>
+        <tr><th>Keyword</th>{markets.map((m) => <th key={m.country} title={m.name}><Flag country={m.country} /> {m.country.toUpperCase()}</th>)}</tr>
       </thead>
       <tbody>
         {rows.map((r) => (
