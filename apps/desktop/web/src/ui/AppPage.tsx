@@ -2,7 +2,12 @@
 import { useEffect, useState } from "react";
 import type { Project, Snapshot } from "../lib/queries";
 import { useDispatch } from "../lib/queries";
-import { ago, KIND_NAMES, STORE_NAMES } from "../lib/format";
+import { ago, CONSOLE_NAMES, KIND_NAMES, STORE_NAMES } from "../lib/format";
+import { api } from "../api";
+import { toUiError } from "../backend";
+import { describeError } from "../lib/errors";
+import { consolePageUrl, storePageUrl } from "../lib/links";
+import { toast } from "../lib/toasts";
 import { tabsFor, validTab } from "../lib/tabs";
 import { uiStore, useUi, type View } from "../lib/ui-state";
 import { AppIcon, Button, Empty } from "./kit";
@@ -24,6 +29,30 @@ function CheckStatus({ project }: { project: Project }) {
   }, []);
   if (project.busy) return <span className="muted">Checking ranks…</span>;
   return <span className="muted">{project.checkedAt ? `Checked ${ago(project.checkedAt)}` : "Not checked yet"}</span>;
+}
+
+function OpenMenu({ project }: { project: Project }) {
+  const store = storePageUrl(project);
+  const consoleUrl = consolePageUrl(project);
+  if (!store && !consoleUrl) return null;
+  const open = (url: string) => void api.openExternal(url).catch((e) => toast.error(describeError(toUiError(e))));
+  const copy = () => {
+    if (!store) return;
+    navigator.clipboard.writeText(store).then(
+      () => toast.success("Store link copied"),
+      () => toast.error("Couldn't copy. Your system blocked clipboard access."),
+    );
+  };
+  return (
+    <details className="menu">
+      <summary>Open</summary>
+      <div role="menu">
+        {store && <button type="button" role="menuitem" onClick={() => open(store)}>{STORE_NAMES[project.store]} page</button>}
+        {consoleUrl && <button type="button" role="menuitem" onClick={() => open(consoleUrl)}>{CONSOLE_NAMES[project.store]}</button>}
+        {store && <button type="button" role="menuitem" onClick={copy}>Copy store link</button>}
+      </div>
+    </details>
+  );
 }
 
 export function AppPage({ snapshot, project }: { snapshot: Snapshot; project: Project | null }) {
@@ -60,6 +89,7 @@ export function AppPage({ snapshot, project }: { snapshot: Snapshot; project: Pr
         </div>
         <span className="spacer" />
         <CheckStatus project={project} />
+        <OpenMenu project={project} />
         {tab === "audit" && (
           <Button loading={dispatch.pending}
             onClick={() => void dispatch.send({ type: "audit.run", projectId: project.id }).catch(() => {})}>Run audit</Button>
