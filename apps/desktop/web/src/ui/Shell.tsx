@@ -1,10 +1,11 @@
 // The app shell: sidebar, the current view, the palette and the add-app dialog, and the
 // keyboard shortcuts.
-import { Bell, Bot, Briefcase, LayoutDashboard, ListChecks, Loader2, MessageSquare, PanelLeftClose, PanelLeftOpen, Plus, Search, Settings as Gear, Sparkles, Grid2x2, RefreshCw } from "lucide-react";
+import { Bell, Bot, Briefcase, LayoutDashboard, ListChecks, Loader2, MessageSquare, PanelLeftClose, PanelLeftOpen, Plus, Search, Settings as Gear, Sparkles, Grid2x2, RefreshCw, Apple, Play } from "lucide-react";
 import { useEffect, useState } from "react";
 import type { Project, Snapshot } from "../lib/queries";
 import { useDispatch } from "../lib/queries";
 import { toast } from "../lib/toasts";
+import { sidebarGroups } from "../lib/sidebar";
 import { STORE_NAMES, type Store } from "../lib/format";
 import { isTabView, tabsFor } from "../lib/tabs";
 import { uiStore, useUi, type View } from "../lib/ui-state";
@@ -40,7 +41,7 @@ export function currentProjects(snapshot: Snapshot, store: Store): Project[] {
 
 function AppRow({ project, selected, onPage }: { project: Project; selected: boolean; onPage: boolean }) {
   return (
-    <li>
+    <li className="app-item">
       <button type="button" className={selected ? "app-row selected" : "app-row"} aria-current={selected && onPage ? "page" : undefined}
         onClick={() => openApp(project)}>
         <AppIcon name={project.name} url={project.iconUrl} />
@@ -87,7 +88,7 @@ function Sidebar({ snapshot }: { snapshot: Snapshot }) {
   const selectedId = ui.projectByStore[ui.store];
   const onPage = isTabView(ui.view);
   const jobsRunning = (snapshot.jobs ?? []).filter((j) => j.status === "running" || j.status === "queued").length;
-  const matches = (p: Project) => filter.trim() === "" || p.name.toLowerCase().includes(filter.trim().toLowerCase());
+  const groups = sidebarGroups(all, filter);
 
   const toggle = () => {
     const next = !collapsed;
@@ -134,8 +135,28 @@ function Sidebar({ snapshot }: { snapshot: Snapshot }) {
           {nav("projects", "All apps", Grid2x2)}
           <CheckAll snapshot={snapshot} />
         </ul>
-        {all.length > 8 && (
+        {groups.filtered && (
           <input className="filter" placeholder="Filter apps" aria-label="Filter apps" value={filter} onChange={(e) => setFilter(e.target.value)} />
+        )}
+        {groups.pairs.length > 0 && (
+          <section className="app-group" aria-label="Both stores">
+            <header><h3>Both stores</h3></header>
+            <ul>
+              {groups.pairs.map((pair) => {
+                const here = pair[ui.store];
+                const other = ui.store === "apple" ? pair.google : pair.apple;
+                return (
+                  <li key={pair.apple.id} className="pair-row">
+                    <AppRow project={here} selected={here.id === selectedId} onPage={onPage} />
+                    <button type="button" className="icon" aria-label={`Open the ${STORE_NAMES[other.store]} version`}
+                      title={STORE_NAMES[other.store]} onClick={() => openApp(other)}>
+                      {other.store === "apple" ? <Apple size={12} /> : <Play size={12} />}
+                    </button>
+                  </li>
+                );
+              })}
+            </ul>
+          </section>
         )}
         {(["apple", "google"] as Store[]).map((store) => (
           <section key={store} className="app-group" aria-label={STORE_NAMES[store]}>
@@ -147,7 +168,7 @@ function Sidebar({ snapshot }: { snapshot: Snapshot }) {
               </button>
             </header>
             <ul>
-              {currentProjects(snapshot, store).filter(matches).map((p) => (
+              {groups[store].map((p) => (
                 <AppRow key={p.id} project={p} selected={store === ui.store && p.id === selectedId} onPage={onPage} />
               ))}
             </ul>
