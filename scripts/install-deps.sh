@@ -19,6 +19,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     libsecret-1-dev gnome-keyring dbus dbus-daemon
     libbrotli-dev libsimdjson-dev zlib1g-dev
+    chromium
 )
 if [ "$with_fuzz" -eq 1 ]; then
     packages+=(clang libclang-rt-14-dev)

@@ -39,7 +39,7 @@ export async function invokeRaw(
     method: "POST",
     credentials: "same-origin",
     headers: { ...headers, "Content-Type": "application/octet-stream" },
-    body,
+    body: body as unknown as BodyInit,
   });
   return answer(response);
 }

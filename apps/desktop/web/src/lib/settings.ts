@@ -1,0 +1,36 @@
+// The settings editor's pieces: laying pending patches over the stored settings, the queue that
+// sends saves one after another, and the number fields' rule.
+
+export type SettingsPatch = Record<string, unknown>;
+
+// Top-level fields are replaced, except `alerts`, whose fields are merged one level deep.
+export function laySettings<T extends Record<string, unknown>>(settings: T, patches: readonly SettingsPatch[]): T {
+  let out: Record<string, unknown> = { ...settings };
+  for (const patch of patches) {
+    const next: Record<string, unknown> = { ...out, ...patch };
+    if (patch.alerts && typeof patch.alerts === "object") {
+      next.alerts = { ...((out.alerts as object) ?? {}), ...(patch.alerts as object) };
+    }
+    out = next;
+  }
+  return out as T;
+}
+
+// Runs each task after the previous one has finished, whatever its outcome.
+export class SerialQueue {
+  private tail: Promise<unknown> = Promise.resolve();
+
+  run<T>(task: () => Promise<T>): Promise<T> {
+    const result = this.tail.then(task, task);
+    this.tail = result.catch(() => undefined);
+    return result;
+  }
+}
+
+// What a number field commits: the rounded value clamped to its range, or null for unusable text.
+export function numberFieldValue(text: string, min: number, max: number): number | null {
+  if (text.trim() === "") return null;
+  const n = Number(text);
+  if (!Number.isFinite(n)) return null;
+  return Math.min(max, Math.max(min, Math.round(n)));
+}
