@@ -58,8 +58,14 @@ endfunction()
 # heavy headers and template instantiations, and test code is most of what a cold build compiles.
 # No compiler definition carries a folder of this machine (tests ask testkit's paths.hpp), so a
 # clone elsewhere reuses the compiler cache.
+# Test code itself is compiled without optimisation in the sanitizer build: its cost is code
+# generation for many short test bodies, which -O0 halves, while the libraries under test keep -O1
+# (the sanitizers stay on and line tables still give file and line).
 function(vq_test_executable exe label)
     target_precompile_headers(${exe} PRIVATE ${VQ_COMMON_PCH} <gtest/gtest.h> <gmock/gmock.h>)
+    if(VQ_SANITIZE)
+        target_compile_options(${exe} PRIVATE $<$<CONFIG:Debug>:-O0>)
+    endif()
     if(ARGN)
         set_target_properties(${exe} PROPERTIES UNITY_BUILD ON
                               UNITY_BUILD_BATCH_SIZE ${VQ_TEST_UNITY_BATCH})
