@@ -20,7 +20,7 @@
 
 #include "vorlaquin/base/app_summary.hpp"
 #include "vorlaquin/engine/api_error.hpp"
-#include "vorlaquin/engine/views/forms.hpp"
+#include "vorlaquin/engine/projects/competitor_row.hpp"
 #include "vorlaquin/storage/projects.hpp"
 #include "vorlaquin/storage/serp_snapshot.hpp"
 
