@@ -271,6 +271,23 @@ TEST_F(BoardCommandTest, TheBoardKeepsTheMarketOrderAndSortsCellKeys) {
     EXPECT_EQ(rows, 2u);
     EXPECT_EQ(board.at("checkedAt"), nullptr);
 
+    const std::string keyword = board.at("sections")[1].at("rows")[0].at("keywordId");
+    const UiAnswer term = call_json(
+        "get_term", {{"projectId", std::to_string(id)}, {"keywordId", keyword}, {"market", "DE"}});
+    ASSERT_TRUE(term.ok) << term.json;
+    const auto detail = nlohmann::ordered_json::parse(term.json);
+    std::vector<std::string> detail_keys;
+    for (const auto& [key, value] : detail.items()) detail_keys.push_back(key);
+    EXPECT_EQ(detail_keys, (std::vector<std::string>{"projectId", "keywordId", "label", "market",
+                                                     "cell", "search", "provenance", "top",
+                                                     "competitors", "checkedAt", "volatility"}));
+    EXPECT_EQ(detail.at("market").at("country"), "de");
+    EXPECT_EQ(detail.at("search"), nullptr);
+    EXPECT_EQ(detail.at("top"), json::array());
+    const UiAnswer untracked = call_json(
+        "get_term", {{"projectId", std::to_string(id)}, {"keywordId", keyword}, {"market", "it"}});
+    EXPECT_EQ(message_of(untracked), "phrase for market it not found");
+
     const UiAnswer snapshot = call_json("get_snapshot", json::object());
     ASSERT_TRUE(snapshot.ok) << snapshot.json;
     const auto projects = json::parse(snapshot.json).at("projects");
