@@ -1,11 +1,15 @@
 // Competitor ranking of a project with 500 keywords in one market (each keyword's newest page with
-// 50 results drawn from a pool of 2,000 apps), and the title highlighting of one keyword detail
-// (50 results, title and subtitle each).
+// 50 results drawn from a pool of 2,000 apps), the title highlighting of one keyword detail
+// (50 results, title and subtitle each), and the keyword detail view of one phrase with 400 days
+// of stored searches of 50 results each.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 
+#include "storage_board_fixture.hpp"
+#include "vorlaquin/engine/engine.hpp"
 #include "vorlaquin/engine/projects/rivals.hpp"
+#include "vorlaquin/engine/views/term.hpp"
 #include "vorlaquin/rules/highlight.hpp"
 
 namespace {
@@ -68,5 +72,37 @@ void BM_HighlightKeywordDetail(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_HighlightKeywordDetail)->Unit(benchmark::kMicrosecond);
+
+const auto rivals_quiet = set_log_sink(std::make_shared<bench::QuietLog>());
+
+// One keyword in two markets, 400 days of searches each (a smaller history in the quick run).
+const bench::BoardShape rivals_term_shape = [] {
+    bench::BoardShape shape{.keywords = 1, .markets = 2, .days = 400, .top_apps = 50};
+    if (smoke()) shape.days = 20;
+    return shape;
+}();
+
+void BM_TermView(benchmark::State& state) {
+    static bench::BoardBenchDb db("vorlaquin-term-view-bench", rivals_term_shape);
+    EngineConfig config;
+    config.db = db.handle();
+    config.clock_override = std::make_shared<ManualClock>(day_start(rivals_term_shape.last_day()) +
+                                                          std::chrono::hours(12));
+    config.utc_offset_override = 0;
+    auto built = new_engine(std::move(config));
+    if (!built) {
+        state.SkipWithError(built.error().message.c_str());
+        return;
+    }
+    for (auto _ : state) {
+        auto detail = term_view(**built, "1", "1", "us");
+        if (!detail) {
+            state.SkipWithError(detail.error().message.c_str());
+            return;
+        }
+        benchmark::DoNotOptimize(detail);
+    }
+}
+BENCHMARK(BM_TermView)->Unit(benchmark::kMillisecond);
 
 }  // namespace

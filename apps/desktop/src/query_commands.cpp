@@ -4,7 +4,10 @@
 
 #include "vorlaquin/engine/blocking.hpp"
 #include "vorlaquin/engine/queries/store_search.hpp"
+#include "vorlaquin/engine/views/board.hpp"
 #include "vorlaquin/engine/views/field_sink.hpp"
+#include "vorlaquin/engine/views/snapshot.hpp"
+#include "vorlaquin/engine/views/term.hpp"
 #include "vorlaquin/engine/views/writers.hpp"
 
 namespace vorlaquin::desktop {
@@ -17,6 +20,18 @@ void answer_written(const UiReply& reply, Write&& write) {
     write(static_cast<engine::FieldSink&>(sink));
     if (sink.error()) return reply.fail_text(*sink.error());
     reply.ok(sink.take());
+}
+
+// Runs `view` on the blocking pool and answers with what `write` makes of its value. The value is
+// written after the view has returned, outside the database lock.
+template <class T, class View, class Write>
+void answer_view(const UiBodyContext& context, const UiReply& reply, View view, Write write) {
+    engine::run_blocking(
+        context.runtime, context.state->backend()->engine, std::move(view),
+        [reply, write](engine::ApiResult<T> outcome) {
+            if (!outcome) return reply.fail(std::move(outcome).error());
+            answer_written(reply, [&](engine::FieldSink& sink) { write(sink, *outcome); });
+        });
 }
 
 Store store_of(const nlohmann::json& args) {
@@ -47,6 +62,43 @@ void search_store_body(const UiBodyContext& context, const nlohmann::json& args,
             answer_written(reply, [&](engine::FieldSink& sink) {
                 engine::write_app_summaries(sink, *found);
             });
+        });
+}
+
+void get_snapshot_body(const UiBodyContext& context, const nlohmann::json&, UiReply reply) {
+    answer_view<engine::Snapshot>(
+        context, reply,
+        [](engine::Engine& engine) -> engine::ApiResult<engine::Snapshot> {
+            return engine::snapshot_view(engine);
+        },
+        [](engine::FieldSink& sink, const engine::Snapshot& snapshot) {
+            engine::write_snapshot(sink, snapshot);
+        });
+}
+
+void get_board_body(const UiBodyContext& context, const nlohmann::json& args, UiReply reply) {
+    answer_view<engine::Board>(
+        context, reply,
+        [id = args.at("projectId").get<std::string>()](
+            engine::Engine& engine) -> engine::ApiResult<engine::Board> {
+            return engine::board_view(engine, id);
+        },
+        [](engine::FieldSink& sink, const engine::Board& board) {
+            engine::write_board(sink, board);
+        });
+}
+
+void get_term_body(const UiBodyContext& context, const nlohmann::json& args, UiReply reply) {
+    answer_view<engine::TermDetail>(
+        context, reply,
+        [project = args.at("projectId").get<std::string>(),
+         keyword = args.at("keywordId").get<std::string>(),
+         market = args.at("market").get<std::string>()](
+            engine::Engine& engine) -> engine::ApiResult<engine::TermDetail> {
+            return engine::term_view(engine, project, keyword, market);
+        },
+        [](engine::FieldSink& sink, const engine::TermDetail& detail) {
+            engine::write_term_detail(sink, detail);
         });
 }
 

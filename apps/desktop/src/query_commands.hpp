@@ -18,4 +18,14 @@ void list_markets_body(const UiBodyContext& context, const nlohmann::json& args,
 // no runtime worker waits for the store.
 void search_store_body(const UiBodyContext& context, const nlohmann::json& args, UiReply reply);
 
+// `get_snapshot`: every project's card, the folders, the jobs worth showing and the settings.
+void get_snapshot_body(const UiBodyContext& context, const nlohmann::json& args, UiReply reply);
+
+// `get_board`: the keyword board of the project `projectId`; the view refuses an id that is not
+// a positive integer and a project that does not exist.
+void get_board_body(const UiBodyContext& context, const nlohmann::json& args, UiReply reply);
+
+// `get_term`: the detail of keyword `keywordId` of project `projectId` in `market`.
+void get_term_body(const UiBodyContext& context, const nlohmann::json& args, UiReply reply);
+
 }  // namespace vorlaquin::desktop

@@ -383,9 +383,12 @@ TEST_F(ProgramRun, ServesThePageToTheLaunchedBrowserOnly) {
     EXPECT_EQ(created.body, "null");
     EXPECT_TRUE(events.wait_for("event: state://changed\ndata: ", deadline_after))
         << events.received();
-    const auto unbuilt = http_request(port, "POST", "/ipc/get_board", call, R"({"projectId":"1"})");
-    EXPECT_EQ(unbuilt.status, 400u);
-    EXPECT_EQ(unbuilt.body, R"({"code":"unsupported","message":"get_board is not available yet"})");
+    const auto missing = http_request(port, "POST", "/ipc/get_board", call, R"({"projectId":"1"})");
+    EXPECT_EQ(missing.status, 400u);
+    EXPECT_EQ(missing.body, R"({"code":"not_found","message":"project 1 not found"})");
+    const auto snapshot = http_request(port, "POST", "/ipc/get_snapshot", call, "{}");
+    EXPECT_EQ(snapshot.status, 200u) << snapshot.body;
+    EXPECT_TRUE(snapshot.body.starts_with(R"({"projects":[],"folders":[{"id":")")) << snapshot.body;
 
     // The bodies built so far answer through the engine and the blocking pool.
     const auto calls = http_request(port, "POST", "/ipc/ai_calls", call, "{}");

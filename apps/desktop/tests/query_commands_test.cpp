@@ -7,6 +7,9 @@
 #include "vorlaquin/engine/secret_store.hpp"
 #include "vorlaquin/netkit/client.hpp"
 #include "vorlaquin/storage/db.hpp"
+#include "vorlaquin/storage/keywords.hpp"
+#include "vorlaquin/storage/projects.hpp"
+#include "vorlaquin/storage/terms.hpp"
 #include "vorlaquin/store-apple/client.hpp"
 #include "vorlaquin/testkit/fake_http_server.hpp"
 
@@ -192,6 +195,121 @@ TEST_F(StoreSearchCommandTest, AStoreFailureComesBackAsTheErrorObject) {
     const auto error = json::parse(a.json);
     EXPECT_TRUE(error.contains("code"));
     EXPECT_TRUE(error.contains("message"));
+}
+
+// The board and snapshot commands over the same engine, with projects made straight in storage.
+class BoardCommandTest : public StoreSearchCommandTest {
+  protected:
+    // A project tracking `markets` (the first is the main one) with one keyword per label.
+    std::int64_t board_project(const std::vector<std::string>& markets,
+                               const std::vector<std::string>& labels) {
+        auto& engine = *managed.get()->backend()->engine;
+        auto made = engine::with_db(engine, [&](storage::Connection& conn)
+                                                -> storage::StorageResult<std::int64_t> {
+            const auto now = engine.clock().now();
+            auto row = storage::new_project_row(Store::apple, storage::ProjectKind::brainstorm,
+                                                "Habits", markets.front());
+            const auto project = VQ_TRY(storage::insert_project(conn, row, now));
+            VQ_TRY(storage::replace_project_markets(conn, project.id, markets));
+            for (const auto& label : labels) {
+                const auto kw = VQ_TRY(storage::insert_keyword(
+                    conn, project.id, label, storage::KeywordSource::manual,
+                    storage::Section::idea, now));
+                for (const auto& country : markets) {
+                    VQ_TRY(storage::upsert_term(conn, kw.id, country, label,
+                                                storage::TermSource::verbatim, now));
+                }
+            }
+            return project.id;
+        });
+        EXPECT_TRUE(made.has_value()) << made.error().message;
+        return made.value_or(0);
+    }
+};
+
+TEST_F(BoardCommandTest, AFreshSnapshotHasEmptyListsAndTheUnsavedSettings) {
+    const UiAnswer a = call_json("get_snapshot", json::object());
+    ASSERT_TRUE(a.ok) << a.json;
+    const auto snapshot = nlohmann::ordered_json::parse(a.json);
+    EXPECT_EQ(snapshot.at("projects"), json::array());
+    EXPECT_EQ(snapshot.at("folders"), json::array());
+    EXPECT_EQ(snapshot.at("jobs"), json::array());
+    const auto& settings = snapshot.at("settings");
+    EXPECT_EQ(settings.size(), 21u);
+    EXPECT_EQ(settings.begin().key(), "theme");
+    EXPECT_EQ(settings.at("onboarded"), false);
+    EXPECT_EQ(settings.at("defaultMarkets"), json::object());
+    EXPECT_EQ(settings.at("checkSchedule"), "off");
+    EXPECT_EQ(settings.at("alerts").at("threshold"), 5);
+}
+
+TEST_F(BoardCommandTest, TheBoardKeepsTheMarketOrderAndSortsCellKeys) {
+    const std::int64_t id = board_project({"us", "de", "fr"}, {"habit tracker", "streaks"});
+    const UiAnswer a = call_json("get_board", {{"projectId", std::to_string(id)}});
+    ASSERT_TRUE(a.ok) << a.json;
+    const auto board = nlohmann::ordered_json::parse(a.json);
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : board.items()) keys.push_back(key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"project", "markets", "sections", "competitors",
+                                              "competitorsByMarket", "checkedAt", "avoid",
+                                              "untrackedWords", "listingCoverage"}));
+    EXPECT_EQ(board.at("project").at("markets"), json({"us", "de", "fr"}));
+    EXPECT_EQ(board.at("project").at("appId"), nullptr);
+    EXPECT_EQ(board.at("project").at("folderId"), nullptr);
+    ASSERT_EQ(board.at("markets").size(), 3u);
+    EXPECT_EQ(board.at("markets")[0].at("country"), "us");
+    std::size_t rows = 0;
+    for (const auto& section : board.at("sections")) {
+        for (const auto& row : section.at("rows")) {
+            ++rows;
+            std::vector<std::string> cells;
+            for (const auto& [country, cell] : row.at("cells").items()) cells.push_back(country);
+            EXPECT_EQ(cells, (std::vector<std::string>{"de", "fr", "us"}));
+            EXPECT_EQ(row.at("summary").at("avgVolume"), nullptr);
+        }
+    }
+    EXPECT_EQ(rows, 2u);
+    EXPECT_EQ(board.at("checkedAt"), nullptr);
+
+    const std::string keyword = board.at("sections")[1].at("rows")[0].at("keywordId");
+    const UiAnswer term = call_json(
+        "get_term", {{"projectId", std::to_string(id)}, {"keywordId", keyword}, {"market", "DE"}});
+    ASSERT_TRUE(term.ok) << term.json;
+    const auto detail = nlohmann::ordered_json::parse(term.json);
+    std::vector<std::string> detail_keys;
+    for (const auto& [key, value] : detail.items()) detail_keys.push_back(key);
+    EXPECT_EQ(detail_keys, (std::vector<std::string>{"projectId", "keywordId", "label", "market",
+                                                     "cell", "search", "provenance", "top",
+                                                     "competitors", "checkedAt", "volatility"}));
+    EXPECT_EQ(detail.at("market").at("country"), "de");
+    EXPECT_EQ(detail.at("search"), nullptr);
+    EXPECT_EQ(detail.at("top"), json::array());
+    const UiAnswer untracked = call_json(
+        "get_term", {{"projectId", std::to_string(id)}, {"keywordId", keyword}, {"market", "it"}});
+    EXPECT_EQ(message_of(untracked), "phrase for market it not found");
+
+    const UiAnswer snapshot = call_json("get_snapshot", json::object());
+    ASSERT_TRUE(snapshot.ok) << snapshot.json;
+    const auto projects = json::parse(snapshot.json).at("projects");
+    ASSERT_EQ(projects.size(), 1u);
+    EXPECT_EQ(projects[0], board.at("project"));
+}
+
+TEST_F(BoardCommandTest, TheViewsRefusalsComeBackAsTheErrorObject) {
+    struct Case {
+        const char* id;
+        json error;
+    };
+    const Case cases[] = {
+        {"0", {{"code", "invalid_input"}, {"message", "invalid project id \"0\""}}},
+        {"abc", {{"code", "invalid_input"}, {"message", "invalid project id \"abc\""}}},
+        {"404", {{"code", "not_found"}, {"message", "project 404 not found"}}},
+    };
+    for (const auto& c : cases) {
+        const UiAnswer a = call_json("get_board", {{"projectId", c.id}});
+        EXPECT_FALSE(a.ok) << c.id;
+        EXPECT_EQ(json::parse(a.json), c.error) << c.id;
+    }
 }
 
 }  // namespace

@@ -91,7 +91,9 @@ TEST_F(QueryFrameTest, ParametersAreReadInOrderAndNamedWhenWrong) {
 
 TEST_F(QueryFrameTest, OptionalNullCountsAsAbsentAndNamesMatchExactly) {
     // A null optional is absent: the call goes past the reader to the method itself.
-    const auto pricing = query("get_pricing", {{"refresh", nullptr}, {"projectId", "1"}});
+    const auto project = add_project_of(storage::ProjectKind::mine, Store::apple, "1", "Notes");
+    const auto pricing =
+        query("get_pricing", {{"refresh", nullptr}, {"projectId", std::to_string(project)}});
     ASSERT_FALSE(pricing.has_value());
     EXPECT_EQ(pricing.error().code, "unsupported");
 

@@ -116,9 +116,18 @@ TEST_F(CalibrationViewTest, PairsTakeTheHighestReportAndFloorsCountUnreportedPhr
     EXPECT_EQ(view->below_floor_low, 1u);  // 29 in fr is below 30; 30 in de is not
 }
 
-TEST_F(CalibrationViewTest, TheQueryWaitsForTheFloorMap) {
-    EXPECT_EQ(volume_calibration(*engine_).error().message,
-              "load_popularity_fetch_stats is not available yet");
+TEST_F(CalibrationViewTest, TheQueryTakesTheDefaultFloorWhereNoneWasMeasured) {
+    track(Store::apple, "de", "rain");
+    searched(Store::apple, "de", "rain", 44);
+    unreported("de", "rain");
+    track(Store::apple, "fr", "wind");
+    searched(Store::apple, "fr", "wind", 45);
+    unreported("fr", "wind");
+    const auto view = volume_calibration(*engine_);
+    ASSERT_TRUE(view) << view.error().message;
+    EXPECT_EQ(view->pairs, 0u);
+    EXPECT_EQ(view->below_floor, 2u);
+    EXPECT_EQ(view->below_floor_low, 1u);  // 44 is below Apple's default floor of 45
 }
 
 }  // namespace

@@ -7,8 +7,17 @@
 #include <nlohmann/json.hpp>
 
 #include "vorlaquin/engine/commands/entry.hpp"
+#include "vorlaquin/engine/consoles/console_apps.hpp"
 #include "vorlaquin/engine/engine.hpp"
+#include "vorlaquin/engine/popular/popular_searches.hpp"
+#include "vorlaquin/engine/popularity/calibration.hpp"
 #include "vorlaquin/engine/projects/app_facts.hpp"
+#include "vorlaquin/engine/queries/console_queries.hpp"
+#include "vorlaquin/engine/queries/popularity_status.hpp"
+#include "vorlaquin/engine/queries/store_search.hpp"
+#include "vorlaquin/engine/queries/waiting_queries.hpp"
+#include "vorlaquin/engine/queries/writers.hpp"
+#include "vorlaquin/engine/search_terms/view.hpp"
 #include "vorlaquin/engine/views/field_sink.hpp"
 #include "vorlaquin/engine/views/snapshot.hpp"
 #include "vorlaquin/engine/views/writers.hpp"
@@ -79,6 +88,17 @@ ApiError query_not_yet(std::string_view name) {
 using QueryResult = ApiResult<Json>;
 using QueryBody = QueryResult (*)(Engine&, const Json&);
 
+// A method whose workflow is still to come: its checks' refusal, else "not available yet".
+QueryResult query_waiting(std::string_view name, const ApiStatus& checked) {
+    if (!checked) return unexpected(checked.error());
+    return unexpected(query_not_yet(name));
+}
+
+std::optional<std::string_view> query_view_of(const std::optional<std::string>& text) {
+    if (!text) return std::nullopt;
+    return std::string_view(*text);
+}
+
 QueryResult query_list_markets(Engine&, const Json& params) {
     const auto store = VQ_TRY(read_param<Store>(params, "store"));
     return query_written([&](FieldSink& sink) { write_market_list(sink, store); });
@@ -100,79 +120,100 @@ QueryResult query_app_facts(Engine& engine, const Json& params) {
 
 QueryResult query_ai_status(Engine&, const Json&) { return unexpected(query_not_yet("ai_status")); }
 
-QueryResult query_get_pricing(Engine&, const Json& params) {
-    (void)VQ_TRY(read_opt_param<bool>(params, "refresh"));
-    (void)VQ_TRY(read_param<std::string>(params, "projectId"));
-    return unexpected(query_not_yet("get_pricing"));
+QueryResult query_get_pricing(Engine& engine, const Json& params) {
+    const auto refresh = VQ_TRY(read_opt_param<bool>(params, "refresh"));
+    const auto project = VQ_TRY(read_param<std::string>(params, "projectId"));
+    return query_waiting("get_pricing", get_pricing(engine, refresh.value_or(false), project));
 }
 
-QueryResult query_get_ads_bids(Engine&, const Json& params) {
-    (void)VQ_TRY(read_opt_param<std::vector<std::string>>(params, "keywords"));
-    (void)VQ_TRY(read_opt_param<std::string>(params, "accountId"));
-    (void)VQ_TRY(read_param<std::string>(params, "projectId"));
-    (void)VQ_TRY(read_param<std::string>(params, "country"));
-    return unexpected(query_not_yet("get_ads_bids"));
+QueryResult query_get_ads_bids(Engine& engine, const Json& params) {
+    const auto keywords = VQ_TRY(read_opt_param<std::vector<std::string>>(params, "keywords"));
+    const auto account = VQ_TRY(read_opt_param<std::string>(params, "accountId"));
+    const auto project = VQ_TRY(read_param<std::string>(params, "projectId"));
+    const auto country = VQ_TRY(read_param<std::string>(params, "country"));
+    return query_waiting("get_ads_bids",
+                         get_ads_bids(engine, keywords, query_view_of(account), project, country));
 }
 
-QueryResult query_search_store(Engine&, const Json& params) {
-    (void)VQ_TRY(read_param<Store>(params, "store"));
-    (void)VQ_TRY(read_param<std::string>(params, "term"));
-    (void)VQ_TRY(read_param<std::string>(params, "country"));
-    (void)VQ_TRY(read_opt_param<std::uint32_t>(params, "limit"));
-    return unexpected(query_not_yet("search_store"));
+QueryResult query_search_store(Engine& engine, const Json& params) {
+    const auto store = VQ_TRY(read_param<Store>(params, "store"));
+    const auto term = VQ_TRY(read_param<std::string>(params, "term"));
+    const auto country = VQ_TRY(read_param<std::string>(params, "country"));
+    const auto limit = VQ_TRY(read_opt_param<std::uint32_t>(params, "limit"));
+    const auto apps = VQ_TRY(search_store(engine, store, term, country, limit));
+    return query_written([&](FieldSink& sink) { write_app_summaries(sink, apps); });
 }
 
-QueryResult query_console_apps(Engine&, const Json& params) {
-    (void)VQ_TRY(read_param<Store>(params, "store"));
-    return unexpected(query_not_yet("console_apps"));
+QueryResult query_console_apps(Engine& engine, const Json& params) {
+    const auto store = VQ_TRY(read_param<Store>(params, "store"));
+    return query_unordered(console_apps_json(VQ_TRY(collect_console_apps(engine, store)).apps));
 }
 
-QueryResult query_next_version(Engine&, const Json& params) {
-    (void)VQ_TRY(read_param<std::string>(params, "projectId"));
-    return unexpected(query_not_yet("next_version"));
+QueryResult query_next_version(Engine& engine, const Json& params) {
+    const auto project = VQ_TRY(read_param<std::string>(params, "projectId"));
+    const auto next = VQ_TRY(next_version(engine, project));
+    return query_written([&](FieldSink& sink) { write_next_version(sink, next); });
 }
 
-QueryResult query_get_apple_ads(Engine&, const Json& params) {
-    (void)VQ_TRY(read_opt_param<std::uint32_t>(params, "days"));
-    (void)VQ_TRY(read_opt_param<std::string>(params, "accountId"));
-    (void)VQ_TRY(read_param<std::string>(params, "projectId"));
-    return unexpected(query_not_yet("get_apple_ads"));
+QueryResult query_get_apple_ads(Engine& engine, const Json& params) {
+    const auto days = VQ_TRY(read_opt_param<std::uint32_t>(params, "days"));
+    const auto account = VQ_TRY(read_opt_param<std::string>(params, "accountId"));
+    const auto project = VQ_TRY(read_param<std::string>(params, "projectId"));
+    return query_waiting("get_apple_ads",
+                         get_apple_ads(engine, days, query_view_of(account), project));
 }
 
-QueryResult query_import_preview(Engine&, const Json& params) {
-    (void)VQ_TRY(read_param<ImportFormat>(params, "format"));
-    (void)VQ_TRY(read_param<std::string>(params, "fileName"));
-    (void)VQ_TRY(read_param<std::string>(params, "content"));
-    return unexpected(query_not_yet("import_preview"));
+QueryResult query_import_preview(Engine& engine, const Json& params) {
+    const auto format = VQ_TRY(read_param<ImportFormat>(params, "format"));
+    const auto file_name = VQ_TRY(read_param<std::string>(params, "fileName"));
+    const auto content = VQ_TRY(read_param<std::string>(params, "content"));
+    return query_waiting("import_preview", import_preview(engine, format, file_name, content));
 }
 
-QueryResult query_publish_preview(Engine&, const Json& params) {
-    (void)VQ_TRY(read_param<std::string>(params, "projectId"));
-    return unexpected(query_not_yet("publish_preview"));
+QueryResult query_publish_preview(Engine& engine, const Json& params) {
+    const auto project = VQ_TRY(read_param<std::string>(params, "projectId"));
+    return query_waiting("publish_preview", publish_preview(engine, project));
 }
 
-QueryResult query_popular_searches(Engine&, const Json& params) {
-    (void)VQ_TRY(read_opt_param<std::string>(params, "projectId"));
-    (void)VQ_TRY(read_param<Store>(params, "store"));
-    (void)VQ_TRY(read_param<std::string>(params, "country"));
-    (void)VQ_TRY(read_param<std::string>(params, "seed"));
-    return unexpected(query_not_yet("popular_searches"));
+QueryResult query_popular_searches(Engine& engine, const Json& params) {
+    const auto project = VQ_TRY(read_opt_param<std::string>(params, "projectId"));
+    const auto store = VQ_TRY(read_param<Store>(params, "store"));
+    const auto country = VQ_TRY(read_param<std::string>(params, "country"));
+    const auto seed = VQ_TRY(read_param<std::string>(params, "seed"));
+    const auto found = VQ_TRY(popular_searches(engine, query_view_of(project), store, country,
+                                               seed, engine.shutdown_token()));
+    return query_written([&](FieldSink& sink) { write_popular_searches(sink, found); });
 }
 
-QueryResult query_get_product_pages(Engine&, const Json& params) {
-    (void)VQ_TRY(read_opt_param<bool>(params, "refresh"));
-    (void)VQ_TRY(read_param<std::string>(params, "projectId"));
-    return unexpected(query_not_yet("get_product_pages"));
+QueryResult query_get_product_pages(Engine& engine, const Json& params) {
+    const auto refresh = VQ_TRY(read_opt_param<bool>(params, "refresh"));
+    const auto project = VQ_TRY(read_param<std::string>(params, "projectId"));
+    return query_waiting("get_product_pages",
+                         get_product_pages(engine, refresh.value_or(false), project));
 }
 
-QueryResult query_popularity_status(Engine&, const Json&) {
-    return unexpected(query_not_yet("popularity_status"));
+QueryResult query_popularity_status(Engine& engine, const Json&) {
+    const auto list = VQ_TRY(popularity_status(engine));
+    return query_written([&](FieldSink& sink) { write_popularity_statuses(sink, list); });
 }
 
-QueryResult query_screenshots_import(Engine&, const Json& params) {
-    (void)VQ_TRY(read_opt_param<std::string>(params, "locale"));
-    (void)VQ_TRY(read_param<std::string>(params, "projectId"));
-    return unexpected(query_not_yet("screenshots_import"));
+QueryResult query_get_search_terms(Engine& engine, const Json& params) {
+    const auto project = VQ_TRY(read_param<std::string>(params, "projectId"));
+    const auto days = VQ_TRY(read_opt_param<std::uint32_t>(params, "days"));
+    const auto view = VQ_TRY(search_terms_view(engine, project, days));
+    return query_written([&](FieldSink& sink) { write_search_terms_view(sink, view); });
+}
+
+QueryResult query_volume_calibration(Engine& engine, const Json&) {
+    const auto view = VQ_TRY(volume_calibration(engine));
+    return query_written([&](FieldSink& sink) { write_calibration_view(sink, view); });
+}
+
+QueryResult query_screenshots_import(Engine& engine, const Json& params) {
+    const auto locale = VQ_TRY(read_opt_param<std::string>(params, "locale"));
+    const auto project = VQ_TRY(read_param<std::string>(params, "projectId"));
+    return query_waiting("screenshots_import",
+                         screenshots_import(engine, query_view_of(locale), project));
 }
 
 struct QueryMethod {
@@ -197,6 +238,8 @@ constexpr QueryMethod kQueryMethods[] = {
     {"get_product_pages", query_get_product_pages},
     {"popularity_status", query_popularity_status},
     {"screenshots_import", query_screenshots_import},
+    {"get_search_terms", query_get_search_terms},
+    {"volume_calibration", query_volume_calibration},
 };
 
 // The number of queued and running jobs, or none when the read fails.

@@ -43,28 +43,6 @@ KeywordOrigin board_origin(storage::KeywordSource source) {
     return static_cast<KeywordOrigin>(static_cast<std::uint8_t>(source));
 }
 
-std::optional<BrandSearchInfo> board_brand_search(const storage::SerpSnapshot& page, Store store,
-                                                  std::span<const std::string> own_ids,
-                                                  double scale) {
-    std::vector<rules::SearchResultApp> results;
-    results.reserve(page.top.size());
-    for (const auto& app : page.top) {
-        rules::SearchResultApp r;
-        r.id = app.id;
-        r.name = app.name;
-        if (app.subtitle) r.subtitle = *app.subtitle;
-        if (app.developer) r.developer = *app.developer;
-        r.rating_count = app.rating_count;
-        r.installs = app.installs;
-        results.push_back(r);
-    }
-    const rules::SearchResults search{page.phrase, store == Store::google, results};
-    auto found = rules::detect_brand_search(search, own_ids, scale);
-    if (!found) return std::nullopt;
-    return BrandSearchInfo{std::move(found->leader_id), std::move(found->leader_name),
-                           found->leader_ratings, found->difficulty_without_leader};
-}
-
 RowSummary board_row_summary(const std::map<std::string, Cell>& cells,
                              const std::string& main_market,
                              const std::vector<std::uint64_t>& review_pool,
@@ -97,6 +75,28 @@ RowSummary board_row_summary(const std::map<std::string, Cell>& cells,
 }
 
 }  // namespace
+
+std::optional<BrandSearchInfo> page_brand_search(const storage::SerpSnapshot& page, Store store,
+                                                 std::span<const std::string> own_ids,
+                                                 double scale) {
+    std::vector<rules::SearchResultApp> results;
+    results.reserve(page.top.size());
+    for (const auto& app : page.top) {
+        rules::SearchResultApp r;
+        r.id = app.id;
+        r.name = app.name;
+        if (app.subtitle) r.subtitle = *app.subtitle;
+        if (app.developer) r.developer = *app.developer;
+        r.rating_count = app.rating_count;
+        r.installs = app.installs;
+        results.push_back(r);
+    }
+    const rules::SearchResults search{page.phrase, store == Store::google, results};
+    auto found = rules::detect_brand_search(search, own_ids, scale);
+    if (!found) return std::nullopt;
+    return BrandSearchInfo{std::move(found->leader_id), std::move(found->leader_name),
+                           found->leader_ratings, found->difficulty_without_leader};
+}
 
 std::map<std::string, std::vector<CompetitorRow>> competitors_by_market(
     const storage::ProjectRow& project, std::span<const std::string> markets,
@@ -173,7 +173,7 @@ ApiResult<Board> board_view(Engine& engine, std::string_view project_id_text) {
                     top5.push_back(page.top[i].rating_count);
                 }
                 cell.top5_ratings = board_upper_median(std::move(top5));
-                cell.brand_search = board_brand_search(
+                cell.brand_search = page_brand_search(
                     page, project.store, own_ids,
                     density_factor(densities, project.store, term.country, page.day));
             }

@@ -6,8 +6,9 @@
 #include <tuple>
 
 #include "vorlaquin/base/text.hpp"
-#include "vorlaquin/engine/consoles/workflow_calls.hpp"
 #include "vorlaquin/engine/engine.hpp"
+#include "vorlaquin/engine/views/board.hpp"
+#include "vorlaquin/rules/scoring_tables.hpp"
 #include "vorlaquin/rules/calibration.hpp"
 #include "vorlaquin/storage/popularity.hpp"
 #include "vorlaquin/storage/projects.hpp"
@@ -131,8 +132,12 @@ ApiResult<CalibrationView> calibration_view(Engine& engine, const CalibrationFlo
     return view;
 }
 
-ApiResult<CalibrationView> volume_calibration(Engine&) {
-    return unexpected(workflow_not_available("load_popularity_fetch_stats"));
+ApiResult<CalibrationView> volume_calibration(Engine& engine) {
+    const auto tables = scoring_bundle(engine);
+    CalibrationFloors floors;
+    floors.by_country = VQ_TRY(load_popularity_fetch_stats(engine, Store::apple, tables.get()));
+    if (tables) floors.fallback = tables->popularity_floor.apple_default;
+    return calibration_view(engine, floors);
 }
 
 }  // namespace vorlaquin::engine

@@ -45,9 +45,8 @@ struct CalibrationFloors {
 // The view over the database with the given floors.
 ApiResult<CalibrationView> calibration_view(Engine& engine, const CalibrationFloors& floors);
 
-// The `volume_calibration` query. The App Store floor map belongs to the board's market signals,
-// which are not part of the engine yet: it answers unsupported "load_popularity_fetch_stats is
-// not available yet".
+// The `volume_calibration` query: the view with the App Store floors of the board's market signals;
+// a market without a measured floor takes the scoring bundle's default.
 ApiResult<CalibrationView> volume_calibration(Engine& engine);
 
 }  // namespace vorlaquin::engine

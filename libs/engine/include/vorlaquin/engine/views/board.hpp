@@ -85,6 +85,12 @@ Cell build_board_cell(Store store, MetricDriver driver, bool in_listing,
                       EstimateCalibration calibration, const rules::ScoringTables* tables,
                       std::string_view brand);
 
+// The brand search of a stored result page, none when no brand leads it; `scale` is the
+// market's density factor on the page's day.
+std::optional<BrandSearchInfo> page_brand_search(const storage::SerpSnapshot& page, Store store,
+                                                 std::span<const std::string> own_ids,
+                                                 double scale);
+
 // ---- listing coverage (own apps)
 
 using CoverageMap = std::map<std::pair<std::int64_t, std::string>, ListingCover>;
