@@ -13,4 +13,9 @@ namespace vorlaquin::desktop {
 // `list_markets`: the store's market catalogue; touches neither the database nor the pool.
 void list_markets_body(const UiBodyContext& context, const nlohmann::json& args, UiReply reply);
 
+// `search_store`: the engine's store search query with the checked store, term, country and limit.
+// The store clients wait on the network synchronously, so the query runs on the blocking pool and
+// no runtime worker waits for the store.
+void search_store_body(const UiBodyContext& context, const nlohmann::json& args, UiReply reply);
+
 }  // namespace vorlaquin::desktop

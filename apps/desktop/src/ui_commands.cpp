@@ -530,6 +530,7 @@ UiCommands::UiCommands(engine::Runtime& runtime, WindowShell& shell, const Manag
     shared_->bodies.emplace("console_accounts", &console_accounts_body);
     shared_->bodies.emplace("console_apps", &console_apps_body);
     shared_->bodies.emplace("list_markets", &list_markets_body);
+    shared_->bodies.emplace("search_store", &search_store_body);
     shared_->bodies.emplace("find_asc_keys", &find_asc_keys_body);
     shared_->bodies.emplace("read_asc_key", &read_asc_key_body);
 }

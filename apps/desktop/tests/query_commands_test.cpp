@@ -3,6 +3,12 @@
 #include <nlohmann/json.hpp>
 
 #include "support/ui_calls.hpp"
+#include "vorlaquin/engine/engine.hpp"
+#include "vorlaquin/engine/secret_store.hpp"
+#include "vorlaquin/netkit/client.hpp"
+#include "vorlaquin/storage/db.hpp"
+#include "vorlaquin/store-apple/client.hpp"
+#include "vorlaquin/testkit/fake_http_server.hpp"
 
 namespace vorlaquin::desktop::testing {
 namespace {
@@ -83,6 +89,109 @@ TEST_F(QueryCommandsTest, ListMarketsGivesTheWholeCatalogueInOrder) {
     EXPECT_EQ(message_of(call_json("list_markets", json::object())), R"("store" is required)");
     EXPECT_EQ(message_of(call_json("list_markets", {{"store", "amazon"}})),
               R"("store": unknown variant `amazon`, expected `apple` or `google`)");
+}
+
+}  // namespace
+}  // namespace vorlaquin::desktop::testing
+
+namespace vorlaquin::desktop::testing {
+namespace {
+
+constexpr std::string_view kQuerySearchPath = "/itunes-host/search";
+constexpr std::string_view kQueryLookupPath = "/itunes-host/lookup";
+
+// `count` App Store apps; the first one's icon is on `first_icon`.
+std::string query_search_answer(int count, const std::string& first_icon) {
+    json results = json::array();
+    for (int i = 0; i < count; ++i) {
+        json app = {{"wrapperType", "software"},
+                    {"kind", "software"},
+                    {"trackId", 1000 + i},
+                    {"trackName", "App " + std::to_string(i)},
+                    {"averageUserRating", 4.66},
+                    {"userRatingCount", 12},
+                    {"trackViewUrl", "https://apps.apple.com/us/app/id" + std::to_string(1000 + i)}};
+        if (i == 0) app["artworkUrl100"] = first_icon;
+        results.push_back(app);
+    }
+    return json{{"resultCount", results.size()}, {"results", results}}.dump();
+}
+
+// The UI commands over an engine whose App Store client asks a fake server on 127.0.0.1.
+class StoreSearchCommandTest : public UiCallFixture {
+  protected:
+    void SetUp() override {
+        auto conn = storage::Connection::open_memory();
+        ASSERT_TRUE(conn);
+        auto db = storage::open_and_migrate(std::move(*conn), std::nullopt);
+        ASSERT_TRUE(db);
+        engine::EngineConfig config;
+        config.db = std::move(*db);
+        config.secrets = std::make_shared<engine::KeychainSecretStore>(
+            std::make_shared<engine::MemoryKeychain>());
+        config.pump_interval = std::chrono::hours(1);
+        netkit::HttpClientConfig http_config;
+        http_config.proxy = netkit::ProxySetting::off();
+        auto http = netkit::build_http_client(http_config);
+        ASSERT_TRUE(http);
+        config.http = *http;
+        store_apple::AppStoreConfig apple;
+        apple.search_base = server.base_url() + "/search-host";
+        apple.itunes_base = server.base_url() + "/itunes-host";
+        config.app_store = std::make_shared<const store_apple::AppStoreClient>(
+            store_apple::new_store_apple_client(*http, apple));
+        auto built = engine::new_engine(std::move(config));
+        ASSERT_TRUE(built) << built.error().message;
+        auto backend = std::make_shared<Backend>();
+        backend->engine = std::move(*built);
+        managed.manage(std::make_shared<AppState>(backend));
+    }
+
+    testkit::FakeHttpServer server;
+};
+
+TEST_F(StoreSearchCommandTest, TheLimitIsBoundedAndTheAppsAreWrittenInTheirForm) {
+    struct Case {
+        json limit;
+        std::size_t given;
+    };
+    for (const Case& c : {Case{nullptr, 10}, Case{0, 1}, Case{500, 200}}) {
+        server.enqueue("GET", kQuerySearchPath,
+                       testkit::fake_json(query_search_answer(250, "https://evil.example/a.png")));
+        json args = {{"store", "apple"}, {"term", "fitness"}, {"country", "US"}};
+        if (!c.limit.is_null()) args["limit"] = c.limit;
+        const UiAnswer a = call_json("search_store", args);
+        ASSERT_TRUE(a.ok) << a.json;
+        const auto apps = nlohmann::ordered_json::parse(a.json);
+        ASSERT_EQ(apps.size(), c.given);
+        EXPECT_EQ(apps[0].begin().key(), "store");
+        EXPECT_EQ(apps[0].size(), 11u);
+        EXPECT_TRUE(apps[0].at("iconUrl").is_null()) << "an icon on a foreign host is dropped";
+        EXPECT_EQ(apps[0].at("rating").dump(), "4.7");
+    }
+}
+
+TEST_F(StoreSearchCommandTest, AnAppStoreLinkGivesThatOneApp) {
+    server.set_default("GET", kQueryLookupPath,
+                       testkit::fake_json(query_search_answer(1, "https://is1-ssl.mzstatic.com/a.png")));
+    const UiAnswer a = call_json("search_store", {{"store", "apple"},
+                                                  {"term", "https://apps.apple.com/us/app/id1000"},
+                                                  {"country", "us"}});
+    ASSERT_TRUE(a.ok) << a.json;
+    const auto apps = json::parse(a.json);
+    ASSERT_EQ(apps.size(), 1u);
+    EXPECT_EQ(apps[0].at("id"), "1000");
+    EXPECT_EQ(apps[0].at("iconUrl"), "https://is1-ssl.mzstatic.com/a.png");
+    EXPECT_TRUE(server.requests_to(kQuerySearchPath).empty());
+}
+
+TEST_F(StoreSearchCommandTest, AStoreFailureComesBackAsTheErrorObject) {
+    server.enqueue("GET", kQuerySearchPath, testkit::fake_text(503, "down"));
+    const UiAnswer a = call_json("search_store", {{"store", "apple"}, {"term", "x"}, {"country", "us"}});
+    EXPECT_FALSE(a.ok);
+    const auto error = json::parse(a.json);
+    EXPECT_TRUE(error.contains("code"));
+    EXPECT_TRUE(error.contains("message"));
 }
 
 }  // namespace

@@ -277,6 +277,31 @@ void write_app_summaries(FieldSink& sink, std::span<const AppSummary> apps) {
     sink.end_array();
 }
 
+void write_app_facts(FieldSink& sink, const AppFactsView& facts) {
+    sink.begin_object();
+    sink.key("id");
+    sink.text(facts.id);
+    sink.key("releasedAt");
+    sink.text(facts.released_at);
+    sink.key("updatedAt");
+    sink.text(facts.updated_at);
+    sink.key("version");
+    sink.text(facts.version);
+    sink.key("price");
+    sink.text(facts.price);
+    sink.key("ratingCount");
+    sink.unsigned_integer(facts.rating_count);
+    sink.key("ratingsPerDay");
+    sink.number(facts.ratings_per_day);
+    sink.end_object();
+}
+
+void write_app_facts_list(FieldSink& sink, std::span<const AppFactsView> facts) {
+    sink.begin_array();
+    for (const auto& row : facts) write_app_facts(sink, row);
+    sink.end_array();
+}
+
 void write_market_info(FieldSink& sink, const rules::MarketInfo& market) {
     sink.begin_object();
     sink.key("store");

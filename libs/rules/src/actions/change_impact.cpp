@@ -1,11 +1,12 @@
 #include "vorlaquin/rules/change_impact.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <compare>
 #include <limits>
 #include <set>
+
+#include "vorlaquin/base/numbers.hpp"
 
 namespace vorlaquin::rules {
 namespace {
@@ -16,7 +17,7 @@ constexpr std::int64_t kMoverPlaces = 2;
 constexpr std::size_t kMaxMovers = 5;
 
 double round1(double x) {
-    return std::round(x * 10.0) / 10.0;
+    return round_one_decimal(x);
 }
 
 bool in_window(Day day, Day from, Day to) {
@@ -33,11 +34,7 @@ double median_of(std::vector<double> values) {
 // A single-precision average as the decimal it was written as (4.7f reads as 4.7, not
 // 4.699999809...).
 double shortest_decimal(float value) {
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    double out = value;
-    std::from_chars(buffer, result.ptr, out);
-    return out;
+    return widen_float(value);
 }
 
 ImpactSignal change_signal(double change) {

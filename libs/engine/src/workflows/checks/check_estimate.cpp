@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "jobs/tracked_phrases.hpp"
+#include "vorlaquin/base/numbers.hpp"
 #include "vorlaquin/base/text.hpp"
 #include "vorlaquin/engine/engine.hpp"
 #include "vorlaquin/engine/jobs.hpp"
@@ -50,9 +51,7 @@ void to_json(nlohmann::ordered_json& j, const CheckEstimate& estimate) {
     j["requests"] = estimate.requests;
     j["etaSeconds"] = estimate.eta_seconds;
     if (estimate.cache_hit) {
-        double pct = std::round(static_cast<double>(*estimate.cache_hit) * 100.0 * 10.0) / 10.0;
-        if (pct == 0.0) pct = 0.0;  // never "-0"
-        j["cacheHitPct"] = pct;
+        j["cacheHitPct"] = round_one_decimal(static_cast<double>(*estimate.cache_hit) * 100.0);
     } else {
         j["cacheHitPct"] = nullptr;
     }

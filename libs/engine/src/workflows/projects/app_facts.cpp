@@ -6,9 +6,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "vorlaquin/base/numbers.hpp"
 #include "vorlaquin/base/text.hpp"
 #include "vorlaquin/base/time.hpp"
 #include "vorlaquin/engine/engine.hpp"
+#include "vorlaquin/engine/views/field_sink.hpp"
+#include "vorlaquin/engine/views/writers.hpp"
 #include "vorlaquin/store-apple/lookup.hpp"
 
 namespace vorlaquin::engine {
@@ -29,26 +32,15 @@ std::optional<double> ratings_per_day(const std::optional<std::string>& released
     if (!released) return std::nullopt;
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(now - *released).count();
     const std::int64_t days = std::max<std::int64_t>(seconds / 86'400, 1);
-    return std::round(static_cast<double>(rating_count) / static_cast<double>(days) * 10.0) / 10.0;
-}
-
-template <class T>
-nlohmann::ordered_json or_null(const std::optional<T>& value) {
-    return value ? nlohmann::ordered_json(*value) : nlohmann::ordered_json(nullptr);
+    return round_one_decimal(static_cast<double>(rating_count) / static_cast<double>(days));
 }
 
 }  // namespace
 
 nlohmann::ordered_json app_facts_json(const AppFactsView& facts) {
-    nlohmann::ordered_json out = nlohmann::ordered_json::object();
-    out["id"] = facts.id;
-    out["releasedAt"] = or_null(facts.released_at);
-    out["updatedAt"] = or_null(facts.updated_at);
-    out["version"] = or_null(facts.version);
-    out["price"] = or_null(facts.price);
-    out["ratingCount"] = facts.rating_count;
-    out["ratingsPerDay"] = or_null(facts.ratings_per_day);
-    return out;
+    OrderedJsonValueSink sink;
+    write_app_facts(sink, facts);
+    return sink.take();
 }
 
 ApiResult<std::vector<AppFactsView>> load_app_facts(Engine& engine, Store store,

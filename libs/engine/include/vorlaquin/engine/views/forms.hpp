@@ -73,9 +73,6 @@ enum class ListingCover : std::uint8_t { title, subtitle, keywords, short_descri
 inline constexpr std::string_view kListingCoverNames[] = {"title", "subtitle", "keywords",
                                                           "short_description", "words_split"};
 
-enum class CompetitorRelation : std::uint8_t { losing_to, ahead_of, top };
-inline constexpr std::string_view kCompetitorRelationNames[] = {"losing_to", "ahead_of", "top"};
-
 // The listing field that holds a word (`UntrackedWord`).
 enum class WordField : std::uint8_t {
     title,
@@ -98,6 +95,11 @@ inline constexpr std::string_view kAutocompleteOutcomeNames[] = {"suggested", "e
 enum class DensityOrigin : std::uint8_t { native, measured, carried, default_ };
 inline constexpr std::string_view kDensityOriginNames[] = {"native", "measured", "carried",
                                                            "default"};
+
+// Which way a rival row points; "top" rows are the market's first competitors by score, whatever
+// their relation.
+enum class CompetitorRelation : std::uint8_t { losing_to, ahead_of, top };
+inline constexpr std::string_view kCompetitorRelationNames[] = {"losing_to", "ahead_of", "top"};
 
 enum class MatchField : std::uint8_t { title, subtitle };
 inline constexpr std::string_view kMatchFieldNames[] = {"title", "subtitle"};
@@ -191,9 +193,10 @@ struct Cell {
     friend bool operator==(const Cell&, const Cell&) = default;
 };
 
-// One rival against the project's app. The three numbers are written to one decimal.
+// One rival against the project's app. The three numbers are held unrounded and written to one
+// decimal.
 struct CompetitorRow {
-    AppSummary app;
+    AppSummary app;  // passed through the store link allow-list by whoever made the row
     CompetitorRelation relation = CompetitorRelation::top;
     std::uint32_t ahead_count = 0;
     std::uint32_t behind_count = 0;

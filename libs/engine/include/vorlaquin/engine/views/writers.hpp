@@ -10,6 +10,7 @@
 
 #include "vorlaquin/base/app_summary.hpp"
 #include "vorlaquin/base/store.hpp"
+#include "vorlaquin/engine/projects/app_facts.hpp"
 #include "vorlaquin/engine/views/field_sink.hpp"
 #include "vorlaquin/engine/views/forms.hpp"
 
@@ -22,6 +23,10 @@ namespace vorlaquin::engine {
 // `AppSummary`, 11 keys; the rating widened through its shortest decimal, then one decimal.
 void write_app_summary(FieldSink& sink, const AppSummary& app);
 void write_app_summaries(FieldSink& sink, std::span<const AppSummary> apps);
+
+// `AppFactsView`, 7 keys; `ratingsPerDay` as held (the view rounds it), null when not finite.
+void write_app_facts(FieldSink& sink, const AppFactsView& facts);
+void write_app_facts_list(FieldSink& sink, std::span<const AppFactsView> facts);
 
 // `MarketInfo`, 18 keys, with the entry's potential. Market figures the catalogue does not know
 // are written null: a 0 would present an invented figure as a fact.
