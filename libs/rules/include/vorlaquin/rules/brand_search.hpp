@@ -77,4 +77,10 @@ std::string brand_from_app_name(std::string_view name);
 // generic word, and (when `excluded` is not empty) its singular is not excluded.
 bool is_usable_phrase_word(std::string_view word, const std::unordered_set<std::string>& excluded);
 
+// Whether a listing word qualifies as an untracked word of the board, `brand` holding the brand's
+// words: the same test as a phrase-idea word.
+inline bool word_qualifies(std::string_view word, const std::unordered_set<std::string>& brand) {
+    return is_usable_phrase_word(word, brand);
+}
+
 }  // namespace vorlaquin::rules

@@ -3,9 +3,9 @@
 //
 // `rank_competitors` ranks the apps that share the first ten results with the project's app,
 // weighted by the phrases' volume, and tells which of them the app loses to; it is a pure
-// computation over results the caller has read, giving the views' `CompetitorRow`s.
-// `project_rivals` takes a project's rivals from the competitors' "top" rows, followed by the
-// competitors the owner added to the audit by hand; it never fails (a source that cannot be read is logged and left out). Every summary given back has
+// computation over results the caller has read. `project_rivals` takes a project's rivals from the
+// competitors' "top" rows, followed by the competitors the owner added to the audit by hand; it
+// never fails (a source that cannot be read is logged and left out). Every summary given back has
 // passed the store link allow-list. The database steps take the engine's lock for their own read
 // only; safe to call from any thread.
 #pragma once
@@ -20,13 +20,15 @@
 
 #include "vorlaquin/base/app_summary.hpp"
 #include "vorlaquin/engine/api_error.hpp"
-#include "vorlaquin/engine/views/forms.hpp"
+#include "vorlaquin/engine/projects/competitor_row.hpp"
 #include "vorlaquin/storage/projects.hpp"
 #include "vorlaquin/storage/serp_snapshot.hpp"
 
 namespace vorlaquin::engine {
 
 class Engine;
+
+std::string_view competitor_relation_text(CompetitorRelation relation);
 
 // (keyword id, country) -> that term's newest stored page.
 using TermKey = std::pair<std::int64_t, std::string>;

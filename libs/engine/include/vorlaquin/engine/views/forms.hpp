@@ -19,6 +19,7 @@
 #include "vorlaquin/base/app_summary.hpp"
 #include "vorlaquin/base/store.hpp"
 #include "vorlaquin/engine/events.hpp"
+#include "vorlaquin/engine/projects/competitor_row.hpp"
 #include "vorlaquin/engine/settings.hpp"
 
 namespace vorlaquin::rules {
@@ -73,6 +74,8 @@ enum class ListingCover : std::uint8_t { title, subtitle, keywords, short_descri
 inline constexpr std::string_view kListingCoverNames[] = {"title", "subtitle", "keywords",
                                                           "short_description", "words_split"};
 
+inline constexpr std::string_view kCompetitorRelationNames[] = {"losing_to", "ahead_of", "top"};
+
 // The listing field that holds a word (`UntrackedWord`).
 enum class WordField : std::uint8_t {
     title,
@@ -95,11 +98,6 @@ inline constexpr std::string_view kAutocompleteOutcomeNames[] = {"suggested", "e
 enum class DensityOrigin : std::uint8_t { native, measured, carried, default_ };
 inline constexpr std::string_view kDensityOriginNames[] = {"native", "measured", "carried",
                                                            "default"};
-
-// Which way a rival row points; "top" rows are the market's first competitors by score, whatever
-// their relation.
-enum class CompetitorRelation : std::uint8_t { losing_to, ahead_of, top };
-inline constexpr std::string_view kCompetitorRelationNames[] = {"losing_to", "ahead_of", "top"};
 
 enum class MatchField : std::uint8_t { title, subtitle };
 inline constexpr std::string_view kMatchFieldNames[] = {"title", "subtitle"};
@@ -193,20 +191,6 @@ struct Cell {
     friend bool operator==(const Cell&, const Cell&) = default;
 };
 
-// One rival against the project's app. The three numbers are held unrounded and written to one
-// decimal.
-struct CompetitorRow {
-    AppSummary app;  // passed through the store link allow-list by whoever made the row
-    CompetitorRelation relation = CompetitorRelation::top;
-    std::uint32_t ahead_count = 0;
-    std::uint32_t behind_count = 0;
-    std::optional<double> avg_rank;
-    std::uint32_t shared_phrases = 0;
-    double score = 0.0;
-    std::uint32_t missing_count = 0;
-    double gap_score = 0.0;
-    friend bool operator==(const CompetitorRow&, const CompetitorRow&) = default;
-};
 
 // ---- the board
 

@@ -1,0 +1,279 @@
+#include "vorlaquin/engine/commands/queries.hpp"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "vorlaquin/engine/commands/entry.hpp"
+#include "vorlaquin/engine/engine.hpp"
+#include "vorlaquin/engine/projects/app_facts.hpp"
+#include "vorlaquin/engine/views/field_sink.hpp"
+#include "vorlaquin/engine/views/snapshot.hpp"
+#include "vorlaquin/engine/views/writers.hpp"
+#include "vorlaquin/engine/wire/codec.hpp"
+#include "vorlaquin/engine/wire/command_words.hpp"
+#include "vorlaquin/engine/wire/value.hpp"
+#include "vorlaquin/storage/jobs.hpp"
+
+namespace vorlaquin::engine {
+namespace {
+
+using Json = nlohmann::json;
+
+constexpr std::int64_t kWaitMaxMs = 600'000;
+constexpr std::int64_t kWaitDefaultMs = 120'000;
+constexpr std::chrono::milliseconds kWaitPoll{20};
+
+ApiError query_param_error(std::string_view name, std::string_view fault) {
+    return api_error_invalid_input("param \"" + std::string(name) + "\": " + std::string(fault));
+}
+
+const Json& query_member(const Json& params, std::string_view name) {
+    static const Json kNull;
+    if (!params.is_object()) return kNull;
+    const auto it = params.find(name);
+    return it == params.end() ? kNull : *it;
+}
+
+template <class T>
+ApiResult<T> query_convert(const Json& value, std::string_view name) {
+    auto wire_value = wire::from_json(value);
+    if (!wire_value) return unexpected(query_param_error(name, wire_value.error()));
+    auto decoded = wire::decode<T>(*wire_value);
+    if (!decoded) return unexpected(query_param_error(name, decoded.error().message));
+    return std::move(*decoded);
+}
+
+// A required parameter: a missing member (or params that are not an object) reads as null.
+template <class T>
+ApiResult<T> read_param(const Json& params, std::string_view name) {
+    return query_convert<T>(query_member(params, name), name);
+}
+
+// An optional parameter: missing or null is none.
+template <class T>
+ApiResult<std::optional<T>> read_opt_param(const Json& params, std::string_view name) {
+    const Json& value = query_member(params, name);
+    if (value.is_null()) return std::optional<T>{};
+    return std::optional<T>(VQ_TRY(query_convert<T>(value, name)));
+}
+
+// A result in the IPC form: objects with their keys in byte order.
+template <class Write>
+Json query_written(Write&& write) {
+    JsonValueSink sink;
+    write(static_cast<FieldSink&>(sink));
+    return sink.take();
+}
+
+Json query_unordered(const nlohmann::ordered_json& value) { return Json::parse(value.dump()); }
+
+// A method whose body another part of the system provides; until it is connected the call reads
+// its parameters and answers that it is not there yet.
+ApiError query_not_yet(std::string_view name) {
+    return api_error(codes::unsupported, std::string(name) + " is not available yet");
+}
+
+using QueryResult = ApiResult<Json>;
+using QueryBody = QueryResult (*)(Engine&, const Json&);
+
+QueryResult query_list_markets(Engine&, const Json& params) {
+    const auto store = VQ_TRY(read_param<Store>(params, "store"));
+    return query_written([&](FieldSink& sink) { write_market_list(sink, store); });
+}
+
+QueryResult query_update_status(Engine& engine, const Json&) {
+    return query_unordered(update_status_json(engine.host->current_update_status()));
+}
+
+QueryResult query_app_facts(Engine& engine, const Json& params) {
+    const auto ids = VQ_TRY(read_param<std::vector<std::string>>(params, "ids"));
+    const auto store = VQ_TRY(read_param<Store>(params, "store"));
+    const auto country = VQ_TRY(read_param<std::string>(params, "country"));
+    const auto facts = VQ_TRY(load_app_facts(engine, store, country, ids));
+    Json out = Json::array();
+    for (const auto& f : facts) out.push_back(query_unordered(app_facts_json(f)));
+    return out;
+}
+
+QueryResult query_ai_status(Engine&, const Json&) { return unexpected(query_not_yet("ai_status")); }
+
+QueryResult query_get_pricing(Engine&, const Json& params) {
+    (void)VQ_TRY(read_opt_param<bool>(params, "refresh"));
+    (void)VQ_TRY(read_param<std::string>(params, "projectId"));
+    return unexpected(query_not_yet("get_pricing"));
+}
+
+QueryResult query_get_ads_bids(Engine&, const Json& params) {
+    (void)VQ_TRY(read_opt_param<std::vector<std::string>>(params, "keywords"));
+    (void)VQ_TRY(read_opt_param<std::string>(params, "accountId"));
+    (void)VQ_TRY(read_param<std::string>(params, "projectId"));
+    (void)VQ_TRY(read_param<std::string>(params, "country"));
+    return unexpected(query_not_yet("get_ads_bids"));
+}
+
+QueryResult query_search_store(Engine&, const Json& params) {
+    (void)VQ_TRY(read_param<Store>(params, "store"));
+    (void)VQ_TRY(read_param<std::string>(params, "term"));
+    (void)VQ_TRY(read_param<std::string>(params, "country"));
+    (void)VQ_TRY(read_opt_param<std::uint32_t>(params, "limit"));
+    return unexpected(query_not_yet("search_store"));
+}
+
+QueryResult query_console_apps(Engine&, const Json& params) {
+    (void)VQ_TRY(read_param<Store>(params, "store"));
+    return unexpected(query_not_yet("console_apps"));
+}
+
+QueryResult query_next_version(Engine&, const Json& params) {
+    (void)VQ_TRY(read_param<std::string>(params, "projectId"));
+    return unexpected(query_not_yet("next_version"));
+}
+
+QueryResult query_get_apple_ads(Engine&, const Json& params) {
+    (void)VQ_TRY(read_opt_param<std::uint32_t>(params, "days"));
+    (void)VQ_TRY(read_opt_param<std::string>(params, "accountId"));
+    (void)VQ_TRY(read_param<std::string>(params, "projectId"));
+    return unexpected(query_not_yet("get_apple_ads"));
+}
+
+QueryResult query_import_preview(Engine&, const Json& params) {
+    (void)VQ_TRY(read_param<ImportFormat>(params, "format"));
+    (void)VQ_TRY(read_param<std::string>(params, "fileName"));
+    (void)VQ_TRY(read_param<std::string>(params, "content"));
+    return unexpected(query_not_yet("import_preview"));
+}
+
+QueryResult query_publish_preview(Engine&, const Json& params) {
+    (void)VQ_TRY(read_param<std::string>(params, "projectId"));
+    return unexpected(query_not_yet("publish_preview"));
+}
+
+QueryResult query_popular_searches(Engine&, const Json& params) {
+    (void)VQ_TRY(read_opt_param<std::string>(params, "projectId"));
+    (void)VQ_TRY(read_param<Store>(params, "store"));
+    (void)VQ_TRY(read_param<std::string>(params, "country"));
+    (void)VQ_TRY(read_param<std::string>(params, "seed"));
+    return unexpected(query_not_yet("popular_searches"));
+}
+
+QueryResult query_get_product_pages(Engine&, const Json& params) {
+    (void)VQ_TRY(read_opt_param<bool>(params, "refresh"));
+    (void)VQ_TRY(read_param<std::string>(params, "projectId"));
+    return unexpected(query_not_yet("get_product_pages"));
+}
+
+QueryResult query_popularity_status(Engine&, const Json&) {
+    return unexpected(query_not_yet("popularity_status"));
+}
+
+QueryResult query_screenshots_import(Engine&, const Json& params) {
+    (void)VQ_TRY(read_opt_param<std::string>(params, "locale"));
+    (void)VQ_TRY(read_param<std::string>(params, "projectId"));
+    return unexpected(query_not_yet("screenshots_import"));
+}
+
+struct QueryMethod {
+    std::string_view name;
+    QueryBody body;
+};
+
+constexpr QueryMethod kQueryMethods[] = {
+    {"app_facts", query_app_facts},
+    {"ai_status", query_ai_status},
+    {"get_pricing", query_get_pricing},
+    {"get_ads_bids", query_get_ads_bids},
+    {"list_markets", query_list_markets},
+    {"search_store", query_search_store},
+    {"console_apps", query_console_apps},
+    {"next_version", query_next_version},
+    {"get_apple_ads", query_get_apple_ads},
+    {"update_status", query_update_status},
+    {"import_preview", query_import_preview},
+    {"publish_preview", query_publish_preview},
+    {"popular_searches", query_popular_searches},
+    {"get_product_pages", query_get_product_pages},
+    {"popularity_status", query_popularity_status},
+    {"screenshots_import", query_screenshots_import},
+};
+
+// The number of queued and running jobs, or none when the read fails.
+std::optional<std::size_t> count_active_jobs(Engine& engine) {
+    try {
+        auto rows = with_db(engine, [](storage::Connection& conn) {
+            return storage::list_active_jobs(conn);
+        });
+        if (!rows) return std::nullopt;
+        return rows->size();
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+Json wait_result(const WaitOutcome& outcome) {
+    Json out = Json::object();
+    out["idle"] = outcome.idle;
+    out["jobs"] = query_written([&](FieldSink& sink) { write_jobs(sink, outcome.jobs); });
+    return out;
+}
+
+}  // namespace
+
+std::chrono::milliseconds wait_limit(const Json& params) {
+    const Json& value = query_member(params, "timeoutMs");
+    std::int64_t ms = kWaitDefaultMs;
+    if (value.is_number_unsigned()) {
+        ms = static_cast<std::int64_t>(
+            std::min<std::uint64_t>(value.get<std::uint64_t>(), kWaitMaxMs));
+    } else if (value.is_number_integer() && value.get<std::int64_t>() >= 0) {
+        ms = std::min<std::int64_t>(value.get<std::int64_t>(), kWaitMaxMs);
+    }
+    return std::chrono::milliseconds(ms);
+}
+
+ApiResult<WaitOutcome> wait_for_idle(Engine& engine, std::chrono::milliseconds limit) {
+    Clock& clock = engine.clock();
+    const auto deadline = clock.monotonic() + limit;
+    WaitOutcome outcome;
+    for (;;) {
+        const auto active = count_active_jobs(engine);
+        if (!active) break;
+        if (*active == 0 && engine.running_jobs.load() == 0) {
+            outcome.idle = true;
+            break;
+        }
+        if (clock.monotonic() >= deadline) break;
+        engine.job_wake.notify();
+        clock.sleep_for(kWaitPoll, engine.shutdown_token());
+        if (engine.shutdown_token().stop_requested()) break;
+    }
+    outcome.jobs = VQ_TRY(snapshot_jobs(engine));
+    return outcome;
+}
+
+ApiResult<Json> run_protocol_method(Engine& engine, std::string_view method, const Json& params) {
+    if (method == "wait") {
+        return wait_result(VQ_TRY(wait_for_idle(engine, wait_limit(params))));
+    }
+    if (method == "dispatch") {
+        VQ_TRY(ipc_dispatch(engine, params));
+        return Json(nullptr);
+    }
+    if (method.find('.') != std::string_view::npos) {
+        VQ_TRY(ipc_action_method(engine, method, params));
+        return Json(nullptr);
+    }
+    return unexpected(
+        api_error(codes::not_found, "unknown method \"" + std::string(method) + "\""));
+}
+
+ApiResult<Json> run_query(Engine& engine, std::string_view method, const Json& params) {
+    for (const auto& entry : kQueryMethods) {
+        if (entry.name == method) return entry.body(engine, params);
+    }
+    return run_protocol_method(engine, method, params);
+}
+
+}  // namespace vorlaquin::engine
