@@ -56,12 +56,14 @@ bool listen_address(const std::string& path, sockaddr_un& address) {
 bool someone_listens(const std::string& path) {
     sockaddr_un address{};
     if (!listen_address(path, address)) return false;
-    const int probe = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // Non-blocking, so a listener whose queue is full does not hold the start up; a full queue
+    // still means that someone listens there.
+    const int probe = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (probe < 0) return false;
-    const bool connected =
-        ::connect(probe, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    const int rc = ::connect(probe, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    const bool listening = rc == 0 || errno == EAGAIN || errno == EINPROGRESS;
     ::close(probe);
-    return connected;
+    return listening;
 }
 
 void remove_file_if_present(const std::filesystem::path& path) {
