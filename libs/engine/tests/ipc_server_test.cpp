@@ -271,17 +271,15 @@ TEST_F(IpcServerTest, RouterAnswersMethodsParamsAndUnknownNames) {
          R"(param "projectId": invalid type: null, expected a string)"},
         {R"({"id":4,"method":"get_baord"})", "not_found", R"(unknown method "get_baord")"},
         {R"({"id":5,"method":"dispatch","params":{"action":{"type":"settings.save","settings":{"autoUpdate":true}}}})",
-         "", ""},
+         "not_approved", ""},
     };
     for (const auto& c : cases) {
         client->send_line(c.line);
         const auto reply = ipc_parse(client->read_line());
-        if (c.code.empty()) {
-            EXPECT_TRUE(reply.contains("error")) << reply.dump();
-            continue;
+        EXPECT_EQ(reply["error"]["data"]["code"], c.code) << reply.dump();
+        if (!c.message.empty()) {
+            EXPECT_EQ(reply["error"]["message"], c.message) << c.line;
         }
-        EXPECT_EQ(reply["error"]["data"]["code"], c.code) << c.line;
-        EXPECT_EQ(reply["error"]["message"], c.message) << c.line;
     }
 }
 
