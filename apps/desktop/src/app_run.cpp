@@ -11,6 +11,7 @@
 
 #include "data_folder.hpp"
 #include "host_shell.hpp"
+#include "ipc_start.hpp"
 #include "logging.hpp"
 #include "vorlaquin/base/log.hpp"
 #include "vorlaquin/engine/runner.hpp"
@@ -145,6 +146,7 @@ int run(const RunOptions& options) {
     BackgroundTasks tasks;
     std::shared_ptr<AppState> state;
     UiCommands commands(runtime, shell, managed);
+    EngineIpcStarter ipc_starter(runtime);
     UiHostConfig host_config;
     host_config.assets = context.assets;
     host_config.policy = context.config.security.production_policy;
@@ -155,7 +157,7 @@ int run(const RunOptions& options) {
     const int status = shell.run(
         [&] {
             state = run_setup(
-                {shell, env, tasks, runtime, nullptr, nullptr, options.install_job_bodies});
+                {shell, env, tasks, runtime, &ipc_starter, nullptr, options.install_job_bodies});
             managed.manage(state);
             // Standard output only: the launch URL never enters the log or feedback reports.
             if (state && shell.host() != nullptr) {
