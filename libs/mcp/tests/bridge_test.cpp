@@ -4,7 +4,7 @@
 
 #include <future>
 
-#include "fake_app_server.hpp"
+#include "vorlaquin/testkit/fake_ipc_app.hpp"
 #include "vorlaquin/mcp/bridge.hpp"
 #include "vorlaquin/mcp/tool_call.hpp"
 #include "vorlaquin/testkit/temp_dir.hpp"
@@ -13,7 +13,7 @@ namespace vorlaquin::mcp {
 namespace {
 
 using nlohmann::json;
-using testing::FakeAppServer;
+using testkit::FakeAppServer;
 using namespace std::chrono_literals;
 
 BridgeConfig bridge_config_in(const std::filesystem::path& dir) {

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -20,7 +21,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace vorlaquin::mcp::testing {
+namespace vorlaquin::testkit {
 
 class FakeAppServer {
 public:
@@ -80,7 +81,6 @@ private:
     void serve(int fd) {
         std::string buffer;
         char chunk[4096];
-        std::vector<std::thread> workers;
         for (;;) {
             const auto n = ::read(fd, chunk, sizeof chunk);
             if (n <= 0) break;
@@ -91,11 +91,20 @@ private:
                 {
                     std::lock_guard lock(mutex_);
                     requests_.push_back(request);
+                    ++in_flight_;
                 }
-                workers.emplace_back([this, fd, request] { answer(fd, request); });
+                std::thread([this, fd, request] {
+                    answer(fd, request);
+                    std::lock_guard lock(mutex_);
+                    --in_flight_;
+                    idle_.notify_all();
+                }).detach();
             }
         }
-        for (auto& w : workers) w.join();
+        {
+            std::unique_lock lock(mutex_);
+            idle_.wait(lock, [&] { return in_flight_ == 0; });
+        }
         ::close(fd);
     }
 
@@ -129,10 +138,12 @@ private:
     std::atomic<int> connections_{0};
     std::mutex mutex_;
     std::mutex write_mutex_;
+    std::condition_variable idle_;
+    int in_flight_ = 0;  // answers being written, under mutex_
     std::vector<int> fds_;
     std::vector<std::thread> sessions_;
     std::vector<nlohmann::json> requests_;
     std::thread acceptor_;
 };
 
-}  // namespace vorlaquin::mcp::testing
+}  // namespace vorlaquin::testkit
