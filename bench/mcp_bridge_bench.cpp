@@ -23,7 +23,7 @@ void BM_McpActionToolCalls(benchmark::State& state) {
     config.token_path = dir / "mcp.token";
     config.auto_launch = false;
     vorlaquin::mcp::AppBridge bridge(config);
-    vorlaquin::mcp::ToolSpec tool;
+    vorlaquin::mcp::ToolDef tool;
     tool.name = "move_project";
     tool.kind = vorlaquin::mcp::ToolKind::action;
     tool.action = "project.move";

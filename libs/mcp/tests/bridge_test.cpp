@@ -179,7 +179,7 @@ TEST(BridgeActions, AQueuedActionRepliesWithTheProjectsActiveJobs) {
     testkit::TempDir dir;
     FakeAppServer app(dir / "mcp.sock", dir / "mcp.token", bridge_echo);
     AppBridge bridge(bridge_config_in(dir.path()));
-    ToolSpec add_app;
+    ToolDef add_app;
     add_app.name = "add_app";
     add_app.kind = ToolKind::action;
     add_app.action = "project.add";
@@ -197,7 +197,7 @@ TEST(BridgeActions, AQueuedActionRepliesWithTheProjectsActiveJobs) {
     EXPECT_EQ(requests[1]["params"].dump(),
               R"({"action":{"appIdOrUrl":"284882215","projectId":"p1","store":"apple","type":"project.add"}})");
 
-    ToolSpec stop = add_app;
+    ToolDef stop = add_app;
     stop.action = "job.stop";
     stop.queued = false;
     auto ok = run_action_tool(bridge, stop, json{{"jobId", "j1"}});
