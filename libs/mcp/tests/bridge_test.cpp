@@ -120,6 +120,30 @@ TEST(BridgeConnect, ANeverListeningAppEndsWithTheLaunchTimeout) {
     EXPECT_EQ(launches, 1);
 }
 
+TEST(BridgeConnect, LaunchRunsTheProgramDetachedOrSaysWhyNot) {
+    testkit::TempDir dir;
+    BridgeConfig config = bridge_config_in(dir.path());
+    // The test program has no vorlaquin-desktop beside it.
+    auto beside = launch_app(config);
+    ASSERT_FALSE(beside);
+    EXPECT_EQ(beside.error().rfind("Vorlaquin is not installed (could not find vorlaquin-desktop", 0), 0u) << beside.error();
+
+    config.app_path = (dir / "missing-app").string();
+    auto missing = launch_app(config);
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error().rfind("could not start Vorlaquin: ", 0), 0u);
+
+    // A program that starts: success at once, its exit reaped in the background.
+    const auto marker = dir / "started";
+    const auto script = dir / "app.sh";
+    std::ofstream(script) << "#!/bin/sh\ntouch '" << marker.string() << "'\n";
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    config.app_path = script.string();
+    ASSERT_TRUE(launch_app(config));
+    for (int i = 0; i < 100 && !std::filesystem::exists(marker); ++i) std::this_thread::sleep_for(20ms);
+    EXPECT_TRUE(std::filesystem::exists(marker));
+}
+
 TEST(BridgeConnect, APeerOfAnotherUserIsRefused) {
     int fds[2];
     ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);

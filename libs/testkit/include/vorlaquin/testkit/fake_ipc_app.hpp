@@ -7,6 +7,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
@@ -59,6 +60,14 @@ public:
         for (int fd : fds_) ::shutdown(fd, SHUT_RDWR);
     }
 
+    // Writes one notification line, such as an event, to every open connection.
+    void broadcast(const nlohmann::json& notification) {
+        const auto line = notification.dump() + "\n";
+        std::lock_guard lock(mutex_);
+        std::lock_guard write_lock(write_mutex_);
+        for (int fd : fds_) ::send(fd, line.data(), line.size(), MSG_NOSIGNAL);
+    }
+
     int auth_count() const { return auths_.load(); }
     int connection_count() const { return connections_.load(); }
     std::vector<nlohmann::json> requests() {
@@ -104,6 +113,7 @@ private:
         {
             std::unique_lock lock(mutex_);
             idle_.wait(lock, [&] { return in_flight_ == 0; });
+            fds_.erase(std::find(fds_.begin(), fds_.end(), fd));
         }
         ::close(fd);
     }
