@@ -10,7 +10,6 @@
 #include "vorlaquin/mcp/bridge.hpp"
 #include "vorlaquin/mcp/config.hpp"
 #include "vorlaquin/mcp/stdio_server.hpp"
-#include "vorlaquin/mcp/tool_index.hpp"
 
 namespace {
 
@@ -38,7 +37,7 @@ int main(int argc, char** argv) {
     // A reader that has gone makes writes fail with a broken pipe instead of ending the process.
     std::signal(SIGPIPE, SIG_IGN);
     AppBridge bridge(std::move(*config));
-    auto served = run_stdio_server(bridge, server_tools());
+    auto served = run_stdio_server(bridge);
     if (!served) {
         std::cerr << "vorlaquin-mcp: stdio error: " << served.error() << '\n' << std::flush;
         std::_Exit(1);

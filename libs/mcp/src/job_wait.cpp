@@ -5,7 +5,8 @@
 #include <string>
 #include <thread>
 
-#include "vorlaquin/mcp/jobs.hpp"
+#include "vorlaquin/mcp/json_shape.hpp"
+#include "vorlaquin/mcp/tool_args.hpp"
 
 namespace vorlaquin::mcp {
 
@@ -17,38 +18,6 @@ namespace {
 
 constexpr auto fetch_interval = 5s;
 constexpr auto subscribe_timeout = 10s;
-
-bool job_finished(const json& job) {
-    if (!job.is_object()) return false;
-    auto status = job.find("status");
-    return status != job.end() && (*status == "done" || *status == "failed" || *status == "stopped");
-}
-
-std::string job_id_text(const json& job) {
-    if (!job.is_object()) return {};
-    auto id = job.find("id");
-    return id != job.end() && id->is_string() ? id->get<std::string>() : std::string();
-}
-
-bool job_active(const json& job) {
-    if (!job.is_object()) return false;
-    auto status = job.find("status");
-    return status != job.end() && (*status == "queued" || *status == "running");
-}
-
-bool wait_satisfied(const json& jobs, const std::optional<std::string>& job_id,
-                    const std::set<std::string>& prefinished) {
-    if (job_id) {
-        for (const auto& job : jobs) {
-            if (job_id_text(job) == *job_id) return job_finished(job);
-        }
-        return true;
-    }
-    if (std::none_of(jobs.begin(), jobs.end(), job_active)) return true;
-    return std::any_of(jobs.begin(), jobs.end(), [&](const json& job) {
-        return job_finished(job) && !prefinished.count(job_id_text(job));
-    });
-}
 
 std::optional<std::string> text_arg(const json& arguments, std::string_view name) {
     auto it = arguments.find(name);
@@ -85,21 +54,21 @@ Result<json, BridgeError> wait_for_jobs(AppBridge& bridge, const json& arguments
 
     std::set<std::string> prefinished;
     for (const auto& job : jobs) {
-        if (job_finished(job)) prefinished.insert(job_id_text(job));
+        if (job_is_finished(job)) prefinished.insert(job_id_text(job));
     }
     if (job_id && std::none_of(jobs.begin(), jobs.end(), [&](const json& j) { return job_id_text(j) == *job_id; })) {
         return unexpected(BridgeError::invalid_input(
             "no job with id " + *job_id + " (finished jobs may have been pruned; see get_overview)"));
     }
     bool timed_out = false;
-    if (!wait_satisfied(jobs, job_id, prefinished)) {
+    if (!jobs_wait_done(jobs, job_id, prefinished)) {
         auto tick = Clock::now() + fetch_interval;
         for (;;) {
             auto got = receiver->receive(std::min(deadline, tick));
             using Status = EventReceiver::Status;
             if (got.status == Status::event) {
                 const auto& payload = got.event.payload;
-                if (got.event.channel == "jobs://progress" && job_finished(payload) &&
+                if (got.event.channel == "jobs://progress" && job_is_finished(payload) &&
                     !prefinished.count(job_id_text(payload)) && (!job_id || job_id_text(payload) == *job_id)) {
                     if (!project) break;
                     auto pid = payload.find("projectId");
@@ -119,7 +88,7 @@ Result<json, BridgeError> wait_for_jobs(AppBridge& bridge, const json& arguments
             if (Clock::now() < tick) continue;
             tick = Clock::now() + fetch_interval;
             jobs = VQ_TRY(fetch_jobs(*connection, call_timeout, filter));
-            if (wait_satisfied(jobs, job_id, prefinished)) break;
+            if (jobs_wait_done(jobs, job_id, prefinished)) break;
         }
     }
     jobs = VQ_TRY(fetch_jobs(*connection, call_timeout, filter));
@@ -127,7 +96,7 @@ Result<json, BridgeError> wait_for_jobs(AppBridge& bridge, const json& arguments
     json finished = json::array();
     bool failed = false;
     for (const auto& job : jobs) {
-        if (!job_finished(job) || prefinished.count(job_id_text(job))) continue;
+        if (!job_is_finished(job) || prefinished.count(job_id_text(job))) continue;
         if (job_id && job_id_text(job) != *job_id) continue;
         if (job.value("status", json()) == "failed") failed = true;
         finished.push_back(summarize_job(job));

@@ -5,6 +5,8 @@
 
 #include "instructions.hpp"
 #include "vorlaquin/mcp/config.hpp"
+#include "vorlaquin/mcp/json_shape.hpp"
+#include "vorlaquin/mcp/tool_args.hpp"
 #include "vorlaquin/mcp/tool_call.hpp"
 
 namespace vorlaquin::mcp {
@@ -32,43 +34,25 @@ json initialize_result(const json& params) {
                 {"instructions", server_instructions()}};
 }
 
-json tools_list_result(const ToolIndex& tools) {
-    json list = json::array();
-    for (const auto& tool : tools.tools()) {
-        list.push_back({{"name", tool.name},
-                        {"title", tool.title},
-                        {"description", tool.description},
-                        {"inputSchema", tool.input_schema},
-                        {"annotations",
-                         {{"title", tool.title},
-                          {"readOnlyHint", tool.read_only},
-                          {"destructiveHint", tool.destructive},
-                          {"idempotentHint", tool.idempotent},
-                          {"openWorldHint", tool.open_world}}}});
-    }
-    return json{{"tools", std::move(list)}};
-}
-
-ToolOutcome run_tool(AppBridge& bridge, const ToolIndex& tools, std::size_t index, const json& arguments) {
+ToolOutcome run_tool(AppBridge& bridge, const ToolCatalog& tools, std::size_t index, const json& arguments) {
     const auto& tool = tools.tools()[index];
-    auto errors = tools.validate(index, arguments);
-    if (!errors) return unexpected(BridgeError::invalid_input("unknown tool \"" + tool.name + "\""));
-    if (!errors->empty()) {
+    const auto errors = tools.check_arguments(index, arguments);
+    if (!errors.empty()) {
         std::string joined;
-        const auto shown = std::min(errors->size(), max_reported_schema_errors);
+        const auto shown = std::min(errors.size(), max_reported_schema_errors);
         for (std::size_t i = 0; i < shown; ++i) {
             if (i) joined += "; ";
-            joined += schema_error_text((*errors)[i]);
+            joined += errors[i];
         }
         return unexpected(BridgeError::invalid_input(std::move(joined)));
     }
-    const json normalized = normalize_arguments(arguments);
+    const json normalized = fold_market_args(arguments);
     if (tool.kind == ToolKind::action) return run_action_tool(bridge, tool, normalized);
     return call_tool(bridge, tool.name, normalized);
 }
 
 // The tools/call result, or a JSON-RPC error for a malformed call.
-json tools_call(const json& id, const json& params, AppBridge& bridge, const ToolIndex& tools) {
+json tools_call(const json& id, const json& params, AppBridge& bridge, const ToolCatalog& tools) {
     if (!params.is_object()) return error_response(id, -32602, "tools/call needs a tool name");
     auto name = params.find("name");
     if (name == params.end() || !name->is_string()) return error_response(id, -32602, "tools/call needs a tool name");
@@ -97,7 +81,7 @@ json error_response(const json& id, std::int64_t code, std::string_view message)
 
 json invalid_request(const json& id, std::string_view message) { return error_response(id, -32600, message); }
 
-std::optional<json> handle_message(const json& message, AppBridge& bridge, const ToolIndex& tools) {
+std::optional<json> handle_message(const json& message, AppBridge& bridge) {
     if (!message.is_object()) return invalid_request(nullptr, "expected a JSON-RPC object");
     std::optional<json> id;
     if (auto it = message.find("id"); it != message.end()) id = *it;
@@ -117,8 +101,8 @@ std::optional<json> handle_message(const json& message, AppBridge& bridge, const
     const auto& name = method->get_ref<const std::string&>();
     if (name == "ping") return success_response(*id, json::object());
     if (name == "initialize") return success_response(*id, initialize_result(params));
-    if (name == "tools/list") return success_response(*id, tools_list_result(tools));
-    if (name == "tools/call") return tools_call(*id, params, bridge, tools);
+    if (name == "tools/list") return success_response(*id, tool_catalog().listing());
+    if (name == "tools/call") return tools_call(*id, params, bridge, tool_catalog());
     return error_response(*id, -32601, "method not found: " + name);
 }
 

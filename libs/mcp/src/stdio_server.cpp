@@ -95,22 +95,22 @@ private:
 
 }  // namespace
 
-std::string handle_line(std::string_view line, AppBridge& bridge, const ToolIndex& tools) {
+std::string handle_line(std::string_view line, AppBridge& bridge) {
     auto parsed = parse_json_line(trim_unicode(line));
     if (!parsed) return compact(error_response(nullptr, -32700, "parse error: " + parsed.error()));
     if (!parsed->is_array()) {
-        auto reply = handle_message(*parsed, bridge, tools);
+        auto reply = handle_message(*parsed, bridge);
         return reply ? compact(*reply) : std::string();
     }
     if (parsed->empty()) return compact(invalid_request(nullptr, "empty batch"));
     json replies = json::array();
     for (const auto& element : *parsed) {
-        if (auto reply = handle_message(element, bridge, tools)) replies.push_back(std::move(*reply));
+        if (auto reply = handle_message(element, bridge)) replies.push_back(std::move(*reply));
     }
     return replies.empty() ? std::string() : compact(replies);
 }
 
-Result<void, std::string> run_stdio_server(AppBridge& bridge, const ToolIndex& tools, int in_fd, int out_fd) {
+Result<void, std::string> run_stdio_server(AppBridge& bridge, int in_fd, int out_fd) {
     // Both are left running when input fails: the process is about to exit, and requests still
     // in flight must not hold up the report of the failure.
     auto writer_owner = std::make_unique<ReplyWriter>(out_fd);
@@ -119,8 +119,8 @@ Result<void, std::string> run_stdio_server(AppBridge& bridge, const ToolIndex& t
     auto& pool = *pool_owner;
     auto start = [&](std::string line) {
         if (trim_unicode(line).empty()) return;
-        boost::asio::post(pool, [&bridge, &tools, &writer, line = std::move(line)] {
-            if (auto reply = handle_line(line, bridge, tools); !reply.empty()) writer.push(std::move(reply));
+        boost::asio::post(pool, [&bridge, &writer, line = std::move(line)] {
+            if (auto reply = handle_line(line, bridge); !reply.empty()) writer.push(std::move(reply));
         });
     };
     // A read failure ends the server at once; requests still running are not waited for.

@@ -1,45 +1,11 @@
 #include "vorlaquin/mcp/tool_call.hpp"
 
-#include "vorlaquin/base/text.hpp"
-#include "vorlaquin/mcp/jobs.hpp"
+#include "vorlaquin/mcp/json_shape.hpp"
 #include "vorlaquin/mcp/job_wait.hpp"
 
 namespace vorlaquin::mcp {
 
 using nlohmann::json;
-
-json normalize_arguments(const json& arguments) {
-    if (!arguments.is_object()) return arguments;
-    json out = arguments;
-    for (auto& [name, value] : out.items()) {
-        if ((name == "market" || name == "country") && value.is_string()) {
-            value = unicode_lower(value.get<std::string>());
-        } else if (name == "markets" && value.is_array()) {
-            for (auto& item : value) {
-                if (item.is_string()) item = unicode_lower(item.get<std::string>());
-            }
-        }
-    }
-    return out;
-}
-
-std::string schema_error_text(const SchemaError& error) {
-    if (error.pointer.empty()) return error.message;
-    return error.pointer + ": " + error.message;
-}
-
-json strip_nulls(json value) {
-    if (value.is_array()) {
-        for (auto& item : value) item = strip_nulls(std::move(item));
-    } else if (value.is_object()) {
-        json out = json::object();
-        for (auto& [name, member] : value.items()) {
-            if (!member.is_null()) out[name] = strip_nulls(std::move(member));
-        }
-        return out;
-    }
-    return value;
-}
 
 json tool_result(const json& value, bool is_error) {
     json content = json::object();
@@ -48,25 +14,7 @@ json tool_result(const json& value, bool is_error) {
     return json{{"content", json::array({std::move(content)})}, {"isError", is_error}};
 }
 
-json build_action(const ToolSpec& tool, const json& arguments) {
-    json action = json::object();
-    if (arguments.is_object()) {
-        for (const auto& [name, value] : arguments.items()) {
-            std::string field = name;
-            for (const auto& [argument, renamed] : tool.renames) {
-                if (argument == name) {
-                    field = renamed;
-                    break;
-                }
-            }
-            action[field] = value;
-        }
-    }
-    action["type"] = tool.action;
-    return action;
-}
-
-json queued_job_reply(AppBridge& bridge, std::string_view action, std::optional<std::string_view> project_id) {
+json queued_job_reply(AppBridge& bridge, std::string_view action, const std::optional<std::string>& project_id) {
     json jobs;
     if (auto snapshot = bridge_request(bridge, "get_snapshot", json::object(), bridge.config().call_timeout);
         snapshot && snapshot->is_object()) {
@@ -79,14 +27,14 @@ json queued_job_reply(AppBridge& bridge, std::string_view action, std::optional<
                 {"queued", true}};
 }
 
-ToolOutcome run_action_tool(AppBridge& bridge, const ToolSpec& tool, const json& arguments) {
-    if (auto sent = dispatch_action(bridge, build_action(tool, arguments)); !sent) {
+ToolOutcome run_action_tool(AppBridge& bridge, const ToolDef& tool, const json& arguments) {
+    if (auto sent = dispatch_action(bridge, tool_action(tool, arguments)); !sent) {
         return unexpected(std::move(sent.error()));
     }
     if (!tool.queued) return json{{"action", tool.action}, {"ok", true}};
-    std::optional<std::string_view> project;
+    std::optional<std::string> project;
     if (auto it = arguments.find("projectId"); it != arguments.end() && it->is_string()) {
-        project = it->get_ref<const std::string&>();
+        project = it->get<std::string>();
     }
     return queued_job_reply(bridge, tool.action, project);
 }

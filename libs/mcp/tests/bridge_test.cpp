@@ -4,7 +4,7 @@
 
 #include <future>
 
-#include "fake_app_server.hpp"
+#include "vorlaquin/testkit/fake_ipc_app.hpp"
 #include "vorlaquin/mcp/bridge.hpp"
 #include "vorlaquin/mcp/tool_call.hpp"
 #include "vorlaquin/testkit/temp_dir.hpp"
@@ -13,7 +13,7 @@ namespace vorlaquin::mcp {
 namespace {
 
 using nlohmann::json;
-using testing::FakeAppServer;
+using testkit::FakeAppServer;
 using namespace std::chrono_literals;
 
 BridgeConfig bridge_config_in(const std::filesystem::path& dir) {
@@ -120,6 +120,30 @@ TEST(BridgeConnect, ANeverListeningAppEndsWithTheLaunchTimeout) {
     EXPECT_EQ(launches, 1);
 }
 
+TEST(BridgeConnect, LaunchRunsTheProgramDetachedOrSaysWhyNot) {
+    testkit::TempDir dir;
+    BridgeConfig config = bridge_config_in(dir.path());
+    // The test program has no vorlaquin-desktop beside it.
+    auto beside = launch_app(config);
+    ASSERT_FALSE(beside);
+    EXPECT_EQ(beside.error().rfind("Vorlaquin is not installed (could not find vorlaquin-desktop", 0), 0u) << beside.error();
+
+    config.app_path = (dir / "missing-app").string();
+    auto missing = launch_app(config);
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error().rfind("could not start Vorlaquin: ", 0), 0u);
+
+    // A program that starts: success at once, its exit reaped in the background.
+    const auto marker = dir / "started";
+    const auto script = dir / "app.sh";
+    std::ofstream(script) << "#!/bin/sh\ntouch '" << marker.string() << "'\n";
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    config.app_path = script.string();
+    ASSERT_TRUE(launch_app(config));
+    for (int i = 0; i < 100 && !std::filesystem::exists(marker); ++i) std::this_thread::sleep_for(20ms);
+    EXPECT_TRUE(std::filesystem::exists(marker));
+}
+
 TEST(BridgeConnect, APeerOfAnotherUserIsRefused) {
     int fds[2];
     ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
@@ -179,7 +203,7 @@ TEST(BridgeActions, AQueuedActionRepliesWithTheProjectsActiveJobs) {
     testkit::TempDir dir;
     FakeAppServer app(dir / "mcp.sock", dir / "mcp.token", bridge_echo);
     AppBridge bridge(bridge_config_in(dir.path()));
-    ToolSpec add_app;
+    ToolDef add_app;
     add_app.name = "add_app";
     add_app.kind = ToolKind::action;
     add_app.action = "project.add";
@@ -197,7 +221,7 @@ TEST(BridgeActions, AQueuedActionRepliesWithTheProjectsActiveJobs) {
     EXPECT_EQ(requests[1]["params"].dump(),
               R"({"action":{"appIdOrUrl":"284882215","projectId":"p1","store":"apple","type":"project.add"}})");
 
-    ToolSpec stop = add_app;
+    ToolDef stop = add_app;
     stop.action = "job.stop";
     stop.queued = false;
     auto ok = run_action_tool(bridge, stop, json{{"jobId", "j1"}});

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "vorlaquin/mcp/jobs.hpp"
+#include <nlohmann/json.hpp>
+
+#include "vorlaquin/mcp/json_shape.hpp"
 
 namespace vorlaquin::mcp {
 namespace {
@@ -54,7 +56,7 @@ TEST(JobsActive, KeepsQueuedAndRunningOfTheProject) {
         return out;
     };
     EXPECT_EQ(ids(active_jobs(jobs, std::nullopt)), (std::vector<std::string>{"a", "b", "f"}));
-    EXPECT_EQ(ids(active_jobs(jobs, "7")), (std::vector<std::string>{"a"}));
+    EXPECT_EQ(ids(active_jobs(jobs, std::string("7"))), (std::vector<std::string>{"a"}));
 }
 
 }  // namespace

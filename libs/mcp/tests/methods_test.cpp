@@ -2,6 +2,7 @@
 
 #include "vorlaquin/mcp/methods.hpp"
 #include "vorlaquin/mcp/stdio_server.hpp"
+#include "vorlaquin/mcp/json_shape.hpp"
 #include "vorlaquin/mcp/tool_call.hpp"
 
 namespace vorlaquin::mcp {
@@ -18,29 +19,9 @@ BridgeConfig methods_offline_config() {
     return config;
 }
 
-ToolIndex methods_tools() {
-    ToolSpec strict;
-    strict.name = "strict_tool";
-    strict.title = "Strict";
-    strict.kind = ToolKind::custom;
-    strict.input_schema = json::parse(R"({"type":"object","properties":{
-        "a":{"type":"integer"},"b":{"type":"integer"},"c":{"type":"integer"},"d":{"type":"integer"},
-        "e":{"type":"integer"},"f":{"type":"integer"},"g":{"type":"integer"},"h":{"type":"integer"},
-        "i":{"type":"integer"},"j":{"type":"integer"},"days":{"type":"integer","maximum":90}},
-        "required":["needed"]})");
-    ToolSpec move;
-    move.name = "move_project";
-    move.kind = ToolKind::action;
-    move.action = "project.move";
-    move.renames = {{"projectId", "id"}};
-    move.input_schema = json::object();
-    return ToolIndex({strict, move});
-}
-
 json methods_call(const std::string& line) {
     AppBridge bridge(methods_offline_config());
-    const auto tools = methods_tools();
-    const auto reply = handle_line(line, bridge, tools);
+    const auto reply = handle_line(line, bridge);
     return reply.empty() ? json() : json::parse(reply);
 }
 
@@ -72,8 +53,7 @@ TEST(MethodsShape, RepliesByMessageShape) {
          R"({"error":{"code":-32602,"message":"arguments must be an object"},"id":6,"jsonrpc":"2.0"})"},
     };
     AppBridge bridge(methods_offline_config());
-    const auto tools = methods_tools();
-    for (const auto& c : cases) EXPECT_EQ(handle_line(c.line, bridge, tools), c.reply) << c.line;
+    for (const auto& c : cases) EXPECT_EQ(handle_line(c.line, bridge), c.reply) << c.line;
 }
 
 TEST(MethodsShape, ParseErrorsNeverQuoteTheText) {
@@ -118,8 +98,8 @@ TEST(MethodsInitialize, NegotiatesAKnownVersionOrTheNewest) {
 }
 
 TEST(MethodsToolsCall, TenSchemaErrorsReportTheFirstEightAsAToolError) {
-    auto reply = methods_call(R"({"jsonrpc":"2.0","id":9,"method":"tools/call","params":{"name":"strict_tool","arguments":
-        {"a":"x","b":"x","c":"x","d":"x","e":"x","f":"x","g":"x","h":"x","i":"x","j":"x"}}})");
+    auto reply = methods_call(R"({"jsonrpc":"2.0","id":9,"method":"tools/call","params":{"name":"get_project_board","arguments":
+        {"projectId":"p","markets":[1,2,3,4,5,6,7,8,9,10]}}})");
     const auto& result = reply["result"];
     EXPECT_EQ(result["isError"], true);
     const auto error = json::parse(result["content"][0]["text"].get<std::string>());
@@ -132,16 +112,15 @@ TEST(MethodsToolsCall, TenSchemaErrorsReportTheFirstEightAsAToolError) {
 }
 
 TEST(MethodsToolsCall, SchemaErrorTextsCarryThePointerOfTheFailingValue) {
-    auto reply = methods_call(R"({"jsonrpc":"2.0","id":9,"method":"tools/call","params":{"name":"strict_tool","arguments":{"days":400}}})");
+    auto reply = methods_call(R"({"jsonrpc":"2.0","id":9,"method":"tools/call","params":{"name":"get_term_detail","arguments":
+        {"projectId":"p","keywordId":"k","market":"us","historyPoints":401}}})");
     const auto error = json::parse(reply["result"]["content"][0]["text"].get<std::string>());
     const auto message = error["error"]["message"].get<std::string>();
-    EXPECT_NE(message.find("/days: "), std::string::npos) << message;
-    EXPECT_EQ(schema_error_text({"", "Missing required property 'needed'."}), "Missing required property 'needed'.");
-    EXPECT_EQ(schema_error_text({"/keywords/0", "bad"}), "/keywords/0: bad");
+    EXPECT_EQ(message.rfind("/historyPoints: ", 0), 0u) << message;
 }
 
 TEST(MethodsToolsCall, AnUnreachableAppIsAToolErrorNotARpcError) {
-    auto reply = methods_call(R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"move_project","arguments":null}})");
+    auto reply = methods_call(R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"move_project","arguments":{"projectId":"7","folderId":null}}})");
     EXPECT_EQ(reply["id"], 2);
     const auto& result = reply["result"];
     EXPECT_EQ(result["isError"], true);
@@ -151,27 +130,16 @@ TEST(MethodsToolsCall, AnUnreachableAppIsAToolErrorNotARpcError) {
               "the Vorlaquin app is not running (auto-launch is disabled). Open Vorlaquin and retry.");
 }
 
-TEST(MethodsResults, StripNullsKeepsArrayItemsAndEmptyObjects) {
-    EXPECT_EQ(strip_nulls(json::parse(R"({"a":null,"b":[null,{"c":null,"d":1}],"e":{"f":null}})")),
-              json::parse(R"({"b":[null,{"d":1}],"e":{}})"));
-    for (const auto& same : {json(nullptr), json(0), json(""), json::array()}) EXPECT_EQ(strip_nulls(same), same);
-}
-
 TEST(MethodsResults, ToolResultWritesCompactSortedText) {
     EXPECT_EQ(tool_result(json("done"), false).dump(), R"({"content":[{"text":"\"done\"","type":"text"}],"isError":false})");
     EXPECT_EQ(tool_result(json{{"z", 1}, {"a", 2}}, true)["content"][0]["text"], R"({"a":2,"z":1})");
 }
 
 TEST(MethodsActions, ArgumentsBecomeTheActionRenamedWithTypeLast) {
-    const auto tools = methods_tools();
+    const auto& tools = tool_catalog();
     const auto& move = tools.tools()[*tools.find("move_project")];
-    const auto action = build_action(move, json::parse(R"({"projectId":"7","folderId":null,"type":"evil"})"));
+    const auto action = tool_action(move, json::parse(R"({"projectId":"7","folderId":null,"type":"evil"})"));
     EXPECT_EQ(action.dump(), R"({"folderId":null,"id":"7","type":"project.move"})");
-}
-
-TEST(MethodsActions, MarketArgumentsAreLowerCased) {
-    EXPECT_EQ(normalize_arguments(json::parse(R"({"market":"US","markets":["US","DE",3],"country":"ÉS","store":"APPLE"})")),
-              json::parse(R"({"market":"us","markets":["us","de",3],"country":"és","store":"APPLE"})"));
 }
 
 }  // namespace

@@ -22,7 +22,6 @@ StdioRun stdio_serve(const std::string& input) {
     config.token_path = "/nonexistent-vorlaquin-test/mcp.token";
     config.auto_launch = false;
     AppBridge bridge(config);
-    ToolIndex tools({});
     int in[2], out[2];
     EXPECT_EQ(::pipe(in), 0);
     EXPECT_EQ(::pipe(out), 0);
@@ -35,7 +34,7 @@ StdioRun stdio_serve(const std::string& input) {
         char buf[4096];
         for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) output.append(buf, static_cast<std::size_t>(n));
     });
-    auto outcome = run_stdio_server(bridge, tools, in[0], out[1]);
+    auto outcome = run_stdio_server(bridge, in[0], out[1]);
     ::close(out[1]);
     feeder.join();
     drain.join();
@@ -62,7 +61,6 @@ TEST(StdioServer, AClosedOutputIsReportedWhenInputEnds) {
     BridgeConfig config;
     config.auto_launch = false;
     AppBridge bridge(config);
-    ToolIndex tools({});
     int in[2], out[2];
     ASSERT_EQ(::pipe(in), 0);
     ASSERT_EQ(::pipe(out), 0);
@@ -71,7 +69,7 @@ TEST(StdioServer, AClosedOutputIsReportedWhenInputEnds) {
     ASSERT_EQ(::write(in[1], line.data(), line.size()), static_cast<ssize_t>(line.size()));
     ::close(in[1]);
     auto old = std::signal(SIGPIPE, SIG_IGN);
-    auto outcome = run_stdio_server(bridge, tools, in[0], out[1]);
+    auto outcome = run_stdio_server(bridge, in[0], out[1]);
     std::signal(SIGPIPE, old);
     ::close(in[0]);
     ::close(out[1]);

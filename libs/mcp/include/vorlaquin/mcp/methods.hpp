@@ -9,7 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "vorlaquin/mcp/bridge.hpp"
-#include "vorlaquin/mcp/tool_index.hpp"
+#include "vorlaquin/mcp/catalog.hpp"
 
 namespace vorlaquin::mcp {
 
@@ -19,8 +19,8 @@ nlohmann::json success_response(const nlohmann::json& id, nlohmann::json result)
 nlohmann::json error_response(const nlohmann::json& id, std::int64_t code, std::string_view message);
 nlohmann::json invalid_request(const nlohmann::json& id, std::string_view message);
 
-// A response, or none for notifications and client responses.
-std::optional<nlohmann::json> handle_message(const nlohmann::json& message, AppBridge& bridge,
-                                             const ToolIndex& tools);
+// A response, or none for notifications and client responses. The tool catalogue is built on
+// the first tools/list or tools/call.
+std::optional<nlohmann::json> handle_message(const nlohmann::json& message, AppBridge& bridge);
 
 }  // namespace vorlaquin::mcp

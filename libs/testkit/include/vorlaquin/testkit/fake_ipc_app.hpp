@@ -7,7 +7,9 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -20,7 +22,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace vorlaquin::mcp::testing {
+namespace vorlaquin::testkit {
 
 class FakeAppServer {
 public:
@@ -58,6 +60,14 @@ public:
         for (int fd : fds_) ::shutdown(fd, SHUT_RDWR);
     }
 
+    // Writes one notification line, such as an event, to every open connection.
+    void broadcast(const nlohmann::json& notification) {
+        const auto line = notification.dump() + "\n";
+        std::lock_guard lock(mutex_);
+        std::lock_guard write_lock(write_mutex_);
+        for (int fd : fds_) ::send(fd, line.data(), line.size(), MSG_NOSIGNAL);
+    }
+
     int auth_count() const { return auths_.load(); }
     int connection_count() const { return connections_.load(); }
     std::vector<nlohmann::json> requests() {
@@ -80,7 +90,6 @@ private:
     void serve(int fd) {
         std::string buffer;
         char chunk[4096];
-        std::vector<std::thread> workers;
         for (;;) {
             const auto n = ::read(fd, chunk, sizeof chunk);
             if (n <= 0) break;
@@ -91,11 +100,21 @@ private:
                 {
                     std::lock_guard lock(mutex_);
                     requests_.push_back(request);
+                    ++in_flight_;
                 }
-                workers.emplace_back([this, fd, request] { answer(fd, request); });
+                std::thread([this, fd, request] {
+                    answer(fd, request);
+                    std::lock_guard lock(mutex_);
+                    --in_flight_;
+                    idle_.notify_all();
+                }).detach();
             }
         }
-        for (auto& w : workers) w.join();
+        {
+            std::unique_lock lock(mutex_);
+            idle_.wait(lock, [&] { return in_flight_ == 0; });
+            fds_.erase(std::find(fds_.begin(), fds_.end(), fd));
+        }
         ::close(fd);
     }
 
@@ -129,10 +148,12 @@ private:
     std::atomic<int> connections_{0};
     std::mutex mutex_;
     std::mutex write_mutex_;
+    std::condition_variable idle_;
+    int in_flight_ = 0;  // answers being written, under mutex_
     std::vector<int> fds_;
     std::vector<std::thread> sessions_;
     std::vector<nlohmann::json> requests_;
     std::thread acceptor_;
 };
 
-}  // namespace vorlaquin::mcp::testing
+}  // namespace vorlaquin::testkit
