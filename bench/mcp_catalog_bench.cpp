@@ -12,7 +12,6 @@
 #include "vorlaquin/engine/views/writers.hpp"
 #include "vorlaquin/mcp/catalog.hpp"
 #include "vorlaquin/mcp/summaries.hpp"
-#include "vorlaquin/mcp/tool_index.hpp"
 #include "vorlaquin/rules/markets.hpp"
 
 namespace {
@@ -56,8 +55,8 @@ nlohmann::json mcp_bench_board() {
 
 void BM_CatalogFirstBuild(benchmark::State& state) {
     for (auto _ : state) {
-        const mcp::ToolIndex index(mcp::catalog_tools());
-        benchmark::DoNotOptimize(index.tools().size());
+        const mcp::ToolCatalog catalog = mcp::ToolCatalog::build();
+        benchmark::DoNotOptimize(catalog.tools().size());
     }
 }
 BENCHMARK(BM_CatalogFirstBuild)->Unit(benchmark::kMillisecond);

@@ -1,6 +1,5 @@
 #include <nlohmann/json.hpp>
 
-#include "vorlaquin/mcp/jobs.hpp"
 #include "vorlaquin/mcp/json_shape.hpp"
 #include "vorlaquin/mcp/summaries.hpp"
 

@@ -8,12 +8,12 @@ namespace vorlaquin::mcp::catalog_areas {
 
 using Json = nlohmann::json;
 
-std::vector<ToolSpec> project_tools() {
-    std::vector<ToolSpec> tools;
+std::vector<ToolDef> project_tools() {
+    std::vector<ToolDef> tools;
     tools.reserve(28);
 
     {
-        ToolSpec tool;
+        ToolDef tool;
         tool.kind = ToolKind::custom;
         tool.name = "get_ads_plan";
         tool.title = "Apple Ads country plan";
@@ -52,7 +52,7 @@ std::vector<ToolSpec> project_tools() {
     }
 
     {
-        ToolSpec tool;
+        ToolDef tool;
         tool.kind = ToolKind::custom;
         tool.name = "get_ads_bids";
         tool.title = "Apple Ads bid guide";
@@ -85,7 +85,7 @@ std::vector<ToolSpec> project_tools() {
     }
 
     {
-        ToolSpec tool;
+        ToolDef tool;
         tool.kind = ToolKind::custom;
         tool.name = "select_ads_account";
         tool.title = "Choose the Apple Ads account";
@@ -103,7 +103,7 @@ std::vector<ToolSpec> project_tools() {
     }
 
     {
-        ToolSpec tool;
+        ToolDef tool;
         tool.kind = ToolKind::custom;
         tool.name = "create_ads_campaign";
         tool.title = "Create a paused Apple Ads campaign";
@@ -156,7 +156,7 @@ std::vector<ToolSpec> project_tools() {
     }
 
     {
-        ToolSpec tool;
+        ToolDef tool;
         tool.kind = ToolKind::custom;
         tool.name = "get_audit";
         tool.title = "App audit";
@@ -185,7 +185,7 @@ std::vector<ToolSpec> project_tools() {
     }
 
     {
-        ToolSpec tool;
+        ToolDef tool;
         tool.kind = ToolKind::action;
         tool.queued = true;
         tool.action = "audit.run";
@@ -233,7 +233,7 @@ std::vector<ToolSpec> project_tools() {
     }
 
     {
-        ToolSpec tool;
+        ToolDef tool;
         tool.kind = ToolKind::custom;
         tool.name = "dismiss_audit_competitor";
         tool.title = "Dismiss or restore an audit competitor";
@@ -253,7 +253,7 @@ std::vector<ToolSpec> project_tools() {
     }
 
     {
-        ToolSpec tool;
+        ToolDef tool;
         tool.kind = ToolKind::custom;
         tool.name = "add_audit_competitor";
         tool.title = "Add or remove a hand-picked audit competitor";
@@ -288,7 +288,7 @@ std::vector<ToolSpec> project_tools() {
     }
 
     {
-        ToolSpec tool;
+        ToolDef tool;
         tool.kind = ToolKind::action;
         tool.queued = true;
         tool.action = "project.add";
@@ -329,7 +329,7 @@ std::vector<ToolSpec> project_tools() {
     }
 
     {
-        ToolSpec tool;
+        ToolDef tool;
         tool.kind = ToolKind::action;
         tool.queued = true;
         tool.action = "project.link";
@@ -354,7 +354,7 @@ std::vector<ToolSpec> project_tools() {
     }
 
     {
-        ToolSpec tool;
+        ToolDef tool;
         tool.kind = ToolKind::action;
         tool.queued = true;
         tool.action = "project.addAll";
@@ -374,7 +374,7 @@ std::vector<ToolSpec> project_tools() {
     }
 
     {
-        ToolSpec tool;
+        ToolDef tool;
         tool.kind = ToolKind::action;
         tool.queued = true;
         tool.action = "project.brainstorm";
@@ -398,7 +398,7 @@ std::vector<ToolSpec> project_tools() {
     }
 
     {
-        ToolSpec tool;
+        ToolDef tool;
         tool.kind = ToolKind::action;
         tool.action = "project.update";
         tool.renames = {{"projectId", "id"}};
@@ -426,7 +426,7 @@ std::vector<ToolSpec> project_tools() {
     }
 
     {
-        ToolSpec tool;
+        ToolDef tool;
         tool.kind = ToolKind::action;
         tool.action = "project.markets";
         tool.renames = {{"projectId", "id"}};
@@ -447,7 +447,7 @@ std::vector<ToolSpec> project_tools() {
     }
 
     {
-        ToolSpec tool;
+        ToolDef tool;
         tool.kind = ToolKind::action;
         tool.action = "project.move";
         tool.renames = {{"projectId", "id"}};
@@ -470,7 +470,7 @@ std::vector<ToolSpec> project_tools() {
     }
 
     {
-        ToolSpec tool;
+        ToolDef tool;
         tool.kind = ToolKind::custom;
         tool.name = "remove_project";
         tool.title = "Delete project";
@@ -491,7 +491,7 @@ std::vector<ToolSpec> project_tools() {
     }
 
     {
-        ToolSpec tool;
+        ToolDef tool;
         tool.kind = ToolKind::action;
         tool.queued = true;
         tool.action = "project.resync";
@@ -511,7 +511,7 @@ std::vector<ToolSpec> project_tools() {
     }
 
     {
-        ToolSpec tool;
+        ToolDef tool;
         tool.kind = ToolKind::custom;
         tool.name = "save_folder";
         tool.title = "Create or rename folder";
@@ -526,7 +526,7 @@ std::vector<ToolSpec> project_tools() {
     }
 
     {
-        ToolSpec tool;
+        ToolDef tool;
         tool.kind = ToolKind::action;
         tool.action = "folder.remove";
         tool.renames = {{"folderId", "id"}};
@@ -544,7 +544,7 @@ std::vector<ToolSpec> project_tools() {
     }
 
     {
-        ToolSpec tool;
+        ToolDef tool;
         tool.kind = ToolKind::custom;
         tool.name = "add_keywords";
         tool.title = "Add keywords";
@@ -570,7 +570,7 @@ std::vector<ToolSpec> project_tools() {
     }
 
     {
-        ToolSpec tool;
+        ToolDef tool;
         tool.kind = ToolKind::custom;
         tool.name = "edit_keyword";
         tool.title = "Edit keyword";
@@ -591,7 +591,7 @@ std::vector<ToolSpec> project_tools() {
     }
 
     {
-        ToolSpec tool;
+        ToolDef tool;
         tool.kind = ToolKind::custom;
         tool.name = "remove_keywords";
         tool.title = "Delete keywords";
@@ -610,7 +610,7 @@ std::vector<ToolSpec> project_tools() {
     }
 
     {
-        ToolSpec tool;
+        ToolDef tool;
         tool.kind = ToolKind::action;
         tool.action = "keyword.avoid";
         tool.name = "dont_target";
@@ -634,7 +634,7 @@ std::vector<ToolSpec> project_tools() {
     }
 
     {
-        ToolSpec tool;
+        ToolDef tool;
         tool.kind = ToolKind::action;
         tool.queued = true;
         tool.action = "keyword.localize";
@@ -656,7 +656,7 @@ std::vector<ToolSpec> project_tools() {
     }
 
     {
-        ToolSpec tool;
+        ToolDef tool;
         tool.kind = ToolKind::action;
         tool.queued = true;
         tool.action = "keywords.suggest";
@@ -678,7 +678,7 @@ std::vector<ToolSpec> project_tools() {
     }
 
     {
-        ToolSpec tool;
+        ToolDef tool;
         tool.kind = ToolKind::action;
         tool.action = "term.set";
         tool.name = "set_market_phrase";
@@ -699,7 +699,7 @@ std::vector<ToolSpec> project_tools() {
     }
 
     {
-        ToolSpec tool;
+        ToolDef tool;
         tool.kind = ToolKind::action;
         tool.queued = true;
         tool.action = "check.run";
@@ -723,7 +723,7 @@ std::vector<ToolSpec> project_tools() {
     }
 
     {
-        ToolSpec tool;
+        ToolDef tool;
         tool.kind = ToolKind::action;
         tool.queued = true;
         tool.action = "popularity.fetch";

@@ -9,12 +9,12 @@ namespace vorlaquin::mcp::catalog_areas {
 
 using Json = nlohmann::json;
 
-std::vector<ToolSpec> read_tools() {
-    std::vector<ToolSpec> tools;
+std::vector<ToolDef> read_tools() {
+    std::vector<ToolDef> tools;
     tools.reserve(25);
 
     {
-        ToolSpec tool;
+        ToolDef tool;
         tool.kind = ToolKind::custom;
         tool.name = "get_overview";
         tool.title = "Overview";
@@ -38,7 +38,7 @@ std::vector<ToolSpec> read_tools() {
     }
 
     {
-        ToolSpec tool;
+        ToolDef tool;
         tool.kind = ToolKind::custom;
         tool.name = "get_project_board";
         tool.title = "Project keyword board";
@@ -76,7 +76,7 @@ std::vector<ToolSpec> read_tools() {
     }
 
     {
-        ToolSpec tool;
+        ToolDef tool;
         tool.kind = ToolKind::custom;
         tool.name = "get_term_detail";
         tool.title = "Keyword detail in one market";
@@ -106,7 +106,7 @@ std::vector<ToolSpec> read_tools() {
     }
 
     {
-        ToolSpec tool;
+        ToolDef tool;
         tool.kind = ToolKind::custom;
         tool.name = "list_markets";
         tool.title = "Markets";
@@ -126,7 +126,7 @@ std::vector<ToolSpec> read_tools() {
     }
 
     {
-        ToolSpec tool;
+        ToolDef tool;
         tool.kind = ToolKind::custom;
         tool.name = "get_ai_status";
         tool.title = "AI providers";
@@ -141,7 +141,7 @@ std::vector<ToolSpec> read_tools() {
     }
 
     {
-        ToolSpec tool;
+        ToolDef tool;
         tool.kind = ToolKind::custom;
         tool.name = "get_popularity_status";
         tool.title = "Popularity sources";
@@ -156,7 +156,7 @@ std::vector<ToolSpec> read_tools() {
     }
 
     {
-        ToolSpec tool;
+        ToolDef tool;
         tool.kind = ToolKind::custom;
         tool.name = "list_rank_alerts";
         tool.title = "Rank alerts";
@@ -175,7 +175,7 @@ std::vector<ToolSpec> read_tools() {
     }
 
     {
-        ToolSpec tool;
+        ToolDef tool;
         tool.kind = ToolKind::custom;
         tool.name = "get_optimizer";
         tool.title = "Optimizer state";
@@ -203,7 +203,7 @@ std::vector<ToolSpec> read_tools() {
     }
 
     {
-        ToolSpec tool;
+        ToolDef tool;
         tool.kind = ToolKind::custom;
         tool.name = "get_publish_preview";
         tool.title = "What publishing changes";
@@ -225,7 +225,7 @@ std::vector<ToolSpec> read_tools() {
     }
 
     {
-        ToolSpec tool;
+        ToolDef tool;
         tool.kind = ToolKind::custom;
         tool.name = "get_screenshots";
         tool.title = "Screenshot designer state";
@@ -254,7 +254,7 @@ std::vector<ToolSpec> read_tools() {
     }
 
     {
-        ToolSpec tool;
+        ToolDef tool;
         tool.kind = ToolKind::custom;
         tool.name = "popular_searches";
         tool.title = "Popular searches around a seed";
@@ -281,7 +281,7 @@ std::vector<ToolSpec> read_tools() {
     }
 
     {
-        ToolSpec tool;
+        ToolDef tool;
         tool.kind = ToolKind::custom;
         tool.name = "get_ratings";
         tool.title = "App ratings history";
@@ -302,7 +302,7 @@ std::vector<ToolSpec> read_tools() {
     }
 
     {
-        ToolSpec tool;
+        ToolDef tool;
         tool.kind = ToolKind::custom;
         tool.name = "get_volume_calibration";
         tool.title = "Estimate accuracy";
@@ -321,7 +321,7 @@ std::vector<ToolSpec> read_tools() {
     }
 
     {
-        ToolSpec tool;
+        ToolDef tool;
         tool.kind = ToolKind::custom;
         tool.name = "list_rival_changes";
         tool.title = "Rival listing changes";
@@ -337,7 +337,7 @@ std::vector<ToolSpec> read_tools() {
     }
 
     {
-        ToolSpec tool;
+        ToolDef tool;
         tool.kind = ToolKind::custom;
         tool.name = "get_app_facts";
         tool.title = "Competitor facts";
@@ -362,7 +362,7 @@ std::vector<ToolSpec> read_tools() {
     }
 
     {
-        ToolSpec tool;
+        ToolDef tool;
         tool.kind = ToolKind::custom;
         tool.name = "get_next_version";
         tool.title = "Next app version";
@@ -381,7 +381,7 @@ std::vector<ToolSpec> read_tools() {
     }
 
     {
-        ToolSpec tool;
+        ToolDef tool;
         tool.kind = ToolKind::custom;
         tool.name = "list_console_apps";
         tool.title = "Developer console apps";
@@ -401,7 +401,7 @@ std::vector<ToolSpec> read_tools() {
     }
 
     {
-        ToolSpec tool;
+        ToolDef tool;
         tool.kind = ToolKind::custom;
         tool.name = "search_store";
         tool.title = "Search the store";
@@ -426,7 +426,7 @@ std::vector<ToolSpec> read_tools() {
     }
 
     {
-        ToolSpec tool;
+        ToolDef tool;
         tool.kind = ToolKind::custom;
         tool.name = "get_assistant_thread";
         tool.title = "Assistant conversation";
@@ -448,7 +448,7 @@ std::vector<ToolSpec> read_tools() {
     }
 
     {
-        ToolSpec tool;
+        ToolDef tool;
         tool.kind = ToolKind::custom;
         tool.name = "get_change_impact";
         tool.title = "Did a change work?";
@@ -486,7 +486,7 @@ std::vector<ToolSpec> read_tools() {
     }
 
     {
-        ToolSpec tool;
+        ToolDef tool;
         tool.kind = ToolKind::custom;
         tool.name = "get_dashboard";
         tool.title = "Dashboard: every app at a glance";
@@ -519,7 +519,7 @@ std::vector<ToolSpec> read_tools() {
     }
 
     {
-        ToolSpec tool;
+        ToolDef tool;
         tool.kind = ToolKind::custom;
         tool.name = "get_app_insights";
         tool.title = "App insights: near the top 10 and biggest moves";
@@ -548,7 +548,7 @@ std::vector<ToolSpec> read_tools() {
     }
 
     {
-        ToolSpec tool;
+        ToolDef tool;
         tool.kind = ToolKind::custom;
         tool.name = "list_actions";
         tool.title = "Next actions: what to do now";
@@ -596,7 +596,7 @@ std::vector<ToolSpec> read_tools() {
     }
 
     {
-        ToolSpec tool;
+        ToolDef tool;
         tool.kind = ToolKind::action;
         tool.action = "actions.setStatus";
         tool.name = "set_action_status";
@@ -622,7 +622,7 @@ std::vector<ToolSpec> read_tools() {
     }
 
     {
-        ToolSpec tool;
+        ToolDef tool;
         tool.kind = ToolKind::custom;
         tool.name = "get_search_terms";
         tool.title = "Apple Ads search terms";

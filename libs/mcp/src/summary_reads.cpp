@@ -2,11 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "vorlaquin/mcp/jobs.hpp"
 #include "vorlaquin/mcp/json_shape.hpp"
 #include "vorlaquin/mcp/summaries.hpp"
 #include "vorlaquin/mcp/tool_args.hpp"
-#include "vorlaquin/mcp/tool_call.hpp"
 
 namespace vorlaquin::mcp {
 

@@ -5,54 +5,28 @@
 #include <nlohmann/json.hpp>
 
 #include "vorlaquin/mcp/catalog.hpp"
-#include "vorlaquin/mcp/methods.hpp"
 #include "vorlaquin/mcp/schema.hpp"
-#include "vorlaquin/mcp/tool_call.hpp"
-#include "vorlaquin/mcp/tool_index.hpp"
 
 namespace vorlaquin::mcp {
 namespace {
 
 using CatalogJson = nlohmann::json;
 
-const ToolSpec& catalog_tool(std::string_view name) {
-    const ToolIndex& tools = server_tools();
-    const auto position = tools.find(name);
+const ToolDef& catalog_tool(std::string_view name) {
+    const ToolCatalog& catalog = tool_catalog();
+    const auto position = catalog.find(name);
     EXPECT_TRUE(position.has_value()) << name;
-    return tools.tools().at(position.value_or(0));
+    return catalog.tools().at(position.value_or(0));
 }
 
 bool catalog_accepts(std::string_view name, const CatalogJson& arguments) {
-    const ToolIndex& tools = server_tools();
-    const auto errors = tools.validate(tools.find(name).value(), arguments);
-    return errors.has_value() && errors->empty();
-}
-
-// The `tools/list` result of the server's own tool index.
-CatalogJson catalog_listing() {
-    BridgeConfig config;
-    config.data_dir = "/nonexistent-vorlaquin-catalog";
-    config.endpoint = "/nonexistent-vorlaquin-catalog/mcp.sock";
-    config.token_path = "/nonexistent-vorlaquin-catalog/mcp.token";
-    config.auto_launch = false;
-    AppBridge bridge(config);
-    const auto reply =
-        handle_message(CatalogJson::parse(R"({"jsonrpc":"2.0","id":1,"method":"tools/list"})"),
-                       bridge, server_tools());
-    return reply ? reply->at("result") : CatalogJson();
-}
-
-CatalogJson catalog_listing_of(std::string_view name) {
-    const CatalogJson listing = catalog_listing();
-    for (const CatalogJson& tool : listing.at("tools")) {
-        if (tool.at("name") == name) return tool;
-    }
-    return nullptr;
+    const ToolCatalog& catalog = tool_catalog();
+    return catalog.check_arguments(catalog.find(name).value(), arguments).empty();
 }
 
 TEST(CatalogTest, BuildsEveryRecordInOrderWithUniqueNamesAndCompiledSchemas) {
-    // A fresh index compiles every schema; one that does not compile has no validator.
-    const ToolIndex catalog(catalog_tools());
+    // A fresh build compiles every schema; a schema that does not compile throws here.
+    const ToolCatalog catalog = ToolCatalog::build();
     const auto& tools = catalog.tools();
     ASSERT_EQ(tools.size(), 53U);
     EXPECT_EQ(tools.front().name, "get_overview");
@@ -66,14 +40,12 @@ TEST(CatalogTest, BuildsEveryRecordInOrderWithUniqueNamesAndCompiledSchemas) {
         EXPECT_EQ(tools[i].input_schema.at("type"), "object") << tools[i].name;
         EXPECT_EQ(tools[i].input_schema.at("additionalProperties"), false) << tools[i].name;
         EXPECT_EQ(tools[i].kind == ToolKind::action, !tools[i].action.empty()) << tools[i].name;
-        EXPECT_TRUE(catalog.validate(i, CatalogJson::object()).has_value())
-            << "schema of " << tools[i].name << " does not compile";
     }
     EXPECT_FALSE(catalog.find("Get_overview").has_value());
 }
 
 TEST(CatalogTest, ListingFormHoldsExactlyTheFiveMembers) {
-    const CatalogJson listing = catalog_listing();
+    const CatalogJson listing = tool_catalog().listing();
     ASSERT_EQ(listing.size(), 1U);
     ASSERT_EQ(listing.at("tools").size(), 53U);
     for (const CatalogJson& tool : listing.at("tools")) {
@@ -91,7 +63,7 @@ TEST(CatalogTest, AiStatusListingIsTheFixedText) {
         "description": "Status of the local AI providers the app uses for brainstorming, suggestions, the optimizer and the assistant: installed / signed in / ready, current model and the next setup step when not ready.",
         "inputSchema": {"additionalProperties": false, "properties": {}, "type": "object"},
         "name": "get_ai_status", "title": "AI providers"})");
-    EXPECT_EQ(catalog_listing_of("get_ai_status").dump(), expected.dump());
+    EXPECT_EQ(tool_listing(catalog_tool("get_ai_status")).dump(), expected.dump());
     for (const char* name : {"get_popularity_status", "get_volume_calibration",
                              "list_rival_changes", "get_dashboard"}) {
         EXPECT_FALSE(catalog_tool(name).input_schema.contains("required")) << name;
@@ -100,13 +72,13 @@ TEST(CatalogTest, AiStatusListingIsTheFixedText) {
 }
 
 TEST(CatalogTest, HintsRenamesAndQueuedFlags) {
-    const ToolSpec& add_app = catalog_tool("add_app");
+    const ToolDef& add_app = catalog_tool("add_app");
     EXPECT_EQ(add_app.kind, ToolKind::action);
     EXPECT_TRUE(add_app.queued);
     EXPECT_EQ(add_app.action, "project.add");
     EXPECT_EQ(add_app.renames,
               (std::vector<std::pair<std::string, std::string>>{{"app", "appIdOrUrl"}}));
-    const CatalogJson listing = catalog_listing_of("create_ads_campaign");
+    const CatalogJson listing = tool_listing(catalog_tool("create_ads_campaign"));
     EXPECT_EQ(
         listing.at("annotations").dump(),
         R"({"destructiveHint":true,"idempotentHint":false,"openWorldHint":true,"readOnlyHint":false,"title":"Create a paused Apple Ads campaign"})");
@@ -114,7 +86,7 @@ TEST(CatalogTest, HintsRenamesAndQueuedFlags) {
     EXPECT_FALSE(catalog_tool("set_action_status").queued);
     // The hint combinations of the small groups.
     for (const char* name : {"save_folder", "add_keywords"}) {
-        const ToolSpec& tool = catalog_tool(name);
+        const ToolDef& tool = catalog_tool(name);
         EXPECT_FALSE(tool.read_only || tool.destructive || tool.idempotent || tool.open_world)
             << name;
     }
@@ -122,15 +94,15 @@ TEST(CatalogTest, HintsRenamesAndQueuedFlags) {
 
 TEST(CatalogTest, ActionCarriesRenamedArgumentsAndItsType) {
     const CatalogJson moved =
-        build_action(catalog_tool("move_project"), {{"projectId", "12"}, {"folderId", nullptr}});
+        tool_action(catalog_tool("move_project"), {{"projectId", "12"}, {"folderId", nullptr}});
     EXPECT_EQ(moved, (CatalogJson{{"folderId", nullptr}, {"id", "12"}, {"type", "project.move"}}));
-    const CatalogJson linked = build_action(
-        catalog_tool("link_released_app"), {{"projectId", "p1"}, {"app", "123"}, {"kind", "mine"}});
+    const CatalogJson linked = tool_action(catalog_tool("link_released_app"),
+                                           {{"projectId", "p1"}, {"app", "123"}, {"kind", "mine"}});
     EXPECT_EQ(
         linked,
         (CatalogJson{
             {"appIdOrUrl", "123"}, {"id", "p1"}, {"kind", "mine"}, {"type", "project.link"}}));
-    EXPECT_EQ(build_action(catalog_tool("run_rank_check"), nullptr),
+    EXPECT_EQ(tool_action(catalog_tool("run_rank_check"), nullptr),
               (CatalogJson{{"type", "check.run"}}));
 }
 
@@ -204,15 +176,13 @@ TEST(CatalogTest, SchemasAcceptAndRefuse) {
 }
 
 TEST(CatalogTest, ViolationMessagesNameThePlace) {
-    const ToolIndex& tools = server_tools();
-    const auto errors =
-        tools.validate(*tools.find("suggest_keywords"), {{"projectId", "p"}, {"count", 101}});
-    ASSERT_TRUE(errors.has_value());
-    ASSERT_FALSE(errors->empty());
+    const ToolCatalog& catalog = tool_catalog();
+    const auto messages = catalog.check_arguments(*catalog.find("suggest_keywords"),
+                                                  {{"projectId", "p"}, {"count", 101}});
+    ASSERT_FALSE(messages.empty());
     bool names_count = false;
-    for (const SchemaError& e : *errors) {
-        names_count = names_count || schema_error_text(e).find("count") != std::string::npos;
-    }
+    for (const std::string& m : messages)
+        names_count = names_count || m.find("count") != std::string::npos;
     EXPECT_TRUE(names_count);
 }
 

@@ -2,7 +2,7 @@
 #include <nlohmann/json.hpp>
 
 #include "summary_fixtures.hpp"
-#include "vorlaquin/mcp/tool_call.hpp"
+#include "vorlaquin/mcp/json_shape.hpp"
 #include "vorlaquin/mcp/summaries.hpp"
 #include "vorlaquin/rules/markets.hpp"
 

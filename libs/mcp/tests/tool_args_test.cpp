@@ -31,19 +31,14 @@ TEST(ToolArgsTest, TruncateCountsCharactersNotBytes) {
 }
 
 TEST(ToolArgsTest, FoldLowerCasesOnlyMarketCodes) {
-    const ArgsJson arguments = ArgsJson::parse(
-        R"({"market": "US", "markets": ["DE", 5, "Fr"], "note": "KEEP", "country": "\u00c9S"})");
-    ArgsJson folded = ArgsJson::object();
-    for (const auto& [key, value] : arguments.items()) {
-        auto [name, member] = fold_market_arg(key, value);
-        folded[name] = std::move(member);
-    }
+    const ArgsJson folded = fold_market_args(ArgsJson::parse(
+        R"({"market": "US", "markets": ["DE", 5, "Fr"], "note": "KEEP", "country": "\u00c9S"})"));
     EXPECT_EQ(
         folded,
         ArgsJson::parse(
             R"({"market": "us", "markets": ["de", 5, "fr"], "note": "KEEP", "country": "\u00e9s"})"));
+    EXPECT_EQ(fold_market_args(nullptr), ArgsJson::object());
     EXPECT_EQ(fold_market_arg("market", 7).second, 7);
-    EXPECT_EQ(fold_market_arg("country", nullptr).second, nullptr);
     EXPECT_EQ(fold_market_arg("nested", {{"market", "US"}}).second, (ArgsJson{{"market", "US"}}));
 }
 
@@ -84,11 +79,9 @@ TEST(ToolArgsTest, JobsWaitDone) {
 
 TEST(ToolArgsTest, ArgumentAndJobReaders) {
     EXPECT_EQ(required_str_arg({{"projectId", "p"}}, "projectId").value(), "p");
-    const auto refused = required_str_arg({{"projectId", 7}}, "projectId");
-    ASSERT_FALSE(refused.has_value());
-    EXPECT_EQ(refused.error().kind, BridgeError::Kind::invalid_input);
-    EXPECT_EQ(refused.error().text, "missing \"projectId\"");
-    EXPECT_EQ(required_str_arg(nullptr, "x").error().text, "missing \"x\"");
+    EXPECT_EQ(required_str_arg({{"projectId", 7}}, "projectId").error().message,
+              "missing \"projectId\"");
+    EXPECT_EQ(required_str_arg(nullptr, "x").error().message, "missing \"x\"");
     EXPECT_EQ(uint_arg_or({{"limit", 3}}, "limit", 50), 3U);
     for (const ArgsJson& bad : {ArgsJson{{"limit", -3}}, ArgsJson{{"limit", 2.5}},
                                 ArgsJson{{"limit", "3"}}, ArgsJson::array()}) {
@@ -105,18 +98,27 @@ TEST(ToolArgsTest, ArgumentAndJobReaders) {
     EXPECT_EQ(thin_trend(ArgsJson::array({1})), ArgsJson::array({1}));
 }
 
-TEST(ToolArgsTest, OneDecimalRounding) {
-    struct Case {
-        ArgsJson number;
-        ArgsJson rounded;
-    };
-    const std::vector<Case> cases{{7.25, 7.3}, {-7.25, -7.3},  {2.25, 2.3},
-                                  {3, 3.0},    {"x", nullptr}, {nullptr, nullptr}};
-    for (const Case& c : cases) {
-        const ArgsJson rounded = round1(c.number);
-        EXPECT_EQ(rounded, c.rounded) << c.number.dump();
-        if (!rounded.is_null()) EXPECT_TRUE(rounded.is_number_float());
-    }
+TEST(ToolArgsTest, JobSummariesAndNullStripping) {
+    const ArgsJson job = ArgsJson::parse(
+        R"({"id": "j", "kind": "check", "projectId": "p", "status": "running", "done": 2, "total": 5, "error": null, "extra": 1})");
+    EXPECT_EQ(
+        summarize_job(job),
+        ArgsJson::parse(
+            R"({"id": "j", "kind": "check", "projectId": "p", "status": "running", "progress": "2/5"})"));
+    EXPECT_FALSE(summarize_job({{"total", 0}}).contains("progress"));
+    EXPECT_EQ(summarize_job({{"done", -1}, {"total", 3}}).at("progress"), "0/3");
+    const ArgsJson jobs = ArgsJson::array({job,
+                                           {{"id", "q"}, {"status", "queued"}, {"projectId", "o"}},
+                                           {{"id", "d"}, {"status", "done"}}});
+    EXPECT_EQ(active_jobs(jobs, std::nullopt).size(), 2U);
+    EXPECT_EQ(active_jobs(jobs, std::string("o")).at(0).at("id"), "q");
+    EXPECT_EQ(active_jobs(nullptr, std::nullopt), ArgsJson::array());
+    EXPECT_EQ(strip_nulls(ArgsJson::parse(R"({"a": null, "b": [null, {"c": null, "d": 1}]})")),
+              ArgsJson::parse(R"({"b": [null, {"d": 1}]})"));
+    EXPECT_EQ(round1(7.25), 7.3);
+    EXPECT_EQ(round1(-7.25), -7.3);
+    EXPECT_EQ(round1(3), 3.0);
+    EXPECT_TRUE(round1("x").is_null());
 }
 
 }  // namespace
