@@ -270,6 +270,11 @@ TEST_F(IpcServerTest, RouterAnswersMethodsParamsAndUnknownNames) {
         {R"({"id":3,"method":"get_board"})", "invalid_input",
          R"(param "projectId": invalid type: null, expected a string)"},
         {R"({"id":4,"method":"get_baord"})", "not_found", R"(unknown method "get_baord")"},
+        {R"({"id":6,"method":"get_term","params":{"projectId":"1","market":"us"}})",
+         "invalid_input", R"(param "keywordId": invalid type: null, expected a string)"},
+        {R"({"id":7,"method":"get_term","params":{"projectId":"404","keywordId":"1","market":"us"}})",
+         "not_found", ""},
+        {R"({"id":8,"method":"get_search_terms","params":{"projectId":"404"}})", "not_found", ""},
         {R"({"id":5,"method":"dispatch","params":{"action":{"type":"settings.save","settings":{"autoUpdate":true}}}})",
          "not_approved", ""},
     };
@@ -281,6 +286,10 @@ TEST_F(IpcServerTest, RouterAnswersMethodsParamsAndUnknownNames) {
             EXPECT_EQ(reply["error"]["message"], c.message) << c.line;
         }
     }
+    // Served by the engine's query table rather than waiting.
+    client->send_line(R"({"id":9,"method":"volume_calibration"})");
+    const auto calibration = ipc_parse(client->read_line());
+    EXPECT_TRUE(calibration.contains("result")) << calibration.dump();
 }
 
 TEST_F(IpcServerTest, DottedCommandsRunAndSubscribersGetEvents) {

@@ -10,6 +10,7 @@
 #include "vorlaquin/engine/views/board.hpp"
 #include "vorlaquin/engine/views/field_sink.hpp"
 #include "vorlaquin/engine/views/snapshot.hpp"
+#include "vorlaquin/engine/views/term.hpp"
 #include "vorlaquin/engine/views/writers.hpp"
 #include "vorlaquin/engine/wire/action_kind.hpp"
 
@@ -36,14 +37,13 @@ struct PendingClosure {
     std::string_view name;
     bool needs_project;
 };
-constexpr std::array<PendingClosure, 22> kRouterPendingClosures = {{
-    {"get_term", true},          {"get_optimizer", true},      {"get_audit", true},
-    {"get_screenshots", true},   {"export_screenshots", true}, {"get_ratings", true},
-    {"get_change_impact", true}, {"get_actions", false},       {"get_dashboard", false},
-    {"get_app_insights", true},  {"get_reviews", true},        {"get_rival_reviews", true},
-    {"get_review_insights", false}, {"get_public_reviews", false}, {"get_search_terms", true},
-    {"volume_calibration", false}, {"console_accounts", false}, {"list_alerts", false},
-    {"list_listing_changes", false}, {"mcp_clients", false},    {"get_assistant", true},
+constexpr std::array<PendingClosure, 19> kRouterPendingClosures = {{
+    {"get_optimizer", true},       {"get_audit", true},           {"get_screenshots", true},
+    {"export_screenshots", true},  {"get_ratings", true},         {"get_change_impact", true},
+    {"get_actions", false},        {"get_dashboard", false},      {"get_app_insights", true},
+    {"get_reviews", true},         {"get_rival_reviews", true},   {"get_review_insights", false},
+    {"get_public_reviews", false}, {"console_accounts", false},   {"list_alerts", false},
+    {"list_listing_changes", false}, {"mcp_clients", false},      {"get_assistant", true},
     {"export_data", true},
 }};
 
@@ -93,12 +93,16 @@ ApiResult<Json> router_get_board(Engine& engine, const Json& params) {
     return router_written([&](FieldSink& sink) { write_board(sink, board); });
 }
 
+ApiResult<Json> router_get_term(Engine& engine, const Json& params) {
+    const auto project_id = VQ_TRY(router_text_param(params, "projectId"));
+    const auto keyword_id = VQ_TRY(router_text_param(params, "keywordId"));
+    const auto market = VQ_TRY(router_text_param(params, "market"));
+    const auto detail = VQ_TRY(term_view(engine, project_id, keyword_id, market));
+    return router_written([&](FieldSink& sink) { write_term_detail(sink, detail); });
+}
+
 ApiResult<Json> router_pending(std::string_view name, bool needs_project, const Json& params) {
     if (needs_project) VQ_TRY(router_text_param(params, "projectId"));
-    if (name == "get_term") {
-        VQ_TRY(router_text_param(params, "keywordId"));
-        VQ_TRY(router_text_param(params, "market"));
-    }
     return unexpected(api_error(codes::unsupported, std::string(name) + " is not available yet"));
 }
 
@@ -156,6 +160,7 @@ std::optional<ApiResult<Json>> run_query_closure(Engine& engine, std::string_vie
                                                  const Json& params) {
     if (method == "get_snapshot") return router_get_snapshot(engine);
     if (method == "get_board") return router_get_board(engine, params);
+    if (method == "get_term") return router_get_term(engine, params);
     if (method == "get_product_page_searches") {
         auto project = router_text_param(params, "projectId");
         if (!project) return ApiResult<Json>(unexpected(project.error()));
