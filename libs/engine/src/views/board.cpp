@@ -194,7 +194,7 @@ ApiResult<Board> board_view(Engine& engine, std::string_view project_id_text) {
         engine, [](storage::Connection& conn) { return storage::list_projects(conn); }));
     const auto pairs = VQ_TRY(load_project_pairs(engine, projects));
     const auto busy = VQ_TRY(busy_project_ids(engine));
-    board.project = VQ_TRY(project_summary(engine, project, pairs, busy));
+    board.project = VQ_TRY(project_summary(engine, project, pairs, busy, &latest));
 
     board.competitors_by_market = competitors_by_market(project, reads.markets, listing_flags, latest);
     if (auto it = board.competitors_by_market.find(project.main_country);

@@ -53,9 +53,12 @@ std::vector<SnapshotPairCandidate> snapshot_candidates(
 
 ProjectKind snapshot_kind(storage::ProjectKind kind) {
     switch (kind) {
-        case storage::ProjectKind::mine: return ProjectKind::mine;
-        case storage::ProjectKind::competitor: return ProjectKind::competitor;
-        case storage::ProjectKind::brainstorm: return ProjectKind::brainstorm;
+        case storage::ProjectKind::mine:
+            return ProjectKind::mine;
+        case storage::ProjectKind::competitor:
+            return ProjectKind::competitor;
+        case storage::ProjectKind::brainstorm:
+            return ProjectKind::brainstorm;
     }
     return ProjectKind::mine;
 }
@@ -107,15 +110,16 @@ struct PairKeyHash {
 
 ApiResult<ProjectPairs> load_project_pairs(Engine& engine,
                                            const std::vector<storage::ProjectRow>& projects) {
-    auto rows = VQ_TRY(with_db(engine, [](storage::Connection& conn)
-                                           -> storage::StorageResult<std::pair<PairRows, PairRows>> {
-        auto confirmed = VQ_TRY(storage::query_list(
-            conn, "SELECT apple_id, google_id FROM project_pairs ORDER BY apple_id",
-            snapshot_pair_row));
-        auto dismissed = VQ_TRY(storage::query_list(
-            conn, "SELECT apple_id, google_id FROM project_pair_dismissed", snapshot_pair_row));
-        return std::pair{std::move(confirmed), std::move(dismissed)};
-    }));
+    auto rows = VQ_TRY(with_db(
+        engine,
+        [](storage::Connection& conn) -> storage::StorageResult<std::pair<PairRows, PairRows>> {
+            auto confirmed = VQ_TRY(storage::query_list(
+                conn, "SELECT apple_id, google_id FROM project_pairs ORDER BY apple_id",
+                snapshot_pair_row));
+            auto dismissed = VQ_TRY(storage::query_list(
+                conn, "SELECT apple_id, google_id FROM project_pair_dismissed", snapshot_pair_row));
+            return std::pair{std::move(confirmed), std::move(dismissed)};
+        }));
 
     ProjectPairs pairs;
     std::set<std::int64_t> paired_ids;
@@ -126,7 +130,7 @@ ApiResult<ProjectPairs> load_project_pairs(Engine& engine,
         paired_ids.insert(google);
     }
     const std::set<std::pair<std::int64_t, std::int64_t>> dismissed(rows.second.begin(),
-                                                                   rows.second.end());
+                                                                    rows.second.end());
 
     const auto apple = snapshot_candidates(projects, Store::apple, paired_ids);
     const auto google = snapshot_candidates(projects, Store::google, paired_ids);
@@ -136,9 +140,9 @@ ApiResult<ProjectPairs> load_project_pairs(Engine& engine,
             if (a.project->kind != b.project->kind) continue;
             const auto level = rules::pair_match_level(a.project->name, b.project->name);
             const bool same_developer = a.developer && b.developer && *a.developer == *b.developer;
-            const bool accepted = same_developer ? level >= 1
-                                                 : (a.project->kind == storage::ProjectKind::mine &&
-                                                    level >= 2);
+            const bool accepted =
+                same_developer ? level >= 1
+                               : (a.project->kind == storage::ProjectKind::mine && level >= 2);
             if (!accepted) continue;
             if (dismissed.contains({a.project->id, b.project->id})) continue;
             scored.emplace_back(level, a.project->id, b.project->id);
@@ -171,7 +175,8 @@ ApiResult<std::set<std::int64_t>> busy_project_ids(Engine& engine) {
 
 ApiResult<ProjectSummary> project_summary(Engine& engine, const storage::ProjectRow& project,
                                           const ProjectPairs& pairs,
-                                          const std::set<std::int64_t>& busy) {
+                                          const std::set<std::int64_t>& busy,
+                                          const LatestSerps* latest) {
     auto listed = VQ_TRY(with_db(
         engine, [&](storage::Connection& conn) -> storage::StorageResult<SnapshotProjectReads> {
             SnapshotProjectReads reads;
@@ -186,7 +191,8 @@ ApiResult<ProjectSummary> project_summary(Engine& engine, const storage::Project
     auto checks = VQ_TRY(with_db(
         engine, [&](storage::Connection& conn) -> storage::StorageResult<SnapshotCheckReads> {
             SnapshotCheckReads reads;
-            reads.latest = VQ_TRY(storage::read_latest_serps(conn, project.id));
+            if (latest == nullptr)
+                reads.latest = VQ_TRY(storage::read_latest_serps(conn, project.id));
             reads.tracked = VQ_TRY(storage::read_tracked_phrases(conn, project.id));
             reads.optimizer = VQ_TRY(storage::read_optimizer_state(conn, project.id));
             return reads;
@@ -208,12 +214,32 @@ ApiResult<ProjectSummary> project_summary(Engine& engine, const storage::Project
     s.auto_check = snapshot_schedule(project.auto_check);
     s.keyword_count = static_cast<std::uint32_t>(visible.size());
 
+    // The newest search of each (keyword, market), from whichever source the caller chose.
+    struct LatestTerm {
+        std::int64_t keyword_id;
+        const std::string& country;
+        const storage::SerpSnapshot& snapshot;
+    };
+    std::vector<LatestTerm> terms;
+    if (latest != nullptr) {
+        terms.reserve(latest->size());
+        for (const auto& [key, snapshot] : *latest)
+            terms.push_back({key.first, key.second, snapshot});
+    } else {
+        terms.reserve(checks.latest.size());
+        for (const auto& term : checks.latest) {
+            terms.push_back({term.keyword_id, term.country, term.snapshot});
+        }
+    }
+
     if (project.store_app_id) {
         std::unordered_set<std::int64_t> top10;
-        for (const auto& term : checks.latest) {
-            if (term.country != project.main_country || !visible.contains(term.keyword_id)) continue;
+        for (const auto& term : terms) {
+            if (term.country != project.main_country || !visible.contains(term.keyword_id))
+                continue;
             const auto& ids = term.snapshot.result_ids;
-            const auto end = ids.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(ids.size(), 10));
+            const auto end =
+                ids.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(ids.size(), 10));
             if (std::find(ids.begin(), end, *project.store_app_id) != end) {
                 top10.insert(term.keyword_id);
             }
@@ -222,20 +248,21 @@ ApiResult<ProjectSummary> project_summary(Engine& engine, const storage::Project
     }
 
     std::unordered_set<std::pair<std::string, std::string>, PairKeyHash> checked_pairs;
-    for (const auto& term : checks.latest) {
+    for (const auto& term : terms) {
         if (visible.contains(term.keyword_id)) {
             checked_pairs.emplace(term.country, term.snapshot.phrase);
         }
     }
     std::uint32_t checked = 0;
-    if (!visible.empty() && !checks.latest.empty()) {
+    if (!visible.empty() && !terms.empty()) {
         for (const auto& pair : checks.tracked) {
             if (checked_pairs.contains(pair)) ++checked;
         }
     }
     s.checked_phrases = checked;
-    s.unchecked_phrases =
-        checks.tracked.size() > checked ? static_cast<std::uint32_t>(checks.tracked.size() - checked) : 0;
+    s.unchecked_phrases = checks.tracked.size() > checked
+                              ? static_cast<std::uint32_t>(checks.tracked.size() - checked)
+                              : 0;
     if (project.last_checked_at) s.checked_at = format_rfc3339_seconds(*project.last_checked_at);
     s.busy = busy.contains(project.id);
     s.audit_step = snapshot_audit_step(checks.optimizer);
@@ -249,15 +276,15 @@ ApiResult<ProjectSummary> project_summary(Engine& engine, const storage::Project
 }
 
 ApiResult<std::vector<Job>> snapshot_jobs(Engine& engine) {
-    auto rows = VQ_TRY(with_db(
-        engine,
-        [](storage::Connection& conn)
-            -> storage::StorageResult<std::pair<std::vector<storage::JobRow>,
-                                                std::vector<storage::JobRow>>> {
-            auto active = VQ_TRY(storage::list_active_jobs(conn));
-            auto recent = VQ_TRY(storage::list_recent_jobs(conn));
-            return std::pair{std::move(active), std::move(recent)};
-        }));
+    auto rows = VQ_TRY(
+        with_db(engine,
+                [](storage::Connection& conn)
+                    -> storage::StorageResult<
+                        std::pair<std::vector<storage::JobRow>, std::vector<storage::JobRow>>> {
+                    auto active = VQ_TRY(storage::list_active_jobs(conn));
+                    auto recent = VQ_TRY(storage::list_recent_jobs(conn));
+                    return std::pair{std::move(active), std::move(recent)};
+                }));
     std::vector<storage::JobRow> listed = std::move(rows.first);
     std::size_t finished = 0;
     for (auto& row : rows.second) {
@@ -275,15 +302,15 @@ ApiResult<std::vector<Job>> snapshot_jobs(Engine& engine) {
 }
 
 ApiResult<Snapshot> snapshot_view(Engine& engine) {
-    auto [projects, folders] = VQ_TRY(with_db(
-        engine,
-        [](storage::Connection& conn)
-            -> storage::StorageResult<std::pair<std::vector<storage::ProjectRow>,
-                                                std::vector<storage::Folder>>> {
-            auto projects = VQ_TRY(storage::list_projects(conn));
-            auto folders = VQ_TRY(storage::list_folders(conn));
-            return std::pair{std::move(projects), std::move(folders)};
-        }));
+    auto [projects, folders] = VQ_TRY(
+        with_db(engine,
+                [](storage::Connection& conn)
+                    -> storage::StorageResult<
+                        std::pair<std::vector<storage::ProjectRow>, std::vector<storage::Folder>>> {
+                    auto projects = VQ_TRY(storage::list_projects(conn));
+                    auto folders = VQ_TRY(storage::list_folders(conn));
+                    return std::pair{std::move(projects), std::move(folders)};
+                }));
     const auto busy = VQ_TRY(busy_project_ids(engine));
     const auto pairs = VQ_TRY(load_project_pairs(engine, projects));
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "vorlaquin/engine/api_error.hpp"
+#include "vorlaquin/engine/projects/rivals.hpp"
 #include "vorlaquin/engine/views/forms.hpp"
 #include "vorlaquin/storage/projects.hpp"
 
@@ -34,10 +35,12 @@ ApiResult<ProjectPairs> load_project_pairs(Engine& engine,
 // The projects with a queued or running job other than a review sync.
 ApiResult<std::set<std::int64_t>> busy_project_ids(Engine& engine);
 
-// One project's card.
+// One project's card. A caller that has already read the project's newest stored searches
+// (the board) passes them as `latest`, so they are not read and decoded a second time.
 ApiResult<ProjectSummary> project_summary(Engine& engine, const storage::ProjectRow& project,
                                           const ProjectPairs& pairs,
-                                          const std::set<std::int64_t>& busy);
+                                          const std::set<std::int64_t>& busy,
+                                          const LatestSerps* latest = nullptr);
 
 // The active jobs (running, then queued in queue order), then at most 10 finished ones among the
 // 20 newest jobs.
