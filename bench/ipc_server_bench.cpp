@@ -44,8 +44,11 @@ struct IpcBenchServer {
         token.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     ~IpcBenchServer() {
+        // The server removes its socket and token as it stops: let it finish before the folder goes.
         stop.request_stop();
-        std::filesystem::remove_all(data_dir);
+        runtime.wait_idle_until(std::chrono::steady_clock::now() + std::chrono::seconds(5));
+        std::error_code ignored;
+        std::filesystem::remove_all(data_dir, ignored);
     }
 
     std::unique_ptr<vorlaquin::testkit::IpcClient> client() const {
