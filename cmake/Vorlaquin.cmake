@@ -21,7 +21,8 @@ set(VQ_COMMON_PCH <string> <string_view> <vector> <optional> <memory> <chrono> <
 
 # vq_library(<folder> [UNITY_TESTS] [DEPS <targets>...] [PCH <headers>...])
 # Makes target vorlaquin_<folder> (alias vorlaquin::<folder>) from libs/<folder>/src/**.cpp; tests in
-# libs/<folder>/tests/*_test.cpp become one executable <folder>_tests added at the end of configure.
+# libs/<folder>/tests/*_test.cpp become one executable <folder>_tests added at the end of configure,
+# with any other tests/*.cpp as its support code.
 # UNITY_TESTS compiles the test files in batches (see vq_test_executable); the library's test files
 # must then keep their file-local names distinct (shared helpers go into a support header).
 function(vq_library folder)
@@ -111,7 +112,10 @@ function(vq_add_pending_tests)
         endif()
         string(REPLACE "-" "_" lib "vorlaquin_${folder}")
         set(exe ${folder}_tests)
-        add_executable(${exe} ${tests})
+        # Other sources beside the tests are their shared support, compiled once, outside the units.
+        file(GLOB support CONFIGURE_DEPENDS ${dir}/tests/*.cpp)
+        list(FILTER support EXCLUDE REGEX "_test\\.cpp$")
+        add_executable(${exe} ${tests} ${support})
         if(unity)
             vq_group_unity_tests(${exe} ${tests})
         endif()

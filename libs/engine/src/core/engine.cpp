@@ -106,6 +106,13 @@ void JobWake::wait_for(std::chrono::milliseconds timeout, std::stop_token stop) 
     permit_ = false;
 }
 
+EngineConfig::EngineConfig() = default;
+EngineConfig::EngineConfig(EngineConfig&&) noexcept = default;
+EngineConfig& EngineConfig::operator=(EngineConfig&&) noexcept = default;
+EngineConfig::EngineConfig(const EngineConfig&) = default;
+EngineConfig& EngineConfig::operator=(const EngineConfig&) = default;
+EngineConfig::~EngineConfig() = default;
+
 EngineConfig with_host(EngineConfig config, std::shared_ptr<HostServices> host) {
     config.host = std::move(host);
     return config;

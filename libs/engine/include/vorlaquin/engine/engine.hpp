@@ -302,6 +302,15 @@ using JobBody = std::function<ApiStatus(Engine&, JobContext&, JobTask)>;
 // ---- Configuration
 
 struct EngineConfig {
+    // Out of line: the members are many and heavy, and every unit that builds an engine would
+    // otherwise generate their construction, moves and destruction again.
+    EngineConfig();
+    EngineConfig(EngineConfig&&) noexcept;
+    EngineConfig& operator=(EngineConfig&&) noexcept;
+    EngineConfig(const EngineConfig&);
+    EngineConfig& operator=(const EngineConfig&);
+    ~EngineConfig();
+
     std::filesystem::path data_dir;
     ConsoleEndpoints endpoints;
     AiEndpoints ai_endpoints;
