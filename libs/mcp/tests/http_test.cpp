@@ -245,8 +245,12 @@ TEST_F(HttpServiceTest, AdmissionStepsRefuseInOrder) {
         EXPECT_EQ(response->body, R"({"error":{"code":-32600,"message":")" + c.message +
                                       R"("},"id":null,"jsonrpc":"2.0"})")
             << c.name;
-        if (c.status == 401) EXPECT_EQ(response->header("www-authenticate"), "Bearer");
-        if (c.status == 405) EXPECT_EQ(response->header("allow"), "POST");
+        if (c.status == 401) {
+            EXPECT_EQ(response->header("www-authenticate"), "Bearer");
+        }
+        if (c.status == 405) {
+            EXPECT_EQ(response->header("allow"), "POST");
+        }
     }
 }
 
@@ -281,7 +285,9 @@ TEST_F(HttpServiceTest, BodiesAreBudgetedParsedAndBatched) {
         EXPECT_EQ(response->status, c.status) << c.name;
         EXPECT_EQ(response->body, c.reply) << c.name;
         EXPECT_EQ(response->header("cache-control"), "no-store") << c.name;
-        if (c.status == 202) EXPECT_FALSE(response->header("content-type").has_value());
+        if (c.status == 202) {
+            EXPECT_FALSE(response->header("content-type").has_value());
+        }
     }
 
     // An announced length over the budget is refused before any body is sent.
