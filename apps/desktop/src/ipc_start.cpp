@@ -27,7 +27,7 @@ void run_ipc_start(const std::shared_ptr<AppState>& state, engine::Runtime& runt
         {server->endpoint, server->token_path.string(), std::move(server->shutdown)});
     // MCP over HTTP is applied once, now that its tools can reach the app; a failure is logged
     // and shown by its status.
-    if (auto engine = state->backend()->engine) (void)engine::apply_mcp_http(*engine);
+    (void)engine::apply_mcp_http(*state->backend()->engine);
 }
 
 void EngineIpcStarter::start(const std::shared_ptr<AppState>& state) {
