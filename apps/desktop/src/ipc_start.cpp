@@ -3,6 +3,7 @@
 #include "vorlaquin/base/log.hpp"
 #include "vorlaquin/engine/engine.hpp"
 #include "vorlaquin/engine/ipc/listen.hpp"
+#include "vorlaquin/engine/mcp_http/control.hpp"
 #include "vorlaquin/engine/runtime.hpp"
 
 namespace vorlaquin::desktop {
@@ -24,7 +25,9 @@ void run_ipc_start(const std::shared_ptr<AppState>& state, engine::Runtime& runt
               {{"endpoint", server->endpoint}});
     state->store_ipc_listener(
         {server->endpoint, server->token_path.string(), std::move(server->shutdown)});
-    // The MCP-over-HTTP endpoint is applied here once it is part of the program.
+    // MCP over HTTP is applied once, now that its tools can reach the app; a failure is logged
+    // and shown by its status.
+    (void)engine::apply_mcp_http(*state->backend()->engine);
 }
 
 void EngineIpcStarter::start(const std::shared_ptr<AppState>& state) {

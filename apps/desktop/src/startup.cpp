@@ -6,11 +6,13 @@
 
 #include "data_folder.hpp"
 #include "event_forwarding.hpp"
+#include "mcp_http_starter.hpp"
 #include "update_check.hpp"
 #include "vorlaquin/base/log.hpp"
 #include "vorlaquin/engine/ai/ai_layer.hpp"
 #include "vorlaquin/engine/commands/entry.hpp"
 #include "vorlaquin/engine/jobs.hpp"
+#include "vorlaquin/engine/mcp_http/control.hpp"
 #include "vorlaquin/engine/projects/rivals.hpp"
 #include "vorlaquin/engine/runner.hpp"
 #include "vorlaquin/engine/scheduler/scheduler.hpp"
@@ -125,6 +127,7 @@ Result<std::shared_ptr<Backend>, StartupError> build_backend(const StartInputs& 
 
     auto backend = std::make_shared<Backend>();
     backend->engine = std::move(*built);
+    engine::install_mcp_http_starter(*backend->engine, make_mcp_http_starter());
     return backend;
 }
 
@@ -159,7 +162,7 @@ engine::ApiStatus start_engine(Backend& backend, engine::Runtime& runtime) {
 }
 
 void stop_engine(Backend& backend) {
-    // The MCP-over-HTTP server's stop signal joins these once that server exists.
+    engine::stop_mcp_http(*backend.engine);
     backend.engine->request_shutdown();
     engine::cancel_running_jobs(*backend.engine);
     backend.engine->job_wake.notify();

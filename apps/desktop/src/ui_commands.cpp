@@ -19,6 +19,7 @@
 #include "vorlaquin/engine/consoles/accounts_view.hpp"
 #include "vorlaquin/engine/consoles/console_apps.hpp"
 #include "vorlaquin/engine/events.hpp"
+#include "vorlaquin/engine/mcp_http/control.hpp"
 #include "vorlaquin/engine/wire/action.hpp"
 #include "vorlaquin/engine/wire/command_words.hpp"
 #include "vorlaquin/engine/wire/screenshot_targets.hpp"
@@ -410,6 +411,15 @@ void console_accounts_body(const UiBodyContext& context, const nlohmann::json&, 
         [reply](engine::ApiResult<nlohmann::ordered_json> outcome) { answer(reply, outcome); });
 }
 
+void mcp_http_status_body(const UiBodyContext& context, const nlohmann::json&, UiReply reply) {
+    engine::run_blocking(
+        context.runtime, context.state->backend()->engine,
+        [](engine::Engine& engine) -> engine::ApiResult<nlohmann::ordered_json> {
+            return engine::mcp_http_status_json(engine::current_mcp_http_status(engine));
+        },
+        [reply](engine::ApiResult<nlohmann::ordered_json> outcome) { answer(reply, outcome); });
+}
+
 void console_apps_body(const UiBodyContext& context, const nlohmann::json& args, UiReply reply) {
     const Store store = parse_store(args.at("store").get<std::string>()).value_or(Store::apple);
     engine::run_blocking(
@@ -536,6 +546,7 @@ UiCommands::UiCommands(engine::Runtime& runtime, WindowShell& shell, const Manag
     shared_->bodies.emplace("get_term", &get_term_body);
     shared_->bodies.emplace("find_asc_keys", &find_asc_keys_body);
     shared_->bodies.emplace("read_asc_key", &read_asc_key_body);
+    shared_->bodies.emplace("mcp_http_status", &mcp_http_status_body);
 }
 
 void UiCommands::set_body(std::string_view command, UiBody body) {

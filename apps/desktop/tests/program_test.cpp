@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "support/http_client.hpp"
 #include "vorlaquin/engine/job_task.hpp"
 #include "vorlaquin/engine/settings.hpp"
@@ -480,6 +482,68 @@ TEST_F(ProgramRun, DispatchSavesSettingsAndAnnouncesOnlyWhatSucceeded) {
     ASSERT_TRUE(settings);
     EXPECT_TRUE(settings->onboarded);
     EXPECT_EQ(settings->theme, engine::Theme::dark);
+}
+
+TEST_F(ProgramRun, McpOverHttpServesTheToolsWithTheStatusTokenUntilRotated) {
+    using testing::http_request;
+    Program program(tmp.path(), "mcp_http", env());
+    ASSERT_TRUE(program.spawned());
+    const auto page = open_page_session(program);
+    ASSERT_TRUE(page) << program.out() << program.err();
+
+    const auto enabled = http_request(page->port, "POST", "/ipc/dispatch", page->call,
+                                      R"({"action":{"type":"mcp.http.set","enabled":true}})");
+    ASSERT_EQ(enabled.body, "null") << program.err();
+    const auto status_reply =
+        http_request(page->port, "POST", "/ipc/mcp_http_status", page->call, "{}");
+    const auto status = nlohmann::json::parse(status_reply.body);
+    ASSERT_EQ(status["running"], true) << status_reply.body;
+    const auto port = status["port"].get<std::uint16_t>();
+    const std::string token = status["token"].get<std::string>();
+    EXPECT_EQ(status["url"], "http://127.0.0.1:" + std::to_string(port) + "/mcp");
+
+    auto post = [&](const std::string& bearer, const nlohmann::json& message) {
+        return http_request(port, "POST", "/mcp",
+                            {{"Authorization", "Bearer " + bearer},
+                             {"Content-Type", "application/json"}},
+                            message.dump());
+    };
+    const auto initialized = post(token, {{"jsonrpc", "2.0"}, {"id", 1}, {"method", "initialize"},
+                                          {"params", {{"protocolVersion", "2025-06-18"},
+                                                      {"capabilities", nlohmann::json::object()},
+                                                      {"clientInfo", {{"name", "t"}, {"version", "1"}}}}}});
+    EXPECT_EQ(initialized.status, 200u) << initialized.body;
+    const auto listed = post(token, {{"jsonrpc", "2.0"}, {"id", 2}, {"method", "tools/list"}});
+    ASSERT_EQ(listed.status, 200u) << listed.body;
+    bool has_overview = false;
+    for (const auto& tool : nlohmann::json::parse(listed.body)["result"]["tools"]) {
+        if (tool["name"] == "get_overview") has_overview = true;
+    }
+    EXPECT_TRUE(has_overview) << listed.body;
+    // The call goes on through mcp.sock to this app; its answer is a tool result either way.
+    const auto called = post(token, {{"jsonrpc", "2.0"}, {"id", 3}, {"method", "tools/call"},
+                                     {"params", {{"name", "get_overview"},
+                                                 {"arguments", nlohmann::json::object()}}}});
+    ASSERT_EQ(called.status, 200u) << called.body;
+    EXPECT_TRUE(nlohmann::json::parse(called.body).contains("result")) << called.body;
+
+    const auto rotated = http_request(page->port, "POST", "/ipc/dispatch", page->call,
+                                      R"({"action":{"type":"mcp.http.rotate"}})");
+    ASSERT_EQ(rotated.body, "null");
+    EXPECT_EQ(post(token, {{"jsonrpc", "2.0"}, {"id", 4}, {"method", "ping"}}).status, 401u);
+    const auto renewed = nlohmann::json::parse(
+        http_request(page->port, "POST", "/ipc/mcp_http_status", page->call, "{}").body);
+    EXPECT_EQ(post(renewed["token"].get<std::string>(),
+                   {{"jsonrpc", "2.0"}, {"id", 5}, {"method", "ping"}})
+                  .status,
+              200u);
+
+    program.signal(SIGTERM);
+    EXPECT_EQ(program.wait_exit(), 0) << program.err();
+    for (const std::string& secret : {token, renewed["token"].get<std::string>()}) {
+        EXPECT_EQ(program.out().find(secret), std::string::npos);
+        EXPECT_EQ(program.err().find(secret), std::string::npos);
+    }
 }
 
 }  // namespace

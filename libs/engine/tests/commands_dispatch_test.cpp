@@ -108,8 +108,6 @@ TEST_F(DispatchTest, GroupsStillToComeAnswerUnsupportedForEveryOrigin) {
         }
         EXPECT_TRUE(drain(rx).empty()) << command;
     }
-    EXPECT_EQ(dispatch(R"({"type":"mcp.http.rotate"})", CommandOrigin::app).error().message,
-              "mcp.http.rotate is not available yet");
 }
 
 }  // namespace

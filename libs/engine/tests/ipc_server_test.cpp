@@ -7,7 +7,10 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <condition_variable>
 #include <iterator>
+#include <mutex>
+#include <set>
 #include <thread>
 
 #include <nlohmann/json.hpp>
@@ -17,7 +20,9 @@
 #include "vorlaquin/engine/ipc/protocol.hpp"
 #include "vorlaquin/engine/ipc/router.hpp"
 #include "vorlaquin/engine/runtime.hpp"
+#include "vorlaquin/storage/jobs.hpp"
 #include "vorlaquin/testkit/ipc_client.hpp"
+#include "vorlaquin/testkit/log_capture.hpp"
 #include "vorlaquin/testkit/temp_dir.hpp"
 
 namespace vorlaquin::engine::testing {
@@ -355,6 +360,208 @@ TEST_F(IpcServerTest, SilentClientGetsTheAuthTimeoutNotice) {
     clock_->advance(std::chrono::minutes(5));
     authed->send_line(R"([2,"ping"])");
     EXPECT_EQ(ipc_parse(authed->read_line())["id"], 2);
+}
+
+TEST_F(IpcServerTest, QueryClosuresAnswerThroughTheirViewsOrSayTheyAreNotThereYet) {
+    start();
+    auto client = authed_client();
+    const auto project = add_project("Notes", "1");
+    struct Case {
+        std::string line;
+        std::string code;  // "" for a result
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {R"({"id":1,"method":"get_board","params":{"projectId":")" + std::to_string(project) +
+             "\"}}",
+         "", ""},
+        {R"({"id":2,"method":"list_listing_changes"})", "", ""},
+        {R"({"id":3,"method":"console_accounts","params":[1]})", "", ""},
+        {R"({"id":4,"method":"get_dashboard"})", "unsupported", "get_dashboard is not available yet"},
+        {R"({"id":5,"method":"get_public_reviews","params":{"store":"Apple"}})", "invalid_input",
+         ""},
+        {R"({"id":6,"method":"export_data","params":{"projectId":"1","what":"keywords","format":"csv"}})",
+         "unsupported", "export_data is not available yet"},
+    };
+    for (const auto& c : cases) {
+        client->send_line(c.line);
+        const auto reply = ipc_parse(client->read_line());
+        if (c.code.empty()) {
+            EXPECT_TRUE(reply.contains("result")) << c.line << " -> " << reply.dump();
+            continue;
+        }
+        EXPECT_EQ(reply["error"]["data"]["code"], c.code) << reply.dump();
+        if (!c.message.empty()) {
+            EXPECT_EQ(reply["error"]["message"], c.message);
+        }
+    }
+}
+
+TEST_F(IpcServerTest, AThirtyThirdClientWaitsForOneOfThirtyTwo) {
+    start();
+    std::vector<std::unique_ptr<testkit::IpcClient>> held;
+    for (std::size_t i = 0; i < ipc::kMaxConnections; ++i) {
+        held.push_back(std::make_unique<testkit::IpcClient>(sock()));
+        held.back()->send_line(R"([1,"ping"])");
+        ASSERT_TRUE(held.back()->read_line().has_value()) << i;
+    }
+    testkit::IpcClient extra(sock());
+    ASSERT_TRUE(extra.connected());  // waits in the listen queue
+    extra.send_line(R"([33,"ping"])");
+    EXPECT_FALSE(extra.read_line(std::chrono::milliseconds(300)).has_value());
+    held.front().reset();
+    EXPECT_EQ(ipc_parse(extra.read_line())["id"], 33);
+}
+
+TEST_F(IpcServerTest, AClientThatStopsReadingIsDroppedAfterTheGrace) {
+    testkit::LogCapture logs;
+    ipc::ConnectionLimits limits;
+    limits.close_grace = std::chrono::milliseconds(50);
+    start(limits);
+    testkit::IpcClient client(sock());
+    // Answers far larger than the socket's buffer, so the writer is stuck while nobody reads.
+    const std::string big_id(256 * 1024, 'x');
+    constexpr int kAsked = 20;
+    for (int i = 0; i < kAsked; ++i) {
+        client.send_line(IpcJson{{"id", big_id}, {"method", "ping"}}.dump());
+    }
+    client.finish_sending();
+    const auto until = std::chrono::steady_clock::now() + kPatience;
+    while (logs.with_message("ipc client stopped reading; dropping the connection").empty() &&
+           std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_FALSE(logs.with_message("ipc client stopped reading; dropping the connection").empty());
+    int answered = 0;
+    while (auto line = client.read_line()) {
+        if (line->size() > big_id.size()) ++answered;
+    }
+    EXPECT_LT(answered, kAsked);  // the queued answers were dropped with the connection
+    EXPECT_TRUE(client.closed_by_server());
+}
+
+TEST_F(IpcServerTest, AFailedWriteEndsTheReadLoop) {
+    start();
+    auto client = authed_client();
+    client->stop_receiving();
+    client->send_line(R"([1,"ping"])");  // its answer cannot be written
+    // The server stops reading and closes: blank lines, which it would skip, soon fail to send.
+    bool refused = false;
+    const auto until = std::chrono::steady_clock::now() + kPatience;
+    while (!refused && std::chrono::steady_clock::now() < until) {
+        refused = !client->send_raw("\n");
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_TRUE(refused);
+}
+
+// A clock whose sleeps hold until the test lets them go, one by one or all at once; each sleep
+// that ends moves time on by its length.
+class IpcGateClock final : public Clock {
+  public:
+    UtcTime now() const override {
+        std::lock_guard lock(mutex_);
+        return wall_;
+    }
+    MonoTime monotonic() const override {
+        std::lock_guard lock(mutex_);
+        return mono_;
+    }
+    bool sleep_for(std::chrono::milliseconds duration, std::stop_token stop) override {
+        std::unique_lock lock(mutex_);
+        ++sleeping_;
+        changed_.notify_all();
+        const bool go = changed_.wait(lock, stop, [&] { return open_ || tickets_ > 0; });
+        --sleeping_;
+        if (!go) return false;
+        if (!open_) --tickets_;
+        wall_ += duration;
+        mono_ += duration;
+        changed_.notify_all();
+        return true;
+    }
+    void release_one() {
+        std::lock_guard lock(mutex_);
+        ++tickets_;
+        changed_.notify_all();
+    }
+    void open() {
+        std::lock_guard lock(mutex_);
+        open_ = true;
+        changed_.notify_all();
+    }
+    bool wait_sleeping(std::size_t count) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, kPatience, [&] { return sleeping_ == count; });
+    }
+
+  private:
+    mutable std::mutex mutex_;
+    std::condition_variable_any changed_;
+    UtcTime wall_{std::chrono::milliseconds{1'700'000'000'000}};
+    MonoTime mono_{};
+    std::size_t sleeping_ = 0;
+    std::size_t tickets_ = 0;
+    bool open_ = false;
+};
+
+class IpcSlowRequestTest : public IpcServerTest {
+  protected:
+    void configure(EngineConfig& config) override {
+        IpcServerTest::configure(config);
+        config.clock_override = gate_;
+    }
+    void TearDown() override {
+        gate_->open();
+        IpcServerTest::TearDown();
+    }
+    std::shared_ptr<IpcGateClock> gate_ = std::make_shared<IpcGateClock>();
+};
+
+TEST_F(IpcSlowRequestTest, ASeventeenthRequestWaitsForOneOfSixteen) {
+    const auto project = add_project("Notes", "1");
+    db([&](storage::Connection& conn) -> storage::StorageResult<void> {
+        storage::NewJob job;
+        job.kind = "check";
+        job.project_id = project;
+        VQ_TRY(storage::insert_job(conn, job, gate_->now()));
+        return {};
+    });
+    start();
+    auto client = authed_client();
+    // Each `wait` sleeps on the clock while the job is queued, until its 20 ms have passed.
+    for (int id = 1; id <= 17; ++id) {
+        client->send_line(IpcJson{{"id", id}, {"method", "wait"}, {"params", {{"timeoutMs", 20}}}}
+                              .dump());
+    }
+    client->send_line(R"([100,"ping"])");  // read only once the 17th has started
+    ASSERT_TRUE(gate_->wait_sleeping(16));
+    EXPECT_FALSE(client->read_line(std::chrono::milliseconds(300)).has_value());
+
+    gate_->release_one();
+    std::set<int> answered;
+    bool pinged = false;
+    while (answered.size() < 1 || !pinged) {
+        const auto line = ipc_parse(client->read_line());
+        if (line.is_null()) break;
+        if (line["id"] == 100) {
+            pinged = true;
+        } else {
+            answered.insert(line["id"].get<int>());
+        }
+    }
+    EXPECT_EQ(answered.size(), 1u);
+    EXPECT_TRUE(pinged);
+    EXPECT_TRUE(gate_->wait_sleeping(16));  // the 17th has taken the free place
+
+    gate_->open();
+    while (answered.size() < 17) {
+        const auto line = ipc_parse(client->read_line());
+        if (line.is_null()) break;
+        EXPECT_EQ(line["result"]["idle"], false);
+        answered.insert(line["id"].get<int>());
+    }
+    EXPECT_EQ(answered.size(), 17u);
 }
 
 }  // namespace

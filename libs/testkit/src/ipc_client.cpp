@@ -72,4 +72,6 @@ bool IpcClient::closed_by_server(std::chrono::milliseconds limit) {
 
 void IpcClient::finish_sending() { ::shutdown(fd_, SHUT_WR); }
 
+void IpcClient::stop_receiving() { ::shutdown(fd_, SHUT_RD); }
+
 }  // namespace vorlaquin::testkit

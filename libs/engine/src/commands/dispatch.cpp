@@ -9,6 +9,7 @@
 #include "vorlaquin/engine/commands/system.hpp"
 #include "vorlaquin/engine/engine.hpp"
 #include "vorlaquin/engine/jobs.hpp"
+#include "vorlaquin/engine/mcp_http/control.hpp"
 
 namespace vorlaquin::engine {
 
@@ -221,7 +222,9 @@ ApiStatus dispatch_system(Engine& engine, const Action& action) {
         case ActionKind::updates_install:
             return run_host_command(engine, std::get<UpdatesInstall>(action.value));
         case ActionKind::mcp_http_set:
+            return run_mcp_http_set(engine, std::get<McpHttpSet>(action.value));
         case ActionKind::mcp_http_rotate:
+            return run_mcp_http_rotate(engine, std::get<McpHttpRotate>(action.value));
         case ActionKind::feedback_send:
             return unexpected(not_available_yet(action.kind()));
         default:

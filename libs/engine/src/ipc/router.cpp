@@ -1,12 +1,20 @@
 #include "vorlaquin/engine/ipc/router.hpp"
 
 #include <array>
+#include <future>
 #include <string>
 
+#include "vorlaquin/engine/blocking.hpp"
 #include "vorlaquin/engine/commands/queries.hpp"
+#include "vorlaquin/engine/consoles/accounts_view.hpp"
 #include "vorlaquin/engine/engine.hpp"
 #include "vorlaquin/engine/events.hpp"
+#include "vorlaquin/engine/ipc/params.hpp"
+#include "vorlaquin/engine/popularity/calibration.hpp"
+#include "vorlaquin/engine/projects/listing_changes.hpp"
+#include "vorlaquin/engine/queries/writers.hpp"
 #include "vorlaquin/engine/runtime.hpp"
+#include "vorlaquin/engine/search_terms/view.hpp"
 #include "vorlaquin/engine/views/board.hpp"
 #include "vorlaquin/engine/views/field_sink.hpp"
 #include "vorlaquin/engine/views/snapshot.hpp"
@@ -31,48 +39,11 @@ constexpr std::array<std::string_view, 42> kRouterCommandNames = {
 constexpr std::array<std::string_view, 5> kRouterBuiltinNames = {"ping", "auth", "wait",
                                                                  "subscribe", "methods"};
 
-// The closures whose views are not part of the engine yet; they answer `unsupported` after
-// reading what they can.
-struct PendingClosure {
-    std::string_view name;
-    bool needs_project;
-};
-constexpr std::array<PendingClosure, 19> kRouterPendingClosures = {{
-    {"get_optimizer", true},       {"get_audit", true},           {"get_screenshots", true},
-    {"export_screenshots", true},  {"get_ratings", true},         {"get_change_impact", true},
-    {"get_actions", false},        {"get_dashboard", false},      {"get_app_insights", true},
-    {"get_reviews", true},         {"get_rival_reviews", true},   {"get_review_insights", false},
-    {"get_public_reviews", false}, {"console_accounts", false},   {"list_alerts", false},
-    {"list_listing_changes", false}, {"mcp_clients", false},      {"get_assistant", true},
-    {"export_data", true},
-}};
-
-std::string router_value_kind(const Json& value) {
-    switch (value.type()) {
-        case Json::value_t::null: return "null";
-        case Json::value_t::boolean: return std::string("boolean `") + (value.get<bool>() ? "true" : "false") + "`";
-        case Json::value_t::number_integer: return "integer `" + value.dump() + "`";
-        case Json::value_t::number_unsigned: return "integer `" + value.dump() + "`";
-        case Json::value_t::number_float: return "floating point `" + value.dump() + "`";
-        case Json::value_t::string: return "string " + value.dump();
-        case Json::value_t::array: return "sequence";
-        case Json::value_t::object: return "map";
-        default: return "value";
-    }
-}
-
 const Json& router_member(const Json& params, std::string_view key) {
     static const Json kRouterNull;
     if (!params.is_object()) return kRouterNull;
     auto it = params.find(key);
     return it == params.end() ? kRouterNull : *it;
-}
-
-ApiResult<std::string> router_text_param(const Json& params, std::string_view key) {
-    const Json& value = router_member(params, key);
-    if (value.is_string()) return value.get<std::string>();
-    return unexpected(api_error_invalid_input("param \"" + std::string(key) + "\": invalid type: " +
-                                              router_value_kind(value) + ", expected a string"));
 }
 
 template <class Write>
@@ -82,29 +53,187 @@ Json router_written(Write&& write) {
     return sink.take();
 }
 
-ApiResult<Json> router_get_snapshot(Engine& engine) {
-    const auto snapshot = VQ_TRY(snapshot_view(engine));
-    return router_written([&](FieldSink& sink) { write_snapshot(sink, snapshot); });
+Json router_unordered(const nlohmann::ordered_json& value) { return Json::parse(value.dump()); }
+
+using ClosureMade = ApiResult<QueryClosure>;
+
+// A method whose view another part of the program provides: its parameters are read, and until
+// the view is there the closure answers that the method is not available yet.
+QueryClosure router_not_yet(std::string_view method) {
+    return [name = std::string(method)](Engine&) -> ApiResult<Json> {
+        return unexpected(api_error(codes::unsupported, name + " is not available yet"));
+    };
 }
 
-ApiResult<Json> router_get_board(Engine& engine, const Json& params) {
-    const auto project_id = VQ_TRY(router_text_param(params, "projectId"));
-    const auto board = VQ_TRY(board_view(engine, project_id));
-    return router_written([&](FieldSink& sink) { write_board(sink, board); });
+ClosureMade router_get_snapshot(const Json&) {
+    return QueryClosure([](Engine& engine) -> ApiResult<Json> {
+        const auto snapshot = VQ_TRY(snapshot_view(engine));
+        return router_written([&](FieldSink& sink) { write_snapshot(sink, snapshot); });
+    });
 }
 
-ApiResult<Json> router_get_term(Engine& engine, const Json& params) {
-    const auto project_id = VQ_TRY(router_text_param(params, "projectId"));
-    const auto keyword_id = VQ_TRY(router_text_param(params, "keywordId"));
-    const auto market = VQ_TRY(router_text_param(params, "market"));
-    const auto detail = VQ_TRY(term_view(engine, project_id, keyword_id, market));
-    return router_written([&](FieldSink& sink) { write_term_detail(sink, detail); });
+ClosureMade router_get_board(const Json& params) {
+    auto project_id = VQ_TRY(read_text_param(params, "projectId"));
+    return QueryClosure([project_id = std::move(project_id)](Engine& engine) -> ApiResult<Json> {
+        const auto board = VQ_TRY(board_view(engine, project_id));
+        return router_written([&](FieldSink& sink) { write_board(sink, board); });
+    });
 }
 
-ApiResult<Json> router_pending(std::string_view name, bool needs_project, const Json& params) {
-    if (needs_project) VQ_TRY(router_text_param(params, "projectId"));
-    return unexpected(api_error(codes::unsupported, std::string(name) + " is not available yet"));
+ClosureMade router_get_term(const Json& params) {
+    auto project_id = VQ_TRY(read_text_param(params, "projectId"));
+    auto keyword_id = VQ_TRY(read_text_param(params, "keywordId"));
+    auto market = VQ_TRY(read_text_param(params, "market"));
+    return QueryClosure([project_id = std::move(project_id), keyword_id = std::move(keyword_id),
+                         market = std::move(market)](Engine& engine) -> ApiResult<Json> {
+        const auto detail = VQ_TRY(term_view(engine, project_id, keyword_id, market));
+        return router_written([&](FieldSink& sink) { write_term_detail(sink, detail); });
+    });
 }
+
+ClosureMade router_get_search_terms(const Json& params) {
+    auto project_id = VQ_TRY(read_text_param(params, "projectId"));
+    const auto days = VQ_TRY(read_optional_u32_param(params, "days"));
+    return QueryClosure(
+        [project_id = std::move(project_id), days](Engine& engine) -> ApiResult<Json> {
+            const auto view = VQ_TRY(search_terms_view(engine, project_id, days));
+            return router_written([&](FieldSink& sink) { write_search_terms_view(sink, view); });
+        });
+}
+
+ClosureMade router_volume_calibration(const Json&) {
+    return QueryClosure([](Engine& engine) -> ApiResult<Json> {
+        const auto view = VQ_TRY(volume_calibration(engine));
+        return router_written([&](FieldSink& sink) { write_calibration_view(sink, view); });
+    });
+}
+
+ClosureMade router_console_accounts(const Json&) {
+    return QueryClosure([](Engine& engine) -> ApiResult<Json> {
+        return router_unordered(console_accounts_json(VQ_TRY(console_accounts_view(engine))));
+    });
+}
+
+ClosureMade router_list_listing_changes(const Json&) {
+    return QueryClosure([](Engine& engine) -> ApiResult<Json> {
+        Json out = Json::array();
+        for (const auto& change : VQ_TRY(listing_changes_view(engine))) {
+            out.push_back(router_unordered(listing_change_json(change)));
+        }
+        return out;
+    });
+}
+
+// ---- methods whose views are still to come: parameters first, in the order the method reads them
+
+ClosureMade router_project_only(const Json& params, std::string_view method) {
+    VQ_TRY(read_text_param(params, "projectId"));
+    return router_not_yet(method);
+}
+
+ClosureMade router_no_params(const Json&, std::string_view method) { return router_not_yet(method); }
+
+// `get_ratings` (whose view takes 90 days when none are given), `get_change_impact` and
+// `get_app_insights`.
+ClosureMade router_project_days(const Json& params, std::string_view method) {
+    VQ_TRY(read_text_param(params, "projectId"));
+    VQ_TRY(read_optional_u32_param(params, "days"));
+    return router_not_yet(method);
+}
+
+ClosureMade router_export_screenshots(const Json& params, std::string_view method) {
+    VQ_TRY(read_text_param(params, "projectId"));
+    VQ_TRY(read_export_layout_param(params));
+    return router_not_yet(method);
+}
+
+ClosureMade router_get_actions(const Json& params, std::string_view method) {
+    VQ_TRY(read_optional_text_param(params, "projectId"));
+    return router_not_yet(method);
+}
+
+ClosureMade router_get_reviews(const Json& params, std::string_view method) {
+    VQ_TRY(read_text_param(params, "projectId"));
+    VQ_TRY(read_reviews_query_param(params));
+    return router_not_yet(method);
+}
+
+ClosureMade router_get_rival_reviews(const Json& params, std::string_view method) {
+    VQ_TRY(read_text_param(params, "projectId"));
+    VQ_TRY(read_optional_text_param(params, "country"));
+    VQ_TRY(read_optional_text_param(params, "appId"));
+    return router_not_yet(method);
+}
+
+ClosureMade router_get_review_insights(const Json& params, std::string_view method) {
+    VQ_TRY(read_store_param(params));
+    VQ_TRY(read_optional_text_param(params, "country"));
+    VQ_TRY(read_optional_text_list_param(params, "appIds"));
+    VQ_TRY(read_optional_text_param(params, "againstProjectId"));
+    return router_not_yet(method);
+}
+
+ClosureMade router_get_public_reviews(const Json& params, std::string_view method) {
+    VQ_TRY(read_store_param(params));
+    VQ_TRY(read_text_param(params, "country"));
+    VQ_TRY(read_text_list_param(params, "appIds"));
+    VQ_TRY(read_public_reviews_query_param(params));
+    return router_not_yet(method);
+}
+
+ClosureMade router_get_assistant(const Json& params, std::string_view method) {
+    VQ_TRY(read_text_param(params, "projectId"));
+    VQ_TRY(read_assistant_scope_param(params));
+    return router_not_yet(method);
+}
+
+ClosureMade router_export_data(const Json& params, std::string_view method) {
+    VQ_TRY(read_text_param(params, "projectId"));
+    VQ_TRY(read_text_param(params, "what"));
+    VQ_TRY(read_export_format_param(params));
+    return router_not_yet(method);
+}
+
+ClosureMade router_get_product_page_searches(const Json& params, std::string_view method) {
+    VQ_TRY(read_text_param(params, "projectId"));
+    VQ_TRY(read_text_param(params, "locale"));
+    VQ_TRY(read_text_list_param(params, "keywords"));
+    return router_not_yet(method);
+}
+
+struct ClosureMethod {
+    std::string_view name;
+    ClosureMade (*view)(const Json& params);                            // its view exists
+    ClosureMade (*waiting)(const Json& params, std::string_view name);  // its view is to come
+};
+
+constexpr std::array<ClosureMethod, 25> kRouterClosures = {{
+    {"get_snapshot", router_get_snapshot, nullptr},
+    {"get_board", router_get_board, nullptr},
+    {"get_term", router_get_term, nullptr},
+    {"get_optimizer", nullptr, router_project_only},
+    {"get_audit", nullptr, router_project_only},
+    {"get_screenshots", nullptr, router_project_only},
+    {"export_screenshots", nullptr, router_export_screenshots},
+    {"get_ratings", nullptr, router_project_days},
+    {"get_change_impact", nullptr, router_project_days},
+    {"get_actions", nullptr, router_get_actions},
+    {"get_dashboard", nullptr, router_no_params},
+    {"get_app_insights", nullptr, router_project_days},
+    {"get_reviews", nullptr, router_get_reviews},
+    {"get_rival_reviews", nullptr, router_get_rival_reviews},
+    {"get_review_insights", nullptr, router_get_review_insights},
+    {"get_public_reviews", nullptr, router_get_public_reviews},
+    {"get_search_terms", router_get_search_terms, nullptr},
+    {"volume_calibration", router_volume_calibration, nullptr},
+    {"console_accounts", router_console_accounts, nullptr},
+    {"list_alerts", nullptr, router_no_params},
+    {"list_listing_changes", router_list_listing_changes, nullptr},
+    {"mcp_clients", nullptr, router_no_params},
+    {"get_assistant", nullptr, router_get_assistant},
+    {"export_data", nullptr, router_export_data},
+    {"get_product_page_searches", nullptr, router_get_product_page_searches},
+}};
 
 // The command type names: the wire names of every command until the API's type declarations
 // are part of the program.
@@ -156,21 +285,34 @@ bool tokens_match(std::string_view expected, std::string_view offered) {
     return diff == 0;
 }
 
-std::optional<ApiResult<Json>> run_query_closure(Engine& engine, std::string_view method,
-                                                 const Json& params) {
-    if (method == "get_snapshot") return router_get_snapshot(engine);
-    if (method == "get_board") return router_get_board(engine, params);
-    if (method == "get_term") return router_get_term(engine, params);
-    if (method == "get_product_page_searches") {
-        auto project = router_text_param(params, "projectId");
-        if (!project) return ApiResult<Json>(unexpected(project.error()));
-        return ApiResult<Json>(unexpected(
-            api_error(codes::unsupported, "get_product_page_searches is not available yet")));
-    }
-    for (const auto& pending : kRouterPendingClosures) {
-        if (pending.name == method) return router_pending(method, pending.needs_project, params);
+std::optional<ApiResult<QueryClosure>> make_query_closure(std::string_view method,
+                                                         const Json& params) {
+    for (const auto& entry : kRouterClosures) {
+        if (entry.name != method) continue;
+        return entry.view ? entry.view(params) : entry.waiting(params, entry.name);
     }
     return std::nullopt;
+}
+
+ApiResult<Json> run_closure_blocking(Runtime* runtime, std::shared_ptr<Engine> engine,
+                                     QueryClosure closure) {
+    if (!runtime) {
+        try {
+            return closure(*engine);
+        } catch (...) {
+            return unexpected(blocking_task_failed(current_failure_text()));
+        }
+    }
+    // Shared, so that a closure still running after its waiter has gone can still set it.
+    auto outcome = std::make_shared<std::promise<ApiResult<Json>>>();
+    auto ready = outcome->get_future();
+    run_blocking(*runtime, std::move(engine), std::move(closure),
+                 [outcome](ApiResult<Json> result) { outcome->set_value(std::move(result)); });
+    try {
+        return ready.get();
+    } catch (const std::future_error& error) {  // the pool dropped the task unrun at shutdown
+        return unexpected(blocking_task_failed(error.what()));
+    }
 }
 
 void start_event_forwarder(const std::shared_ptr<IpcConnection>& connection) {
@@ -213,9 +355,12 @@ ApiResult<Json> route_request(const Request& request,
         out["actions"] = router_action_names();
         return out;
     }
-    Engine& engine = *connection->engine;
-    if (auto answer = run_query_closure(engine, method, request.params)) return std::move(*answer);
-    return run_query(engine, method, request.params);
+    if (auto closure = make_query_closure(method, request.params)) {
+        if (!*closure) return unexpected(std::move(*closure).error());
+        return run_closure_blocking(connection->runtime, connection->engine,
+                                    std::move(**closure));
+    }
+    return run_query(*connection->engine, method, request.params);
 }
 
 }  // namespace vorlaquin::engine::ipc

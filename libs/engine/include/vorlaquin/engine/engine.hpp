@@ -81,6 +81,10 @@ enum class PopularitySource : std::uint8_t;
 // (checks/snapshot.hpp).
 std::shared_ptr<SearchLocks> new_search_locks();
 
+// MCP over HTTP's running server and last failure (mcp_http/control.hpp).
+struct McpHttpRuntime;
+std::shared_ptr<McpHttpRuntime> new_mcp_http_runtime();
+
 // ---- Services of neighbouring subsystems that the engine holds. Each is the small interface its
 // own subsystem gives; the implementations arrive with those subsystems.
 
@@ -421,6 +425,9 @@ class Engine {
 
     // One lock per store search in progress, so that a search is made once for all its callers.
     const std::shared_ptr<SearchLocks> search_locks = new_search_locks();
+
+    // The MCP-over-HTTP endpoint: its starter, the running server and the last start failure.
+    const std::shared_ptr<McpHttpRuntime> mcp_http = new_mcp_http_runtime();
 
     // The Google Ads sign-in: empty, waiting for the browser, or finished and waiting to be
     // stored with the account.

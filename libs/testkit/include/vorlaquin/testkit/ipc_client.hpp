@@ -27,6 +27,8 @@ public:
     bool closed_by_server(std::chrono::milliseconds limit = std::chrono::seconds(20));
     // Closes the sending side only.
     void finish_sending();
+    // Closes the receiving side only: the server's next write to this client fails.
+    void stop_receiving();
 
 private:
     int fd_ = -1;

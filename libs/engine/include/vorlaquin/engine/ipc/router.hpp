@@ -2,9 +2,13 @@
 // `methods`), the query methods that run as closures on the blocking pool, and everything else
 // through the engine's query entry (`run_query`: async queries, `wait`, `dispatch`, dotted command
 // names, `not_found` for the rest). Everything but `ping` and `auth` needs `auth` first.
+// A query closure's database work never runs on the request's own thread: it goes to the blocking
+// pool, and the request waits for its outcome.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -28,9 +32,19 @@ bool tokens_match(std::string_view expected, std::string_view offered);
 ApiResult<Json> route_request(const Request& request,
                               const std::shared_ptr<IpcConnection>& connection);
 
-// The query closures: a JSON result, or none when `method` is not one of them.
-std::optional<ApiResult<Json>> run_query_closure(Engine& engine, std::string_view method,
-                                                 const Json& params);
+// A query method's work once its parameters are read: runs once, with the engine, on the
+// blocking pool, and gives the method's JSON result or the view's error.
+using QueryClosure = std::function<ApiResult<Json>(Engine&)>;
+
+// The closure of one of the 25 query-closure methods, its parameters read in the method's order
+// (the first bad one is the failure); none when `method` is not one of them.
+std::optional<ApiResult<QueryClosure>> make_query_closure(std::string_view method,
+                                                         const Json& params);
+
+// Runs `closure` on the runtime's blocking pool (on the caller's thread without a runtime) and
+// waits for it; a closure that ends abnormally gives `internal` "blocking database task failed: ".
+ApiResult<Json> run_closure_blocking(Runtime* runtime, std::shared_ptr<Engine> engine,
+                                     QueryClosure closure);
 
 // Starts the connection's event forwarder (once): every engine event becomes one `event` line.
 void start_event_forwarder(const std::shared_ptr<IpcConnection>& connection);
