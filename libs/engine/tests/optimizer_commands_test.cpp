@@ -106,7 +106,7 @@ TEST_F(OptimizerCommandsTest, CustomOptionsAreNumberedOnceAndEachAddIsOneRevisio
     ASSERT_TRUE(send("optimizer.option.add", R"("listing":{"locale":"fr-FR","title":"Again"})"));
     EXPECT_EQ(doc().state.options.back().id, "opt-3");
 
-    EXPECT_TRUE(refused(send("optimizer.option.update", R"("optionId":"opt-7","listing":{"locale":"en-US"}})"),
+    EXPECT_TRUE(refused(send("optimizer.option.update", R"("optionId":"opt-7","listing":{"locale":"en-US"})"),
                         "not_found", "option opt-7 not found"));
     EXPECT_EQ(revision(), 5u);
 }
@@ -292,7 +292,7 @@ TEST_F(OptimizerCommandsTest, AReviewChangeIsPutBackOnce) {
 
 TEST_F(OptimizerCommandsTest, LocaleCommandsFindDraftsAndCandidates) {
     seed_chosen();
-    EXPECT_TRUE(refused(send("optimizer.locale.set", R"("locale":"xx-YY","fields":{}})"),
+    EXPECT_TRUE(refused(send("optimizer.locale.set", R"("locale":"xx-YY","fields":{})"),
                         "not_found", "locale xx-YY not found"));
     ASSERT_TRUE(send("optimizer.locale.set", R"("locale":"DE-de","fields":{"title":" Neu ","subtitle":"  "})"));
     OptimizerDoc d = doc();

@@ -98,7 +98,7 @@ TEST(OptimizerCopyRules, OnlyEnglishDraftsTheOwnerLeftAloneFollowTheDescription)
     for (std::size_t i = 0; i < drafts.size(); ++i) {
         EXPECT_EQ(got[i].listing.description.has_value(), follows[i]) << drafts[i].locale;
     }
-    const auto one = apply_main_description_to_drafts("en-US", copy, live, drafts, "EN-ie");
+    const auto one = apply_main_description_to_drafts("en-US", copy, live, drafts, "EN_ie");
     EXPECT_FALSE(one[0].listing.description);
     EXPECT_EQ(one[1].listing.description, "Fresh");
     EXPECT_FALSE(apply_main_description_to_drafts("de-DE", copy, live, drafts)[0]

@@ -37,7 +37,7 @@ std::map<std::string, LocaleLinks> links_by_locale(const OptimizerDoc& doc,
     std::map<std::string, LocaleLinks> out;
     const ListingLinks& links = doc.state.links;
     if (!links.publish) return out;
-    const std::string_view main_locale = doc.state.main_locale ? *doc.state.main_locale : "en-US";
+    const std::string main_locale = doc.state.main_locale.value_or("en-US");
     for (const std::string& locale : locales) {
         if (!links.all_languages && !iequals_ascii(locale, main_locale)) continue;
         out.emplace(locale, LocaleLinks{links.whats_new, links.marketing_url, links.support_url,
