@@ -94,7 +94,7 @@ TEST_F(DispatchTest, GroupsStillToComeAnswerUnsupportedForEveryOrigin) {
              R"({"type":"audit.dismiss","projectId":"1","appId":"2"})",
              R"({"type":"pricing.publish","projectId":"1","approval":"yes please"})",
              R"({"type":"ai.select","provider":"codex"})",
-             R"({"type":"optimizer.undo","projectId":"1"})",
+             R"({"type":"optimizer.export","projectId":"1","format":"csv"})",
              R"({"type":"reviews.sync","projectId":"1"})",
          }) {
         const Action action = read_ok(command);

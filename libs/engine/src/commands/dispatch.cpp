@@ -5,6 +5,7 @@
 #include "vorlaquin/engine/commands/connections.hpp"
 #include "vorlaquin/engine/commands/gate.hpp"
 #include "vorlaquin/engine/commands/keywords.hpp"
+#include "vorlaquin/engine/commands/optimizer.hpp"
 #include "vorlaquin/engine/commands/projects.hpp"
 #include "vorlaquin/engine/commands/system.hpp"
 #include "vorlaquin/engine/engine.hpp"
@@ -105,6 +106,24 @@ HandlerResult route(Engine& engine, const Action& action) {
         case analytics_refresh:
         case analytics_connect:
             return dispatch_connection_action(engine, action);
+        case optimizer_start:
+        case optimizer_more:
+        case optimizer_option_add:
+        case optimizer_option_update:
+        case optimizer_option_remove:
+        case optimizer_choose:
+        case optimizer_localize:
+        case optimizer_locale_set:
+        case optimizer_locale_pick:
+        case optimizer_clear:
+        case optimizer_review:
+        case optimizer_review_undo:
+        case optimizer_undo:
+        case optimizer_redo:
+        case optimizer_copy_set:
+        case optimizer_links_set:
+        case optimizer_copy_rewrite:
+            return dispatch_optimizer_action(engine, action);
         case mcp_http_set:
         case mcp_http_rotate:
         case updates_check:
@@ -124,24 +143,6 @@ HandlerResult route(Engine& engine, const Action& action) {
         case product_pages_save:
         case product_pages_delete:
         case product_pages_publish:
-        // The optimizer.
-        case optimizer_start:
-        case optimizer_more:
-        case optimizer_option_add:
-        case optimizer_option_update:
-        case optimizer_option_remove:
-        case optimizer_choose:
-        case optimizer_localize:
-        case optimizer_locale_set:
-        case optimizer_locale_pick:
-        case optimizer_clear:
-        case optimizer_review:
-        case optimizer_review_undo:
-        case optimizer_undo:
-        case optimizer_redo:
-        case optimizer_copy_set:
-        case optimizer_links_set:
-        case optimizer_copy_rewrite:
         // The audit.
         case audit_run:
         case audit_dismiss:

@@ -6,6 +6,7 @@
 #include "vorlaquin/engine/checks/check_run.hpp"
 #include "vorlaquin/engine/consoles/console_apps.hpp"
 #include "vorlaquin/engine/job_ctx.hpp"
+#include "vorlaquin/engine/optimizer/name_upload.hpp"
 #include "vorlaquin/engine/projects/keyword_ideas.hpp"
 #include "vorlaquin/engine/projects/listing_refresh.hpp"
 #include "vorlaquin/engine/projects/localize_keywords.hpp"
@@ -67,6 +68,10 @@ ApiStatus add_all_body(Engine& engine, JobContext& ctx, JobTask task) {
     return set_job_progress(ctx, total, total);
 }
 
+ApiStatus name_upload_body(Engine&, JobContext& ctx, JobTask task) {
+    return run_name_upload(ctx, std::get<tasks::NameUpload>(task.value));
+}
+
 // Bodies that later work connects: until then a job of this task fails and says why.
 JobBody missing_body(std::size_t index) {
     return [index](Engine&, JobContext&, JobTask) -> ApiStatus {
@@ -85,6 +90,7 @@ JobBody builtin_job_body(std::size_t task_index) {
     if (task_index == JobTask{tasks::Localize{}}.index()) return localize_body;
     if (task_index == JobTask{tasks::Suggest{}}.index()) return suggest_body;
     if (task_index == JobTask{tasks::AddAll{}}.index()) return add_all_body;
+    if (task_index == JobTask{tasks::NameUpload{}}.index()) return name_upload_body;
     return missing_body(task_index);
 }
 

@@ -115,29 +115,63 @@ ApiResult<OptimizerDoc> load_optimizer_doc(Engine& engine, std::int64_t project_
     return read_optimizer_doc(**guard, project_id);
 }
 
-ApiStatus update_optimizer_doc_with(Engine& engine, std::int64_t project_id,
-                                    const std::function<ApiStatus(OptimizerDoc&)>& change) {
-    const UtcTime now = engine.clock().now();
-    {
-        auto guard = engine.db.writer->lock();
-        if (!guard) return unexpected(storage_error_to_api(std::move(guard).error()));
-        storage::Connection& conn = **guard;
-        if (auto begun = conn.execute_batch("BEGIN"); !begun) {
-            return unexpected(storage_error_to_api(std::move(begun).error()));
-        }
-        ApiStatus done = update_locked(engine, conn, project_id, now, change);
-        if (done) {
-            if (auto committed = conn.execute_batch("COMMIT"); !committed) {
-                done = unexpected(storage_error_to_api(std::move(committed).error()));
-            }
-        }
-        if (!done) {
-            if (conn.in_transaction()) (void)conn.execute_batch("ROLLBACK");
-            return done;
+namespace {
+
+// Runs `work` under the database lock inside BEGIN ... COMMIT; a failing step rolls back.
+ApiStatus in_doc_transaction(Engine& engine,
+                             const std::function<ApiStatus(storage::Connection&)>& work) {
+    auto guard = engine.db.writer->lock();
+    if (!guard) return unexpected(storage_error_to_api(std::move(guard).error()));
+    storage::Connection& conn = **guard;
+    if (auto begun = conn.execute_batch("BEGIN"); !begun) {
+        return unexpected(storage_error_to_api(std::move(begun).error()));
+    }
+    ApiStatus done = work(conn);
+    if (done) {
+        if (auto committed = conn.execute_batch("COMMIT"); !committed) {
+            done = unexpected(storage_error_to_api(std::move(committed).error()));
         }
     }
+    if (!done && conn.in_transaction()) (void)conn.execute_batch("ROLLBACK");
+    return done;
+}
+
+bool holds_links(const ListingLinks& links) {
+    return links.whats_new || links.marketing_url || links.support_url || links.privacy_url ||
+           links.contact_email || links.all_languages || links.publish;
+}
+
+}  // namespace
+
+ApiStatus change_optimizer_doc(Engine& engine, std::int64_t project_id,
+                               const std::function<ApiStatus(OptimizerDoc&)>& change) {
+    const UtcTime now = engine.clock().now();
+    return in_doc_transaction(engine, [&](storage::Connection& conn) {
+        return update_locked(engine, conn, project_id, now, change);
+    });
+}
+
+ApiStatus update_optimizer_doc_with(Engine& engine, std::int64_t project_id,
+                                    const std::function<ApiStatus(OptimizerDoc&)>& change) {
+    VQ_TRY(change_optimizer_doc(engine, project_id, change));
     publish_state_changed(engine, {project_id});
     return {};
+}
+
+ApiStatus reset_optimizer_doc(Engine& engine, std::int64_t project_id) {
+    const UtcTime now = engine.clock().now();
+    return in_doc_transaction(engine, [&](storage::Connection& conn) -> ApiStatus {
+        ReadDoc read = VQ_TRY(read_doc(conn, project_id));
+        const ListingLinks kept = std::move(read.doc.state.links);
+        if (auto deleted = storage::delete_optimizer_state(conn, project_id); !deleted) {
+            return unexpected(storage_error_to_api(std::move(deleted).error()));
+        }
+        if (!holds_links(kept)) return {};
+        return update_locked(engine, conn, project_id, now, [&](OptimizerDoc& doc) -> ApiStatus {
+            doc.state.links = kept;
+            return {};
+        });
+    });
 }
 
 }  // namespace vorlaquin::engine

@@ -35,6 +35,16 @@ ApiResult<OptimizerDoc> load_optimizer_doc(Engine& engine, std::int64_t project_
 ApiStatus update_optimizer_doc_with(Engine& engine, std::int64_t project_id,
                                     const std::function<ApiStatus(OptimizerDoc&)>& change);
 
+// The same transaction without the announcement: the commands hand the changed project to the
+// dispatcher, which announces it once.
+ApiStatus change_optimizer_doc(Engine& engine, std::int64_t project_id,
+                               const std::function<ApiStatus(OptimizerDoc&)>& change);
+
+// Starts the project's optimizer over in one transaction: the stored row is deleted, and when the
+// document held any link (a text, `allLanguages` or `publish`) a fresh document holding only those
+// links is written as revision 1. Nothing is announced.
+ApiStatus reset_optimizer_doc(Engine& engine, std::int64_t project_id);
+
 // The same for a change that gives a result: `ApiResult<T>(OptimizerDoc&)` or `ApiStatus(...)`.
 template <class F>
 auto update_optimizer_doc(Engine& engine, std::int64_t project_id, F&& change)
