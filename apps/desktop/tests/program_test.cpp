@@ -18,10 +18,14 @@
 
 #include "support/http_client.hpp"
 #include "vorlaquin/engine/job_task.hpp"
+#include "vorlaquin/base/time.hpp"
 #include "vorlaquin/engine/settings.hpp"
 #include "vorlaquin/storage/db.hpp"
 #include "vorlaquin/storage/jobs.hpp"
+#include "vorlaquin/storage/keywords.hpp"
 #include "vorlaquin/storage/projects.hpp"
+#include "vorlaquin/storage/serp_snapshots.hpp"
+#include "vorlaquin/storage/terms.hpp"
 #include "vorlaquin/testkit/paths.hpp"
 #include "vorlaquin/testkit/temp_dir.hpp"
 
@@ -544,6 +548,147 @@ TEST_F(ProgramRun, McpOverHttpServesTheToolsWithTheStatusTokenUntilRotated) {
         EXPECT_EQ(program.out().find(secret), std::string::npos);
         EXPECT_EQ(program.err().find(secret), std::string::npos);
     }
+}
+
+// The member names of a JSON object, in the order the answer gives them.
+std::vector<std::string> member_names(const nlohmann::ordered_json& object) {
+    std::vector<std::string> names;
+    for (const auto& [key, value] : object.items()) names.push_back(key);
+    return names;
+}
+
+// The window's reads of a project with keywords, over the built program's page host: the start-up
+// snapshot, the board and one keyword in one market, each in its result form.
+TEST_F(ProgramRun, AnswersTheWindowsQueriesOfAProjectWithKeywords) {
+    using nlohmann::ordered_json;
+    using testing::http_request;
+    fs::create_directories(data_dir());
+    const auto db_path = data_dir() / "vorlaquin.db";
+    std::int64_t project_id = 0;
+    std::int64_t listed_id = 0;
+    {
+        auto db = storage::open_and_migrate(*storage::Connection::open(db_path), db_path);
+        ASSERT_TRUE(db);
+        auto conn = db->writer->lock();
+        storage::Connection& c = **conn;
+        const UtcTime now = std::chrono::time_point_cast<std::chrono::milliseconds>(
+            std::chrono::system_clock::now());
+        auto row = storage::new_project_row(Store::apple, storage::ProjectKind::mine,
+                                            "Habit Tracker", "us");
+        row.store_app_id = "7";
+        const auto project = storage::insert_project(c, row, now);
+        ASSERT_TRUE(project);
+        project_id = project->id;
+        ASSERT_TRUE(storage::replace_project_markets(c, project_id, {"us", "de"}));
+        const std::pair<const char*, storage::Section> keywords[] = {
+            {"habit tracker", storage::Section::listing}, {"streaks", storage::Section::idea}};
+        for (const auto& [label, section] : keywords) {
+            const auto kw = storage::insert_keyword(c, project_id, label,
+                                                    storage::KeywordSource::manual, section, now);
+            ASSERT_TRUE(kw);
+            if (section == storage::Section::listing) listed_id = kw->id;
+            for (const char* country : {"us", "de"}) {
+                ASSERT_TRUE(storage::upsert_term(c, kw->id, country, label,
+                                                 storage::TermSource::verbatim, now));
+            }
+        }
+        // Yesterday's UTC date is never after the local date, whatever the time zone.
+        const Day day = utc_day(now) - std::chrono::days(1);
+        std::vector<AppSummary> top;
+        for (const char* id : {"3", "7", "9"}) {
+            AppSummary app;
+            app.id = id;
+            app.name = std::string(id) == "7" ? "Habit Tracker" : std::string("Daily ") + id;
+            app.rating_count = 120;
+            app.rating = 4.25F;
+            top.push_back(std::move(app));
+        }
+        ASSERT_TRUE(storage::upsert_snapshot(c, Store::apple, "us", "habit tracker", day,
+                                             {"3", "7", "9"}, top, 40, 30,
+                                             day_start(day) + std::chrono::hours(9)));
+    }
+
+    // Nothing the program might fetch for the seeded app leaves the machine.
+    auto closed = env();
+    closed.push_back("VORLAQUIN_PROXY=http://127.0.0.1:9");
+    Program program(tmp.path(), "queries", closed);
+    ASSERT_TRUE(program.spawned());
+    const auto page = open_page_session(program);
+    ASSERT_TRUE(page) << program.out() << program.err();
+    const std::string project = std::to_string(project_id);
+
+    const auto snapshot = http_request(page->port, "POST", "/ipc/get_snapshot", page->call, "{}");
+    ASSERT_EQ(snapshot.status, 200u) << snapshot.body;
+    const auto shot = ordered_json::parse(snapshot.body);
+    EXPECT_EQ(member_names(shot).front(), "projects");
+    ASSERT_EQ(shot.at("projects").size(), 1u);
+    const auto& summary = shot.at("projects")[0];
+    EXPECT_EQ(summary.size(), 22u);
+    EXPECT_EQ(member_names(summary).front(), "id");
+    EXPECT_EQ(summary.at("id"), project);
+    EXPECT_EQ(summary.at("appId"), "7");
+    EXPECT_EQ(summary.at("markets"), ordered_json({"us", "de"}));
+    EXPECT_EQ(summary.at("keywordCount"), 2);
+    EXPECT_EQ(summary.at("top10Count"), 1);
+    EXPECT_EQ(shot.at("jobs"), ordered_json::array());
+    EXPECT_EQ(shot.at("settings").at("onboarded"), false);
+
+    const auto board_reply = http_request(page->port, "POST", "/ipc/get_board", page->call,
+                                          R"({"projectId":")" + project + R"("})");
+    ASSERT_EQ(board_reply.status, 200u) << board_reply.body;
+    const auto board = ordered_json::parse(board_reply.body);
+    EXPECT_EQ(member_names(board),
+              (std::vector<std::string>{"project", "markets", "sections", "competitors",
+                                        "competitorsByMarket", "checkedAt", "avoid",
+                                        "untrackedWords", "listingCoverage"}));
+    EXPECT_EQ(board.at("project"), summary);
+    ASSERT_EQ(board.at("markets").size(), 2u);
+    EXPECT_EQ(board.at("markets")[0].at("country"), "us");
+    EXPECT_EQ(board.at("markets")[1].at("country"), "de");
+    const auto& listing = board.at("sections")[0];
+    EXPECT_EQ(listing.at("id"), "listing");
+    ASSERT_EQ(listing.at("rows").size(), 1u);
+    const auto& cells = listing.at("rows")[0].at("cells");
+    EXPECT_EQ(member_names(cells), (std::vector<std::string>{"de", "us"}));
+    EXPECT_EQ(cells.at("us").at("rank"), 2);
+    EXPECT_EQ(cells.at("us").at("checked"), true);
+    EXPECT_EQ(cells.at("us").at("history").size(), 1u);
+    EXPECT_EQ(cells.at("de").at("verdict"), "unchecked");
+
+    const auto term_reply =
+        http_request(page->port, "POST", "/ipc/get_term", page->call,
+                     R"({"projectId":")" + project + R"(","keywordId":")" +
+                         std::to_string(listed_id) + R"(","market":" US "})");
+    ASSERT_EQ(term_reply.status, 200u) << term_reply.body;
+    const auto term = ordered_json::parse(term_reply.body);
+    EXPECT_EQ(member_names(term),
+              (std::vector<std::string>{"projectId", "keywordId", "label", "market", "cell",
+                                        "search", "provenance", "top", "competitors",
+                                        "checkedAt", "volatility"}));
+    EXPECT_EQ(term.at("market").at("country"), "us");
+    // The board's cell as the shared builder makes it: the board decorates it with the top five's
+    // ratings, and the detail works out the brand search and the listing cover itself.
+    auto term_cell = term.at("cell");
+    auto board_cell = cells.at("us");
+    for (const char* own : {"top5Ratings", "brandSearch", "listingCover"}) {
+        term_cell.erase(own);
+        board_cell.erase(own);
+    }
+    EXPECT_EQ(term_cell, board_cell);
+    EXPECT_EQ(term.at("search").at("phrase"), "habit tracker");
+    EXPECT_EQ(term.at("search").at("resultCount"), 3);
+    ASSERT_EQ(term.at("top").size(), 3u);
+    EXPECT_EQ(term.at("top")[1].at("isMine"), true);
+    EXPECT_EQ(term.at("top")[0].at("app").at("rating").dump(), "4.3");
+    ASSERT_EQ(term.at("competitors").size(), 2u);
+    EXPECT_EQ(term.at("competitors")[0].at("relation"), "losing_to");
+    EXPECT_EQ(term.at("competitors")[1].at("relation"), "ahead_of");
+    EXPECT_TRUE(term.at("checkedAt").is_string());
+    // Whole numbers of a decimal field keep their point on the wire.
+    EXPECT_NE(term_reply.body.find(R"("avgRank":1.0,)"), std::string::npos) << term_reply.body;
+
+    program.signal(SIGTERM);
+    EXPECT_EQ(program.wait_exit(), 0) << program.err();
 }
 
 }  // namespace

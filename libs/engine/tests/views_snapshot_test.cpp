@@ -238,5 +238,28 @@ TEST_F(SnapshotViewTest, EmptyDatabaseGivesEmptyListsAndTheSettings) {
     EXPECT_TRUE(s.jobs.empty());
 }
 
+TEST_F(SnapshotViewTest, ActiveJobsComeRunningFirstThenManualThenTheRest) {
+    const auto p = snap_project(Store::apple, SnapshotKind::mine, "Busy", std::nullopt);
+    const auto automatic = snap_job("check", p, storage::JobState::queued);
+    const auto manual = db([&](storage::Connection& conn) -> storage::StorageResult<std::int64_t> {
+        storage::NewJob job;
+        job.kind = "reviews";
+        job.project_id = p;
+        job.manual = true;
+        return VQ_TRY(storage::insert_job(conn, job, clock_->now())).id;
+    });
+    for (int i = 0; i < 15; ++i) snap_job("check", p, storage::JobState::done);
+    const auto stopped = snap_job("check", p, storage::JobState::cancelled);
+    const auto running = snap_job("check", p, storage::JobState::running);
+
+    const auto s = snapshot();
+    ASSERT_EQ(s.jobs.size(), 13u) << "three active jobs, then ten finished ones";
+    EXPECT_EQ(s.jobs[0].id, running);
+    EXPECT_EQ(s.jobs[1].id, manual);
+    EXPECT_EQ(s.jobs[2].id, automatic);
+    EXPECT_EQ(s.jobs[3].id, stopped);
+    EXPECT_EQ(s.jobs[3].status, JobStatus::stopped);
+}
+
 }  // namespace
 }  // namespace vorlaquin::engine

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "commands_fixture.hpp"
+#include "vorlaquin/engine/views/field_sink.hpp"
 #include "vorlaquin/engine/views/term.hpp"
+#include "vorlaquin/engine/views/writers.hpp"
 #include "vorlaquin/rules/markets.hpp"
 #include "vorlaquin/storage/keywords.hpp"
 #include "vorlaquin/storage/serp_snapshots.hpp"
@@ -195,6 +197,53 @@ TEST_F(TermViewTest, RefusalsNameWhatWasNotFound) {
         ASSERT_FALSE(got.has_value()) << c.project << " " << c.keyword << " " << c.market;
         EXPECT_EQ(got.error(), c.error);
     }
+}
+
+TEST_F(TermViewTest, TheStoredDensityIsShownAsAPercentRoundedHalfAwayFromZero) {
+    const auto p = add_project_of(storage::ProjectKind::mine, Store::apple, "me", "Habits");
+    const auto k = term_keyword(p, "habit tracker", storage::Section::idea);
+    term_search("habit tracker", 1, {"a1", "me"}, 40);
+    db([&](storage::Connection& conn) -> storage::Status {
+        const auto row = VQ_TRY(storage::read_snapshot_on_day(
+            conn, Store::apple, "us", "habit tracker", term_today() - std::chrono::days(1)));
+        storage::EstimateProvenance provenance;
+        provenance.metrics_version = 1;
+        provenance.bundle_version = 3;
+        provenance.confidence = storage::EstimateConfidence::medium;
+        provenance.inputs.result_count = 2;
+        provenance.inputs.top_considered = 2;
+        provenance.inputs.with_details = 2;
+        provenance.inputs.density = {0.8125, storage::DensityOrigin::measured};
+        return storage::save_snapshot_estimate(conn, row->id, 40, 30, provenance, clock_->now());
+    });
+    const auto detail = term_of(p, k);
+    ASSERT_TRUE(detail.provenance.has_value());
+    JsonTextSink sink;
+    write_term_detail(sink, detail);
+    ASSERT_FALSE(sink.error().has_value());
+    const std::string text = sink.take();
+    EXPECT_NE(text.find(R"("densityPct":81.3,"densitySource":"measured")"), std::string::npos)
+        << text;
+}
+
+TEST_F(TermViewTest, ASearchDatedAfterTodayFeedsTheResultsButNotTheCell) {
+    const auto p = add_project_of(storage::ProjectKind::mine, Store::apple, "me", "Habits");
+    const auto k = term_keyword(p, "habit tracker", storage::Section::idea);
+    // A check made for another project counts as well: the stored searches are shared.
+    term_search("habit tracker", -1, {"a1", "me"}, 20, 250);
+    const auto detail = term_of(p, k);
+    EXPECT_FALSE(detail.cell.checked);
+    EXPECT_FALSE(detail.cell.rank.has_value());
+    EXPECT_TRUE(detail.cell.history.empty());
+    EXPECT_FALSE(detail.provenance.has_value());
+    EXPECT_FALSE(detail.volatility.has_value());
+    ASSERT_TRUE(detail.search.has_value());
+    EXPECT_EQ(detail.search->result_count, 2u) << "the count row lies outside the window";
+    EXPECT_EQ(detail.top.size(), 2u);
+    EXPECT_TRUE(detail.top[1].is_mine);
+    ASSERT_EQ(detail.competitors.size(), 1u);
+    EXPECT_EQ(detail.competitors[0].relation, CompetitorRelation::losing_to);
+    EXPECT_TRUE(detail.checked_at.has_value());
 }
 
 }  // namespace

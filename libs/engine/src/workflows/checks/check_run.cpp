@@ -11,8 +11,8 @@
 #include "jobs/tracked_phrases.hpp"
 #include "vorlaquin/base/log.hpp"
 #include "vorlaquin/base/text.hpp"
-#include "vorlaquin/engine/checks/market_density.hpp"
 #include "vorlaquin/engine/checks/missing_phrases.hpp"
+#include "vorlaquin/engine/checks/run_estimates.hpp"
 #include "vorlaquin/engine/engine.hpp"
 #include "vorlaquin/engine/events.hpp"
 #include "vorlaquin/engine/job_ctx.hpp"
@@ -307,19 +307,11 @@ CheckRunServices default_check_run_services() {
         return refresh_project_listing(engine, project);
     };
     s.fill_missing_phrases = fill_missing_phrases;
-    // The market density of each market from its searched pages; the estimates written onto the
-    // pages join with the market step of the checks.
+    // Density, autocomplete signals and the volume and difficulty estimates of each market.
     s.measure_markets = [](const JobContext& ctx, const storage::ProjectRow& project,
                            const std::map<std::string, std::vector<SnapshotRow>>& markets,
                            bool stored_only) -> ApiStatus {
-        for (const auto& [country, pages] : markets) {
-            std::vector<PhraseSample> samples;
-            samples.reserve(pages.size());
-            for (const auto& page : pages) samples.push_back({page.phrase, page.top});
-            VQ_TRY(compute_market_density(ctx.engine(), ctx, project.store, country, samples,
-                                          stored_only));
-        }
-        return {};
+        return estimate_run_markets(ctx.engine(), ctx, project, markets, stored_only);
     };
     // The check time and the change event; rank alerts, the audit score, ratings and the version
     // check join with the alerts.

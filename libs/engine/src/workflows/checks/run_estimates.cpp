@@ -1,0 +1,83 @@
+#include "vorlaquin/engine/checks/run_estimates.hpp"
+
+#include "vorlaquin/engine/checks/autocomplete.hpp"
+#include "vorlaquin/engine/checks/estimates.hpp"
+#include "vorlaquin/engine/checks/market_density.hpp"
+#include "vorlaquin/engine/engine.hpp"
+#include "vorlaquin/rules/estimates.hpp"
+#include "vorlaquin/storage/serp_snapshots.hpp"
+
+namespace vorlaquin::engine {
+
+storage::EstimateConfidence run_estimate_confidence(Store store,
+                                                    const storage::EstimateInputs& inputs) {
+    using storage::AutocompleteKind;
+    using storage::EstimateConfidence;
+    if (store == Store::google) return play_estimate_confidence(inputs);
+    if (inputs.result_count == 0 ||
+        std::uint64_t{inputs.top_considered} > 2 * std::uint64_t{inputs.with_details}) {
+        return EstimateConfidence::low;
+    }
+    const AutocompleteKind kind = inputs.autocomplete.kind;
+    if (kind == AutocompleteKind::missing) return EstimateConfidence::low;
+    const bool settled = kind == AutocompleteKind::suggested ||
+                         kind == AutocompleteKind::extended ||
+                         kind == AutocompleteKind::unsuggested;
+    if (settled && inputs.result_count >= 10 && inputs.with_details >= inputs.top_considered &&
+        inputs.top_considered >= 10) {
+        return EstimateConfidence::high;
+    }
+    return EstimateConfidence::medium;
+}
+
+ApiStatus estimate_run_markets(Engine& engine, const JobContext& ctx,
+                               const storage::ProjectRow& project,
+                               const std::map<std::string, std::vector<SnapshotRow>>& markets,
+                               bool cached_only) {
+    const Store store = project.store;
+    const bool play = store == Store::google;
+    const std::vector<std::string> own = VQ_TRY(own_app_ids(engine, store));
+
+    for (const auto& [country, rows] : markets) {
+        std::vector<PhraseSample> samples;
+        std::vector<std::string> phrases;
+        samples.reserve(rows.size());
+        phrases.reserve(rows.size());
+        for (const auto& row : rows) {
+            samples.push_back({row.phrase, row.top});
+            phrases.push_back(row.phrase);
+        }
+        const storage::DensityInput density =
+            VQ_TRY(compute_market_density(engine, ctx, store, country, samples, cached_only));
+        const AutocompleteSignals signals = VQ_TRY(
+            collect_autocomplete_signals(engine, ctx, store, country, phrases, cached_only));
+        const rules::AutocompleteCurve* curve = signals.curve ? &*signals.curve : nullptr;
+        const EstimateStamp stamp = estimate_stamp(engine);
+
+        VQ_TRY(with_db(engine, [&](storage::Connection& conn) -> storage::Status {
+            for (const auto& row : rows) {
+                const rules::SerpPage page{row.phrase, row.result_ids, row.top};
+                const rules::SerpEstimate serp =
+                    rules::estimate_difficulty(page, play, own, density.value);
+                const storage::AutocompleteInput autocomplete =
+                    autocomplete_input(signals, row.phrase);
+                const rules::EstimateCounts counts = rules::estimate_input_counts(page, play);
+
+                storage::EstimateProvenance provenance;
+                provenance.metrics_version = kEstimateMetricsVersion;
+                provenance.bundle_version = stamp.bundle_version;
+                provenance.inputs = {counts.result_count, counts.top_considered,
+                                     counts.with_details, autocomplete, density};
+                provenance.confidence = run_estimate_confidence(store, provenance.inputs);
+                provenance.scoring_fp = stamp.scoring_fp;
+                VQ_TRY(storage::save_snapshot_estimate(conn, row.id,
+                                                       blend_volume(curve, autocomplete, serp.volume),
+                                                       serp.difficulty, provenance, stamp.now));
+            }
+            return {};
+        }));
+    }
+    return {};
+}
+
+}  // namespace vorlaquin::engine
