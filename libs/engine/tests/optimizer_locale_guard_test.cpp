@@ -68,7 +68,9 @@ TEST(LocaleGuard, UntranslatedTextNeedsEnglishSourceWordsTheLocaleLacks) {
     const WordIndex source = rules::index_text("photo editor run");
     const WordIndex local = rules::index_text("fotos bild");
     EXPECT_TRUE(is_untranslated_text(false, source, words, local, "photos"));
-    EXPECT_TRUE(is_untranslated_text(false, source, words, local, "running"));
+    EXPECT_TRUE(is_untranslated_text(false, source, words, local, "Run photos"));
+    // "running" is English but no source word: the source index holds "run" only.
+    EXPECT_FALSE(is_untranslated_text(false, source, words, local, "running"));
     // English market: nothing is untranslated.
     EXPECT_FALSE(is_untranslated_text(true, source, words, local, "photos"));
     // "editor" is not in the dictionary; the local index holds "foto"; "play" is not a source word.
