@@ -21,7 +21,8 @@ std::vector<std::string> app_store_locales() {
     std::vector<std::string> locales;
     const auto text = bundled_file("markets/locales.json");
     if (!text) return locales;
-    for (const auto& row : nlohmann::json::parse(*text).at("apple")) {
+    const nlohmann::json table = nlohmann::json::parse(*text);
+    for (const auto& row : table.at("apple")) {
         locales.push_back(row.at(0).get<std::string>());
     }
     return locales;
