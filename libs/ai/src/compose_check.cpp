@@ -1,9 +1,12 @@
 #include "vorlaquin/ai/compose_check.hpp"
 
 #include <algorithm>
+#include <cstdint>
+#include <span>
 
 #include <nlohmann/json.hpp>
 
+#include "vorlaquin/ai/listing_draft.hpp"
 #include "vorlaquin/ai/schemas.hpp"
 #include "vorlaquin/base/text.hpp"
 #include "vorlaquin/rules/action_key.hpp"
@@ -15,7 +18,84 @@ std::string figure_or_unknown(const std::optional<std::uint8_t>& value) {
     return value ? std::to_string(*value) : std::string("?");
 }
 
-std::string option_key(Store store, const NameFieldTexts& draft) {
+std::string string_member(const nlohmann::json& object, const char* name) {
+    auto it = object.find(name);
+    return it != object.end() && it->is_string() ? it->get<std::string>() : std::string{};
+}
+
+std::string invalid_type(const nlohmann::json& value, std::string_view key,
+                         std::string_view expected) {
+    return "invalid type for `" + std::string(key) + "`: " + value.type_name() + ", expected " +
+           std::string(expected);
+}
+
+Result<std::string, std::string> decode_text(const nlohmann::json& value, std::string_view key) {
+    if (!value.is_string()) return unexpected(invalid_type(value, key, "a string"));
+    return value.get<std::string>();
+}
+
+Result<std::vector<std::string>, std::string> decode_texts(const nlohmann::json& value,
+                                                           std::string_view key) {
+    if (!value.is_array()) return unexpected(invalid_type(value, key, "a sequence"));
+    std::vector<std::string> texts;
+    for (const nlohmann::json& item : value) texts.push_back(VQ_TRY(decode_text(item, key)));
+    return texts;
+}
+
+Result<std::uint64_t, std::string> decode_index(const nlohmann::json& value, std::string_view key) {
+    if (!value.is_number_unsigned() && !(value.is_number_integer() && value.get<std::int64_t>() >= 0)) {
+        return unexpected(invalid_type(value, key, "an unsigned integer"));
+    }
+    return value.get<std::uint64_t>();
+}
+
+// The members of a record given as an object (by name; a missing required one is an error) or as
+// an array (in order; `required` of them at least, `names.size()` at most).
+Result<std::vector<const nlohmann::json*>, std::string> record_members(
+    const nlohmann::json& value, std::span<const std::string_view> names, std::size_t required,
+    std::string_view record) {
+    std::vector<const nlohmann::json*> members(names.size(), nullptr);
+    if (value.is_object()) {
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            const auto it = value.find(names[i]);
+            if (it != value.end()) {
+                members[i] = &*it;
+            } else if (i < required) {
+                return unexpected("missing field `" + std::string(names[i]) + "`");
+            }
+        }
+        return members;
+    }
+    if (value.is_array()) {
+        if (value.size() < required) {
+            return unexpected("invalid length " + std::to_string(value.size()) + ", expected " +
+                              std::string(record) + " with " + std::to_string(required) +
+                              " elements");
+        }
+        if (value.size() > names.size()) {
+            return unexpected("invalid length " + std::to_string(value.size()) +
+                              ", expected fewer elements in array");
+        }
+        for (std::size_t i = 0; i < value.size(); ++i) members[i] = &value[i];
+        return members;
+    }
+    return unexpected("invalid type: " + std::string(value.type_name()) + ", expected " +
+                      std::string(record));
+}
+
+Result<ComposeOption, std::string> decode_compose_option(const nlohmann::json& value) {
+    static constexpr std::string_view names[] = {"draft", "target_phrases", "summary"};
+    const auto members = VQ_TRY(record_members(value, names, 3, "struct ListingOption"));
+    ComposeOption option;
+    option.draft = VQ_TRY(decode_listing_draft(*members[0]));
+    option.target_phrases = VQ_TRY(decode_texts(*members[1], "target_phrases"));
+    option.summary = VQ_TRY(decode_text(*members[2], "summary"));
+    return option;
+}
+
+}  // namespace
+
+std::string compose_option_key(Store store, const NameFieldTexts& draft) {
     std::string key = rules::normalize_phrase(draft.title);
     if (store == Store::google) {
         key += "|" + rules::normalize_phrase(draft.short_description);
@@ -26,12 +106,28 @@ std::string option_key(Store store, const NameFieldTexts& draft) {
     return key;
 }
 
-std::string string_member(const nlohmann::json& object, const char* name) {
-    auto it = object.find(name);
-    return it != object.end() && it->is_string() ? it->get<std::string>() : std::string{};
+Result<ComposeAnswer, std::string> decode_compose_answer(const nlohmann::json& value) {
+    static constexpr std::string_view names[] = {"options", "recommended", "rationale", "kept"};
+    const auto members = VQ_TRY(record_members(value, names, 3, "struct ComposeResult"));
+    ComposeAnswer answer;
+    if (!members[0]->is_array()) return unexpected(invalid_type(*members[0], "options", "a sequence"));
+    for (const nlohmann::json& item : *members[0]) {
+        answer.options.push_back(VQ_TRY(decode_compose_option(item)));
+    }
+    const std::uint64_t recommended = VQ_TRY(decode_index(*members[1], "recommended"));
+    if (recommended > static_cast<std::uint64_t>(INT64_MAX)) {
+        return unexpected(std::string("invalid value for `recommended`"));
+    }
+    answer.recommended = static_cast<std::int64_t>(recommended);
+    answer.rationale = VQ_TRY(decode_text(*members[2], "rationale"));
+    if (members[3] != nullptr && !members[3]->is_null()) {
+        if (!members[3]->is_array()) return unexpected(invalid_type(*members[3], "kept", "a sequence"));
+        for (const nlohmann::json& index : *members[3]) {
+            answer.kept.push_back(static_cast<std::size_t>(VQ_TRY(decode_index(index, "kept"))));
+        }
+    }
+    return answer;
 }
-
-}  // namespace
 
 std::string format_phrase_metrics(const std::vector<PhraseMetric>& metrics) {
     std::vector<std::string> lines;
@@ -47,7 +143,7 @@ std::string format_phrase_metrics(const std::vector<PhraseMetric>& metrics) {
 }
 
 std::size_t compose_wanted_count(std::optional<std::size_t> wanted) {
-    return wanted ? std::min<std::size_t>(*wanted, 5) : 3;
+    return wanted && *wanted > 0 ? std::min<std::size_t>(*wanted, 5) : 3;
 }
 
 nlohmann::json compose_answer_schema(Store store, std::size_t wanted) {
@@ -127,7 +223,7 @@ std::vector<std::string> check_compose_options(Store store, const ComposeAnswer&
     }
     std::vector<std::string> keys;
     for (std::size_t j = 0; j < n; ++j) {
-        std::string key = option_key(store, answer.options[j].draft);
+        std::string key = compose_option_key(store, answer.options[j].draft);
         if (std::find(keys.begin(), keys.end(), key) != keys.end()) {
             problems.push_back("option " + std::to_string(j + 1) +
                                " is identical to an earlier option");

@@ -1,5 +1,6 @@
 #include "vorlaquin/base/text.hpp"
 #include "vorlaquin/base/text_scan.hpp"
+#include "vorlaquin/base/text_words.hpp"
 
 namespace vorlaquin {
 
@@ -165,6 +166,23 @@ std::string collapse_unicode_whitespace(std::string_view text) {
         out.append(text.substr(start, pos - start));
     }
     return out;
+}
+
+std::vector<std::string> split_unicode_whitespace(std::string_view text) {
+    std::vector<std::string> words;
+    std::string current;
+    for (std::size_t pos = 0; pos < text.size();) {
+        const std::size_t start = pos;
+        const char32_t c = decode_utf8(text, pos);
+        if (is_unicode_whitespace(c)) {
+            if (!current.empty()) words.push_back(std::move(current));
+            current.clear();
+        } else {
+            current.append(text.substr(start, pos - start));
+        }
+    }
+    if (!current.empty()) words.push_back(std::move(current));
+    return words;
 }
 
 bool is_decimal_number(std::string_view t) {

@@ -10,6 +10,7 @@
 #include <unicode/unistr.h>
 
 #include "vorlaquin/base/text.hpp"
+#include "vorlaquin/base/text_words.hpp"
 #include "vorlaquin/rules/store_locales.hpp"
 #include "vorlaquin/rules/text_fold.hpp"
 
@@ -30,23 +31,6 @@ double round_to_unit(double amount, double unit) {
 bool is_whole_positive_amount(double amount, double unit) {
     return std::isfinite(amount) && amount > 0.0 &&
            std::abs(round_to_unit(amount, unit) - amount) < kTolerance;
-}
-
-std::vector<std::string> split_unicode_whitespace(std::string_view text) {
-    std::vector<std::string> words;
-    std::string current;
-    for (std::size_t pos = 0; pos < text.size();) {
-        const std::size_t start = pos;
-        const char32_t c = decode_utf8(text, pos);
-        if (is_unicode_whitespace(c)) {
-            if (!current.empty()) words.push_back(std::move(current));
-            current.clear();
-        } else {
-            current.append(text.substr(start, pos - start));
-        }
-    }
-    if (!current.empty()) words.push_back(std::move(current));
-    return words;
 }
 
 std::string join(const std::vector<std::string>& parts, std::string_view separator) {

@@ -6,6 +6,7 @@
 
 #include "vorlaquin/base/data_bundle.hpp"
 #include "vorlaquin/base/json.hpp"
+#include "vorlaquin/base/text_words.hpp"
 #include "audit/audit_tables_json.hpp"
 #include "vorlaquin/rules/text_fold.hpp"
 
@@ -301,15 +302,28 @@ std::vector<std::string> validate_scoring_tables(const ScoringTables& t) {
     return problems;
 }
 
+namespace {
+
+// The bundle's English dictionary: lower-case words separated by white space (data/README.md names
+// its source). The bundled tables carry its words after the JSON file's own `english_words`.
+constexpr std::string_view kEnglishWordsPath = "rules/english_words.txt";
+
+Result<std::shared_ptr<const ScoringTables>, std::vector<std::string>> install_scoring_tables(
+    ScoringTables tables) {
+    auto problems = validate_scoring_tables(tables);
+    if (!problems.empty()) return unexpected(std::move(problems));
+    auto shared = std::make_shared<const ScoringTables>(std::move(tables));
+    set_generic_words(shared->generic_words);
+    return shared;
+}
+
+}  // namespace
+
 Result<std::shared_ptr<const ScoringTables>, std::vector<std::string>> load_scoring_tables(
     std::string_view json_text) {
     auto tables = parse_scoring_tables(json_text);
     if (!tables) return unexpected(std::vector<std::string>{tables.error()});
-    auto problems = validate_scoring_tables(*tables);
-    if (!problems.empty()) return unexpected(std::move(problems));
-    auto shared = std::make_shared<const ScoringTables>(std::move(*tables));
-    set_generic_words(shared->generic_words);
-    return shared;
+    return install_scoring_tables(std::move(*tables));
 }
 
 Result<std::shared_ptr<const ScoringTables>, std::vector<std::string>>
@@ -319,7 +333,14 @@ load_bundled_scoring_tables() {
         return unexpected(
             std::vector<std::string>{"the data bundle has no " + std::string(kScoringTablesPath)});
     }
-    return load_scoring_tables(*text);
+    auto tables = parse_scoring_tables(*text);
+    if (!tables) return unexpected(std::vector<std::string>{tables.error()});
+    if (const auto words = bundled_file(kEnglishWordsPath)) {
+        for (std::string& word : split_unicode_whitespace(*words)) {
+            tables->english_words.push_back(std::move(word));
+        }
+    }
+    return install_scoring_tables(std::move(*tables));
 }
 
 }  // namespace vorlaquin::rules

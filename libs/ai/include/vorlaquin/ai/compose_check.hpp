@@ -12,6 +12,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "vorlaquin/ai/prompt_pack.hpp"
+#include "vorlaquin/base/result.hpp"
 #include "vorlaquin/base/store.hpp"
 
 namespace vorlaquin::ai {
@@ -38,9 +39,12 @@ struct ComposeAnswer {
     std::vector<ComposeOption> options;
     std::int64_t recommended = 0;
     std::string rationale;
+    // When options were dropped: the answer index of the option now at each position.
+    std::vector<std::size_t> kept;
 };
+using ComposeResult = ComposeAnswer;
 
-// Options asked for: the wanted count capped at 5, 3 when none is given.
+// Options asked for: the wanted count capped at 5, 3 when none (or 0) is given.
 std::size_t compose_wanted_count(std::optional<std::size_t> wanted);
 
 // {"options": exactly `wanted` {draft, target_phrases (1-20 strings of ≤ 60), summary},
@@ -49,6 +53,15 @@ nlohmann::json compose_answer_schema(Store store, std::size_t wanted);
 
 // The answer of a schema-valid JSON value (fields the store lacks stay empty).
 ComposeAnswer parse_compose_answer(const nlohmann::json& value);
+
+// The strict decoding of a compose answer: an object of `options`, `recommended` (an unsigned
+// integer), `rationale` and the optional `kept`, or an array of them in that order; each option
+// an object (or array) of `draft`, `target_phrases` and `summary`, all required.
+Result<ComposeAnswer, std::string> decode_compose_answer(const nlohmann::json& value);
+
+// The store's compose fields of a draft in normal form, joined with "|": two drafts with equal
+// keys are the same option.
+std::string compose_option_key(Store store, const NameFieldTexts& draft);
 
 // The caller's rule check of one option.
 using ComposeOptionCheck =
