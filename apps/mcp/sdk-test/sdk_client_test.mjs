@@ -63,14 +63,17 @@ function appRequest(method, params) {
     socket.on("error", reject);
     socket.on("connect", () => {
       socket.write(JSON.stringify({ jsonrpc: "2.0", id: 1, method: "auth", params: { token } }) + "\n");
-      socket.write(JSON.stringify({ jsonrpc: "2.0", id: 2, method, params }) + "\n");
     });
     socket.on("data", (chunk) => {
       buffer += chunk;
       for (let nl = buffer.indexOf("\n"); nl >= 0; nl = buffer.indexOf("\n")) {
         const reply = JSON.parse(buffer.slice(0, nl));
         buffer = buffer.slice(nl + 1);
-        if (reply.id !== 2) continue;
+        // The app serves a connection's requests side by side: the request waits for the auth reply.
+        if (reply.id === 1 && !reply.error) {
+          socket.write(JSON.stringify({ jsonrpc: "2.0", id: 2, method, params }) + "\n");
+          continue;
+        }
         socket.end();
         if (reply.error) reject(new Error(`${method}: ${JSON.stringify(reply.error)}`));
         else resolve(reply.result);
