@@ -1,10 +1,13 @@
-// The official MCP SDK client drives vorlaquin-mcp end to end: the first tool call launches the
-// built desktop app on a temporary data folder, add_app queues a job, get_overview lists the new
-// project and update_project on an unknown id is a tool error with its hint.
+// The official MCP SDK client drives vorlaquin-mcp end to end: tools/list gives the catalogue in
+// order, the first tool call launches the built desktop app on a temporary data folder, add_app
+// queues a job, get_overview lists the new project, get_project_board condenses its board,
+// list_markets answers for Google Play and refuses an argument its schema lacks, and
+// update_project on an unknown id is a tool error with its hint.
 //
 // Usage: node sdk_client_test.mjs <vorlaquin-mcp> <vorlaquin-desktop>
 import assert from "node:assert/strict";
 import fs from "node:fs";
+import net from "node:net";
 import os from "node:os";
 import path from "node:path";
 
@@ -32,6 +35,51 @@ function stopLaunchedApps() {
       // not ours, or already gone
     }
   }
+}
+
+// The catalogue's tools in their fixed order.
+const catalogueOrder = [
+  "get_overview", "get_project_board", "get_term_detail", "list_markets", "get_ai_status",
+  "get_popularity_status", "list_rank_alerts", "get_optimizer", "get_publish_preview",
+  "get_screenshots", "popular_searches", "get_ratings", "get_volume_calibration",
+  "list_rival_changes", "get_app_facts", "get_next_version", "list_console_apps", "search_store",
+  "get_assistant_thread", "get_change_impact", "get_dashboard", "get_app_insights", "list_actions",
+  "set_action_status", "get_search_terms", "get_ads_plan", "get_ads_bids", "select_ads_account",
+  "create_ads_campaign", "get_audit", "run_audit", "dismiss_audit_competitor",
+  "add_audit_competitor", "add_app", "link_released_app", "add_console_apps",
+  "brainstorm_project", "update_project", "set_project_markets", "move_project", "remove_project",
+  "resync_project", "save_folder", "remove_folder", "add_keywords", "edit_keyword",
+  "remove_keywords", "dont_target", "localize_keyword", "suggest_keywords", "set_market_phrase",
+  "run_rank_check", "fetch_popularity",
+];
+
+// One request straight to the app's socket (authenticated with its token), to set up state that
+// no tool of this test writes.
+function appRequest(method, params) {
+  const token = fs.readFileSync(path.join(dataDir, "mcp.token"), "utf8").trim();
+  return new Promise((resolve, reject) => {
+    const socket = net.createConnection(path.join(dataDir, "mcp.sock"));
+    let buffer = "";
+    socket.on("error", reject);
+    socket.on("connect", () => {
+      socket.write(JSON.stringify({ jsonrpc: "2.0", id: 1, method: "auth", params: { token } }) + "\n");
+    });
+    socket.on("data", (chunk) => {
+      buffer += chunk;
+      for (let nl = buffer.indexOf("\n"); nl >= 0; nl = buffer.indexOf("\n")) {
+        const reply = JSON.parse(buffer.slice(0, nl));
+        buffer = buffer.slice(nl + 1);
+        // The app serves a connection's requests side by side: the request waits for the auth reply.
+        if (reply.id === 1 && !reply.error) {
+          socket.write(JSON.stringify({ jsonrpc: "2.0", id: 2, method, params }) + "\n");
+          continue;
+        }
+        socket.end();
+        if (reply.error) reject(new Error(`${method}: ${JSON.stringify(reply.error)}`));
+        else resolve(reply.result);
+      }
+    });
+  });
 }
 
 function outcome(result) {
@@ -62,8 +110,11 @@ try {
 
   const { tools } = await client.listTools();
   const names = tools.map((tool) => tool.name);
-  for (const name of ["add_app", "get_overview", "update_project"]) {
-    assert.ok(names.includes(name), `tools/list lacks ${name}`);
+  assert.deepEqual(names.slice(0, catalogueOrder.length), catalogueOrder);
+  assert.equal(names.at(-1), "wait_for_jobs");
+  for (const tool of tools) {
+    assert.equal(tool.inputSchema.type, "object", tool.name);
+    assert.equal(tool.annotations.title, tool.title, tool.name);
   }
 
   const added = await client.callTool(
@@ -84,6 +135,28 @@ try {
     overview.projects.some((project) => project.appId === "284882215" && project.store === "apple"),
     JSON.stringify(overview.projects),
   );
+
+  const project = overview.projects.find((p) => p.appId === "284882215");
+  for (const label of ["photo editor", "video maker"]) {
+    await appRequest("dispatch", {
+      action: { type: "keyword.add", projectId: project.id, label, localize: false, section: "listing" },
+    });
+  }
+  const boardResult = await client.callTool({ name: "get_project_board", arguments: { projectId: project.id } });
+  const board = outcome(boardResult);
+  assert.equal(boardResult.isError, false, JSON.stringify(board));
+  assert.equal(board.project.id, project.id);
+  const rows = Object.values(board.sections).flat();
+  assert.deepEqual(rows.map((row) => row.label).sort(), ["photo editor", "video maker"], JSON.stringify(board));
+  assert.ok(Array.isArray(board.shownMarkets) && board.shownMarkets.length >= 1, JSON.stringify(board));
+  assert.equal(typeof board.legend, "string");
+
+  const markets = outcome(await client.callTool({ name: "list_markets", arguments: { store: "google" } }));
+  assert.equal(markets.count, 53, JSON.stringify(markets).slice(0, 400));
+  assert.equal(markets.markets.length, 53);
+  const extra = await client.callTool({ name: "list_markets", arguments: { store: "google", region: "eu" } });
+  assert.equal(extra.isError, true);
+  assert.equal(outcome(extra).error.code, "invalid_input");
 
   const missing = await client.callTool({
     name: "update_project",

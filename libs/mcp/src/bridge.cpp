@@ -1,5 +1,7 @@
 #include "vorlaquin/mcp/bridge.hpp"
 
+#include <future>
+
 namespace vorlaquin::mcp {
 
 using nlohmann::json;
@@ -30,6 +32,15 @@ Result<std::shared_ptr<AppConnection>, BridgeError> AppBridge::open_private_conn
 CallResult bridge_request(AppBridge& bridge, std::string_view method, json params,
                           std::chrono::nanoseconds timeout) {
     return bridge.request(method, std::move(params), timeout);
+}
+
+std::pair<CallResult, CallResult> bridge_join(AppBridge& bridge, BridgeCall first, BridgeCall second,
+                                              std::chrono::nanoseconds timeout) {
+    auto later = std::async(std::launch::async, [&bridge, &second, timeout] {
+        return bridge.request(second.method, std::move(second.params), timeout);
+    });
+    CallResult first_result = bridge.request(first.method, std::move(first.params), timeout);
+    return {std::move(first_result), later.get()};
 }
 
 CallResult dispatch_action(AppBridge& bridge, json action) {

@@ -79,7 +79,8 @@ ToolCatalog::~ToolCatalog() = default;
 
 ToolCatalog ToolCatalog::build() {
     ToolCatalog catalog;
-    for (auto area : {catalog_areas::read_tools, catalog_areas::project_tools}) {
+    for (auto area :
+         {catalog_areas::read_tools, catalog_areas::project_tools, catalog_areas::job_tools}) {
         for (ToolDef& tool : area()) catalog.tools_.push_back(std::move(tool));
     }
     catalog.index_.reserve(catalog.tools_.size());

@@ -12,5 +12,7 @@ namespace vorlaquin::mcp::catalog_areas {
 std::vector<ToolDef> read_tools();
 // Apple Ads, audit, projects and folders, keywords.
 std::vector<ToolDef> project_tools();
+// The job tools; the catalogue's last area.
+std::vector<ToolDef> job_tools();
 
 }  // namespace vorlaquin::mcp::catalog_areas

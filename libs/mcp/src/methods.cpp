@@ -46,7 +46,7 @@ ToolOutcome run_tool(AppBridge& bridge, const ToolCatalog& tools, std::size_t in
         }
         return unexpected(BridgeError::invalid_input(std::move(joined)));
     }
-    const json normalized = fold_market_args(arguments);
+    const json normalized = normalize_arguments(arguments);
     if (tool.kind == ToolKind::action) return run_action_tool(bridge, tool, normalized);
     return call_tool(bridge, tool.name, normalized);
 }

@@ -53,7 +53,7 @@ std::pair<std::string, Json> fold_market_arg(std::string key, Json value) {
     return {std::move(key), std::move(value)};
 }
 
-Json fold_market_args(const Json& arguments) {
+Json normalize_arguments(const Json& arguments) {
     Json folded = Json::object();
     if (!arguments.is_object()) return folded;
     for (const auto& [key, value] : arguments.items()) {
@@ -83,12 +83,12 @@ bool jobs_wait_done(const Json& jobs, const std::optional<std::string>& job_id,
     return false;
 }
 
-Result<std::string, InvalidInput> required_str_arg(const Json& arguments, std::string_view name) {
+Result<std::string, BridgeError> required_str_arg(const Json& arguments, std::string_view name) {
     if (arguments.is_object()) {
         const auto it = arguments.find(name);
         if (it != arguments.end() && it->is_string()) return it->get<std::string>();
     }
-    return unexpected(InvalidInput{"missing \"" + std::string(name) + "\""});
+    return unexpected(BridgeError::invalid_input("missing \"" + std::string(name) + "\""));
 }
 
 std::uint64_t uint_arg_or(const Json& arguments, std::string_view name, std::uint64_t fallback) {

@@ -2,6 +2,7 @@
 
 #include "vorlaquin/mcp/json_shape.hpp"
 #include "vorlaquin/mcp/job_wait.hpp"
+#include "vorlaquin/mcp/read_tools.hpp"
 
 namespace vorlaquin::mcp {
 
@@ -40,6 +41,7 @@ ToolOutcome run_action_tool(AppBridge& bridge, const ToolDef& tool, const json& 
 }
 
 ToolOutcome call_tool(AppBridge& bridge, std::string_view name, const json& arguments) {
+    if (auto read = run_read_tool(bridge, name, arguments)) return std::move(*read);
     if (auto waited = run_job_tool(bridge, name, arguments)) return std::move(*waited);
     return unexpected(BridgeError::internal("no handler for " + std::string(name)));
 }

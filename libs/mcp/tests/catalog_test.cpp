@@ -28,11 +28,13 @@ TEST(CatalogTest, BuildsEveryRecordInOrderWithUniqueNamesAndCompiledSchemas) {
     // A fresh build compiles every schema; a schema that does not compile throws here.
     const ToolCatalog catalog = ToolCatalog::build();
     const auto& tools = catalog.tools();
-    ASSERT_EQ(tools.size(), 53U);
+    // The first 53 tools, then the job tools, which always close the list.
+    ASSERT_EQ(tools.size(), 54U);
     EXPECT_EQ(tools.front().name, "get_overview");
     EXPECT_EQ(tools.at(24).name, "get_search_terms");
     EXPECT_EQ(tools.at(25).name, "get_ads_plan");
-    EXPECT_EQ(tools.back().name, "fetch_popularity");
+    EXPECT_EQ(tools.at(52).name, "fetch_popularity");
+    EXPECT_EQ(tools.back().name, "wait_for_jobs");
     std::set<std::string> names;
     for (std::size_t i = 0; i < tools.size(); ++i) {
         EXPECT_TRUE(names.insert(tools[i].name).second) << tools[i].name;
@@ -47,7 +49,7 @@ TEST(CatalogTest, BuildsEveryRecordInOrderWithUniqueNamesAndCompiledSchemas) {
 TEST(CatalogTest, ListingFormHoldsExactlyTheFiveMembers) {
     const CatalogJson listing = tool_catalog().listing();
     ASSERT_EQ(listing.size(), 1U);
-    ASSERT_EQ(listing.at("tools").size(), 53U);
+    ASSERT_EQ(listing.at("tools").size(), 54U);
     for (const CatalogJson& tool : listing.at("tools")) {
         std::vector<std::string> keys;
         for (const auto& [key, value] : tool.items()) keys.push_back(key);
@@ -152,6 +154,10 @@ TEST(CatalogTest, SchemasAcceptAndRefuse) {
         {"run_audit", R"({"projectId": "p", "options": {"other": 1}})", false},
         {"set_market_phrase", R"({"keywordId": "k", "market": "de", "phrase": ""})", true},
         {"run_rank_check", R"({"projectId": "p", "markets": []})", false},
+        {"wait_for_jobs", R"({})", true},
+        {"wait_for_jobs", R"({"jobId": "7", "timeoutSeconds": 50})", true},
+        {"wait_for_jobs", R"({"timeoutSeconds": 0})", false},
+        {"wait_for_jobs", R"({"timeoutSeconds": 51})", false},
     };
     for (const CatalogSchemaCase& c : cases) {
         EXPECT_EQ(catalog_accepts(c.tool, CatalogJson::parse(c.arguments)), c.accepted)

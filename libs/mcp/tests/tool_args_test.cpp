@@ -31,13 +31,13 @@ TEST(ToolArgsTest, TruncateCountsCharactersNotBytes) {
 }
 
 TEST(ToolArgsTest, FoldLowerCasesOnlyMarketCodes) {
-    const ArgsJson folded = fold_market_args(ArgsJson::parse(
+    const ArgsJson folded = normalize_arguments(ArgsJson::parse(
         R"({"market": "US", "markets": ["DE", 5, "Fr"], "note": "KEEP", "country": "\u00c9S"})"));
     EXPECT_EQ(
         folded,
         ArgsJson::parse(
             R"({"market": "us", "markets": ["de", 5, "fr"], "note": "KEEP", "country": "\u00e9s"})"));
-    EXPECT_EQ(fold_market_args(nullptr), ArgsJson::object());
+    EXPECT_EQ(normalize_arguments(nullptr), ArgsJson::object());
     EXPECT_EQ(fold_market_arg("market", 7).second, 7);
     EXPECT_EQ(fold_market_arg("nested", {{"market", "US"}}).second, (ArgsJson{{"market", "US"}}));
 }
@@ -79,9 +79,11 @@ TEST(ToolArgsTest, JobsWaitDone) {
 
 TEST(ToolArgsTest, ArgumentAndJobReaders) {
     EXPECT_EQ(required_str_arg({{"projectId", "p"}}, "projectId").value(), "p");
-    EXPECT_EQ(required_str_arg({{"projectId", 7}}, "projectId").error().message,
-              "missing \"projectId\"");
-    EXPECT_EQ(required_str_arg(nullptr, "x").error().message, "missing \"x\"");
+    const auto refused = required_str_arg({{"projectId", 7}}, "projectId");
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_EQ(refused.error().kind, BridgeError::Kind::invalid_input);
+    EXPECT_EQ(refused.error().text, "missing \"projectId\"");
+    EXPECT_EQ(required_str_arg(nullptr, "x").error().text, "missing \"x\"");
     EXPECT_EQ(uint_arg_or({{"limit", 3}}, "limit", 50), 3U);
     for (const ArgsJson& bad : {ArgsJson{{"limit", -3}}, ArgsJson{{"limit", 2.5}},
                                 ArgsJson{{"limit", "3"}}, ArgsJson::array()}) {
@@ -113,8 +115,12 @@ TEST(ToolArgsTest, JobSummariesAndNullStripping) {
     EXPECT_EQ(active_jobs(jobs, std::nullopt).size(), 2U);
     EXPECT_EQ(active_jobs(jobs, std::string("o")).at(0).at("id"), "q");
     EXPECT_EQ(active_jobs(nullptr, std::nullopt), ArgsJson::array());
-    EXPECT_EQ(strip_nulls(ArgsJson::parse(R"({"a": null, "b": [null, {"c": null, "d": 1}]})")),
-              ArgsJson::parse(R"({"b": [null, {"d": 1}]})"));
+    EXPECT_EQ(strip_nulls(ArgsJson::parse(
+                  R"({"a": null, "b": [null, {"c": null, "d": 1}], "e": {"f": null}})")),
+              ArgsJson::parse(R"({"b": [null, {"d": 1}], "e": {}})"));
+    for (const ArgsJson& plain : {ArgsJson(), ArgsJson(0), ArgsJson(""), ArgsJson::array()}) {
+        EXPECT_EQ(strip_nulls(plain), plain);
+    }
     EXPECT_EQ(round1(7.25), 7.3);
     EXPECT_EQ(round1(-7.25), -7.3);
     EXPECT_EQ(round1(3), 3.0);

@@ -5,7 +5,9 @@
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <string_view>
+#include <utility>
 
 #include "vorlaquin/mcp/connect.hpp"
 
@@ -34,6 +36,17 @@ private:
 // `bridge.request` with the given time-out.
 CallResult bridge_request(AppBridge& bridge, std::string_view method, nlohmann::json params,
                           std::chrono::nanoseconds timeout);
+
+// One request of a join: an IPC method and its params.
+struct BridgeCall {
+    std::string method;
+    nlohmann::json params;
+};
+
+// Joined requests: both are sent at once over the one shared connection, each with `timeout`, and
+// both run to their end whatever the other's outcome; the results come back in the order given.
+std::pair<CallResult, CallResult> bridge_join(AppBridge& bridge, BridgeCall first, BridgeCall second,
+                                              std::chrono::nanoseconds timeout);
 
 // The method "dispatch" with params {"action": action} and the configured call time-out.
 CallResult dispatch_action(AppBridge& bridge, nlohmann::json action);

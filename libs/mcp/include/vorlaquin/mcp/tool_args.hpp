@@ -14,13 +14,9 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "vorlaquin/base/result.hpp"
+#include "vorlaquin/mcp/errors.hpp"
 
 namespace vorlaquin::mcp {
-
-// The refusal of a tool's arguments; the agent receives it as the `invalid_input` tool error.
-struct InvalidInput {
-    std::string message;
-};
 
 // The text unchanged when it has at most `max_chars` characters, else its first `max_chars`
 // characters followed by "… [<total> chars total]".
@@ -31,8 +27,9 @@ std::string first_chars(std::string_view text, std::size_t n);
 // One member of a call's arguments with its market codes lower-cased: a text `market` or `country`,
 // and the text elements of a `markets` array. Any other member comes back as it was.
 std::pair<std::string, nlohmann::json> fold_market_arg(std::string key, nlohmann::json value);
-// The pass over a call's top-level arguments; absent (null) arguments become {}.
-nlohmann::json fold_market_args(const nlohmann::json& arguments);
+// The pass over a call's top-level arguments that runs before every tool, `fold_market_arg` on
+// each member in order; arguments that are not an object (absent, null) become {}.
+nlohmann::json normalize_arguments(const nlohmann::json& arguments);
 
 // True when a wait on `jobs` (the snapshot's job values) is over: with `job_id`, once that job is
 // finished or no longer listed; without it, once nothing is queued or running, or a job finished
@@ -40,9 +37,10 @@ nlohmann::json fold_market_args(const nlohmann::json& arguments);
 bool jobs_wait_done(const nlohmann::json& jobs, const std::optional<std::string>& job_id,
                     const std::set<std::string>& finished_before);
 
-// The member's text; "missing \"<name>\"" when it is absent or not a string.
-Result<std::string, InvalidInput> required_str_arg(const nlohmann::json& arguments,
-                                                   std::string_view name);
+// The member's text; the `invalid_input` error "missing \"<name>\"" when it is absent or not a
+// string.
+Result<std::string, BridgeError> required_str_arg(const nlohmann::json& arguments,
+                                                  std::string_view name);
 // The member when it is a non-negative whole JSON number, else `fallback`.
 std::uint64_t uint_arg_or(const nlohmann::json& arguments, std::string_view name,
                           std::uint64_t fallback);
