@@ -87,9 +87,8 @@ TEST_F(LocalizeEstimateTest, ScopeAllTakesTheStoresWholeTableAndNoPhrasesUseAPla
     EXPECT_EQ(got->locales, 49u);
     EXPECT_EQ(got->new_locales, 49u);
     EXPECT_EQ(got->ai_calls, 98u);
-    // Every locale with a market searches "core phrase" three times.
-    EXPECT_EQ(got->phrases % 3, 0u);
-    EXPECT_GT(got->phrases, 0u);
+    // Every locale searches the placeholder "core phrase" three times in its market.
+    EXPECT_EQ(got->phrases, 147u);
 }
 
 TEST_F(LocalizeEstimateTest, BadProjectsFailBeforeAnythingIsRead) {
