@@ -4,7 +4,10 @@
 
 #include <future>
 
+#include <nlohmann/json.hpp>
+
 #include "engine_fixture.hpp"
+#include "vorlaquin/engine/commands/queries.hpp"
 #include "vorlaquin/engine/queries/popularity_status.hpp"
 #include "vorlaquin/storage/imports.hpp"
 #include "vorlaquin/storage/popularity_accounts.hpp"
@@ -14,18 +17,29 @@ namespace {
 
 using StatusHealth = popularity::SourceHealth;
 
-// A source whose health report is scripted and may wait until the test releases it.
+// A source whose health report is scripted. Until the test releases it, a report moves the
+// engine's clock on by `delay` (the time the source takes to answer) and then waits.
 class StatusScriptedSource final : public popularity::PopularityProvider {
   public:
     StatusScriptedSource(popularity::PopularitySource source, StatusHealth health,
-                         std::shared_future<void> release = {})
-        : source_(source), health_(std::move(health)), release_(std::move(release)) {}
+                         std::shared_future<void> release = {},
+                         std::shared_ptr<ManualClock> clock = nullptr,
+                         std::chrono::milliseconds delay = {})
+        : source_(source),
+          health_(std::move(health)),
+          release_(std::move(release)),
+          clock_(std::move(clock)),
+          delay_(delay) {}
     std::string_view source_name() const override {
         return popularity::popularity_source_name(source_);
     }
     popularity::PopularitySource source() const override { return source_; }
     StatusHealth status() const override {
-        if (release_.valid()) release_.wait();
+        if (release_.valid() &&
+            release_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+            if (clock_) clock_->advance(delay_);
+            release_.wait();
+        }
         return health_;
     }
     StatusHealth test() override { return health_; }
@@ -38,6 +52,8 @@ class StatusScriptedSource final : public popularity::PopularityProvider {
     popularity::PopularitySource source_;
     StatusHealth health_;
     std::shared_future<void> release_;
+    std::shared_ptr<ManualClock> clock_;
+    std::chrono::milliseconds delay_;
 };
 
 class PopularityStatusTest : public EngineFixture {
@@ -82,13 +98,13 @@ TEST_F(PopularityStatusTest, NothingConnectedGivesThreeEmptyEntries) {
 class PopularityStatusWithSourcesTest : public PopularityStatusTest {
   protected:
     void configure(EngineConfig& config) override {
-        sources_ = {
-            std::make_shared<StatusScriptedSource>(
-                popularity::PopularitySource::apple_ads,
-                StatusHealth{StatusHealth::State::ok, "ad account 1"}),
-            std::make_shared<StatusScriptedSource>(
-                popularity::PopularitySource::google_ads_planner,
-                StatusHealth{StatusHealth::State::failing, "network error: timeout"}, released_)};
+        sources_ = {std::make_shared<StatusScriptedSource>(
+                        popularity::PopularitySource::apple_ads,
+                        StatusHealth{StatusHealth::State::ok, "ad account 1"}),
+                    std::make_shared<StatusScriptedSource>(
+                        popularity::PopularitySource::google_ads_planner,
+                        StatusHealth{StatusHealth::State::failing, "network error: timeout"},
+                        released_, clock_, std::chrono::seconds(6))};
         PopularityStatusTest::configure(config);
     }
     void TearDown() override { release_.set_value(); }
@@ -121,13 +137,29 @@ TEST_F(PopularityStatusWithSourcesTest, AccountsHealthAndImportsDecideEachEntry)
 }
 
 TEST_F(PopularityStatusWithSourcesTest, ASourceThatAnswersLateDropsEveryReport) {
-    // The planner's report waits for the release, past the deadline.
+    // The planner's report takes 6 s, past the deadline.
     const auto got = popularity_status(*engine_, std::chrono::milliseconds(50));
     ASSERT_TRUE(got);
     EXPECT_EQ((*got)[0].connected, false);  // the apple_ads report was dropped too
     EXPECT_EQ((*got)[0].error, std::nullopt);
     EXPECT_EQ((*got)[1].connected, false);
     EXPECT_EQ((*got)[1].error, std::nullopt);
+}
+
+TEST_F(PopularityStatusWithSourcesTest, ALateSourceThroughTheQueryLeavesTheOtherAccountsStatus) {
+    add_status_account(storage::PopularitySource::apple_ads, "popularity.a", "Org 42", "ok");
+    // The planner answers after 6 s, past the query's 5 s; the Apple Ads source answers in time,
+    // but its report goes with the planner's and the account row alone decides its entry.
+    const auto got = run_query(*engine_, "popularity_status", nlohmann::json::object());
+    ASSERT_TRUE(got) << got.error().message;
+    ASSERT_EQ(got->size(), 3u);
+    const auto& apple = (*got)[0];
+    EXPECT_EQ(apple["connected"], true);
+    EXPECT_EQ(apple["account"], "Org 42");
+    EXPECT_TRUE(apple["error"].is_null());
+    const auto& planner = (*got)[1];
+    EXPECT_EQ(planner["connected"], false);
+    EXPECT_TRUE(planner["error"].is_null());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "fake_store_fixture.hpp"
 #include "vorlaquin/engine/commands/queries.hpp"
+#include "vorlaquin/testkit/log_capture.hpp"
 
 namespace vorlaquin::engine::testing {
 namespace {
@@ -56,6 +57,24 @@ TEST_F(RunQueryPeripheryTest, PopularSearchesAsksEightHintTermsAndAFirstRefusalF
                                    {{"store", "apple"}, {"country", "us"}, {"seed", "fit"}});
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error().code, "rate_limited");
+}
+
+TEST_F(RunQueryPeripheryTest, PopularSearchesLogsARefusalAfterTheFirstTerm) {
+    const std::vector<std::vector<std::string>> answers = {{"fit"}, {"fit app"}, {}, {},
+                                                           {},      {},          {}, {}};
+    for (std::size_t i = 0; i < answers.size(); ++i) {
+        server.enqueue("GET", kFakeAppleHintsPath,
+                       i == 2 ? testkit::fake_text(429, "slow down")
+                              : testkit::fake_text(200, fake_apple_hints_answer(answers[i])));
+    }
+    testkit::LogCapture logs;
+    const auto got = run_query(*engine, "popular_searches",
+                               {{"store", "apple"}, {"country", "us"}, {"seed", "fit"}});
+    ASSERT_TRUE(got) << got.error().message;
+    EXPECT_EQ(server.requests_to(kFakeAppleHintsPath).size(), 8u);
+    ASSERT_EQ((*got)["searches"].size(), 2u);
+    EXPECT_EQ((*got)["searches"][1]["phrase"], "fit app");
+    EXPECT_EQ(logs.with_message("hint request skipped").size(), 1u);
 }
 
 TEST_F(RunQueryPeripheryTest, QueriesWithoutNetworkAnswerFromTheDatabase) {

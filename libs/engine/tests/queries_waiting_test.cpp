@@ -36,9 +36,6 @@ TEST_F(WaitingQueriesTest, ChecksComeBeforeTheMissingWorkflow) {
          "unsupported: screenshots_import is not available yet"},
         {import_preview(e, ImportFormat::csv, "kw.csv", ""),
          "unsupported: import_preview is not available yet"},
-        {publish_preview(e, project), "unsupported: publish_preview is not available yet"},
-        {estimate_localization(e, project, LocalizeScope::all),
-         "unsupported: load_optimizer_doc is not available yet"},
         {console_apps(e, Store::apple), "unsupported: console_apps is not available yet"},
     };
     for (const auto& c : cases) EXPECT_EQ(waiting_outcome(c.got), c.want);

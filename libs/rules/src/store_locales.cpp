@@ -45,6 +45,12 @@ std::optional<std::string_view> store_listing_locale(Store store, std::string_vi
     return std::nullopt;
 }
 
+std::vector<std::string_view> store_listing_locales(Store store) {
+    std::vector<std::string_view> locales;
+    for (const auto& entry : detail::locale_countries(store)) locales.push_back(entry.locale);
+    return locales;
+}
+
 AdsAvailability apple_ads_storefront_status(std::string_view country) {
     const std::string code = ascii_lower(trim_unicode(country));
     if (code == "ru") return AdsAvailability::suspended;

@@ -89,6 +89,17 @@ TEST(AppleAdsStorefrontStatus, DecidesRussiaAndChinaFirst) {
     }
 }
 
+TEST(StoreListingLocales, EachStoresTableInOrder) {
+    const auto play = store_listing_locales(Store::google);
+    ASSERT_EQ(play.size(), 48u);
+    EXPECT_EQ(play.front(), "ar");
+    EXPECT_EQ(play.back(), "zh-TW");
+    const auto apple = store_listing_locales(Store::apple);
+    ASSERT_EQ(apple.size(), 50u);
+    EXPECT_EQ(apple.front(), "ar-SA");
+    EXPECT_EQ(apple.back(), "vi");
+}
+
 TEST(CurrencyDecimals, ZeroOnlyForTheZeroDecimalCodes) {
     const std::pair<std::string_view, int> cases[] = {
         {"jpy", 0}, {"JPY", 0}, {" krw ", 0}, {"VND", 0},  {"clp", 0}, {"PYG", 0}, {"UGX", 0},

@@ -14,6 +14,7 @@
 #include "vorlaquin/engine/projects/app_facts.hpp"
 #include "vorlaquin/engine/queries/console_queries.hpp"
 #include "vorlaquin/engine/queries/popularity_status.hpp"
+#include "vorlaquin/engine/queries/publish_preview.hpp"
 #include "vorlaquin/engine/queries/store_search.hpp"
 #include "vorlaquin/engine/queries/waiting_queries.hpp"
 #include "vorlaquin/engine/queries/writers.hpp"
@@ -172,7 +173,8 @@ QueryResult query_import_preview(Engine& engine, const Json& params) {
 
 QueryResult query_publish_preview(Engine& engine, const Json& params) {
     const auto project = VQ_TRY(read_param<std::string>(params, "projectId"));
-    return query_waiting("publish_preview", publish_preview(engine, project));
+    const auto preview = VQ_TRY(publish_preview(engine, project));
+    return query_written([&](FieldSink& sink) { write_publish_preview(sink, preview); });
 }
 
 QueryResult query_popular_searches(Engine& engine, const Json& params) {

@@ -1,5 +1,6 @@
 #include "vorlaquin/engine/queries/popularity_status.hpp"
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -13,6 +14,8 @@ namespace vorlaquin::engine {
 namespace {
 
 using popularity::SourceHealth;
+
+constexpr std::chrono::milliseconds kStatusWaitSlice{50};
 
 struct SourceReport {
     popularity::PopularitySource source;
@@ -37,10 +40,17 @@ class HealthGathering {
         return gathering;
     }
 
-    // Every report, or none when they were not all in before `deadline`.
-    std::vector<SourceReport> wait(std::chrono::milliseconds deadline) {
+    // Every report, or none when they were not all in before `deadline` has passed on `clock`.
+    // The wait is cut into short slices so that the deadline follows the engine's clock.
+    std::vector<SourceReport> wait(const Clock& clock, std::chrono::milliseconds deadline) {
+        const MonoTime until = clock.monotonic() + deadline;
         std::unique_lock lock(mutex_);
-        if (!finished_.wait_for(lock, deadline, [&] { return done_; })) return {};
+        while (!done_) {
+            const MonoTime at = clock.monotonic();
+            if (at >= until) return {};
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - at);
+            finished_.wait_for(lock, std::min(left, kStatusWaitSlice));
+        }
         return reports_;
     }
 
@@ -80,7 +90,8 @@ ApiResult<std::vector<PopularityProviderStatus>> popularity_status(
     Engine& engine, std::chrono::milliseconds deadline) {
     const auto accounts = VQ_TRY(with_db(
         engine, [](storage::Connection& conn) { return storage::list_popularity_accounts(conn); }));
-    const auto reports = HealthGathering::start(engine.popularity_providers())->wait(deadline);
+    const auto reports =
+        HealthGathering::start(engine.popularity_providers())->wait(engine.clock(), deadline);
     const auto imports = VQ_TRY(with_db(
         engine, [](storage::Connection& conn) { return storage::list_recent_imports(conn); }));
 

@@ -60,10 +60,4 @@ ApiStatus import_preview(Engine&, ImportFormat, std::string_view, std::string_vi
     return unexpected(workflow_not_available("import_preview"));
 }
 
-ApiStatus publish_preview(Engine& engine, std::string_view project_id) {
-    install_generic_words(engine);
-    VQ_TRY(check_project(engine, project_id));
-    return unexpected(workflow_not_available("publish_preview"));
-}
-
 }  // namespace vorlaquin::engine

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "vorlaquin/base/store.hpp"
 #include "vorlaquin/rules/markets.hpp"
@@ -22,6 +23,10 @@ const MarketInfo* market_for_locale(Store store, std::string_view locale);
 // "en-GB"): same length, letters compared without regard to ASCII case, nothing trimmed or
 // rewritten. None for a locale the store does not accept as a listing language.
 std::optional<std::string_view> store_listing_locale(Store store, std::string_view locale);
+
+// Every listing locale of the store, in the order of its locale table (48 on Google Play, 50 on the
+// App Store).
+std::vector<std::string_view> store_listing_locales(Store store);
 
 enum class AdsAvailability : std::uint8_t { available, approval_required, suspended, unsupported };
 

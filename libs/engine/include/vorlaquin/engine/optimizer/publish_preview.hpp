@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "vorlaquin/engine/api_error.hpp"
+#include "vorlaquin/engine/optimizer/records.hpp"
 #include "vorlaquin/engine/views/field_sink.hpp"
 #include "vorlaquin/rules/listing.hpp"
 
@@ -18,7 +20,7 @@ struct FieldChange {
 };
 
 struct PublishPreviewRow {
-    std::string locale;  // as in the listing to publish
+    std::string locale;   // as in the listing to publish
     bool is_new = false;  // the app has no live listing in this locale
     std::vector<FieldChange> changes;
     friend bool operator==(const PublishPreviewRow&, const PublishPreviewRow&) = default;
@@ -28,6 +30,13 @@ struct ListingChanges {
     std::vector<PublishPreviewRow> rows;  // in the order of the listings to publish
     std::vector<std::string> unchanged;   // locales whose live listing already matches
 };
+
+// The listing of every locale publishing would write: the chosen option in the main locale
+// ("en-US" without one), with the copy's description when it is to be published and, on the App
+// Store, its promotional text likewise; then every locale draft that is ready or edited, unless its
+// locale (trimmed, ASCII case ignored) is already listed. `invalid_input` "choose an option first"
+// when no option is chosen or the chosen one is gone.
+ApiResult<std::vector<rules::Listing>> chosen_option_listings(const OptimizerDoc& doc);
 
 // Each listing to publish meets the first live listing whose locale is the same ignoring ASCII
 // case. Fields in the order title, subtitle, keywords, short description, promotional text,

@@ -1,8 +1,7 @@
 // Query methods whose workflows are not part of the engine yet: the pricing and product-page
-// views, the Apple Ads view and bid suggestions, the screenshot import from the store, the import
-// preview, and the listing publish preview. Each checks what it can
-// before its workflow is needed (the generic words, the project id, the window, the project row)
-// and then answers `unsupported` "<method> is not available yet"; the subsystem that builds the
+// views, the Apple Ads view and bid suggestions, the screenshot import from the store and the
+// import preview. Each checks what it can before its workflow is needed (the generic words, the
+// project id, the window, the project row) and then answers `unsupported` "<method> is not available yet"; the subsystem that builds the
 // workflow replaces the answer with its result.
 #pragma once
 
@@ -31,6 +30,5 @@ ApiStatus screenshots_import(Engine& engine, std::optional<std::string_view> loc
                              std::string_view project_id);
 ApiStatus import_preview(Engine& engine, ImportFormat format, std::string_view file_name,
                          std::string_view content);
-ApiStatus publish_preview(Engine& engine, std::string_view project_id);
 
 }  // namespace vorlaquin::engine
