@@ -7,6 +7,7 @@
 #include "vorlaquin/base/time.hpp"
 #include "vorlaquin/engine/commands/queries.hpp"
 #include "vorlaquin/engine/optimizer/document.hpp"
+#include "vorlaquin/engine/optimizer/publish_listings.hpp"
 #include "vorlaquin/engine/optimizer/publish_preview.hpp"
 #include "vorlaquin/storage/listings.hpp"
 

@@ -4,6 +4,7 @@
 #include "vorlaquin/engine/consoles/listing_read.hpp"
 #include "vorlaquin/engine/engine.hpp"
 #include "vorlaquin/engine/optimizer/document.hpp"
+#include "vorlaquin/engine/optimizer/publish_listings.hpp"
 #include "vorlaquin/engine/projects/app_context.hpp"
 #include "vorlaquin/engine/projects/project_services.hpp"
 #include "vorlaquin/storage/listings.hpp"

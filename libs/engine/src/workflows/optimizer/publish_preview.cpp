@@ -23,45 +23,7 @@ const rules::Listing* live_listing_for(const std::vector<rules::Listing>& live,
     return nullptr;
 }
 
-bool same_publish_locale(std::string_view a, std::string_view b) {
-    return iequals_ascii(trim_unicode(a), trim_unicode(b));
-}
-
 }  // namespace
-
-ApiResult<std::vector<rules::Listing>> chosen_option_listings(const OptimizerDoc& doc) {
-    const OptimizerState& state = doc.state;
-    const ListingOption* chosen = nullptr;
-    if (state.chosen_option_id) {
-        for (const ListingOption& option : state.options) {
-            if (option.id == *state.chosen_option_id) {
-                chosen = &option;
-                break;
-            }
-        }
-    }
-    if (chosen == nullptr) return unexpected(api_error_invalid_input("choose an option first"));
-
-    std::vector<rules::Listing> listings;
-    rules::Listing main = chosen->listing;
-    main.locale = state.main_locale.value_or("en-US");
-    main.description.reset();
-    main.promotional_text.reset();
-    if (state.copy.publish_description) main.description = state.copy.description;
-    if (state.store == Store::apple && state.copy.publish_promotional_text) {
-        main.promotional_text = state.copy.promotional_text;
-    }
-    listings.push_back(std::move(main));
-
-    for (const LocaleDraft& draft : state.locales) {
-        if (draft.status == LocaleStatus::pending) continue;
-        const bool listed = std::any_of(listings.begin(), listings.end(), [&](const auto& l) {
-            return same_publish_locale(l.locale, draft.listing.locale);
-        });
-        if (!listed) listings.push_back(draft.listing);
-    }
-    return listings;
-}
 
 ListingChanges listing_changes_preview(const std::vector<rules::Listing>& live,
                                        const std::vector<rules::Listing>& to_publish) {

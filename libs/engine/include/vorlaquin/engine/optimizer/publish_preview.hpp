@@ -31,13 +31,6 @@ struct ListingChanges {
     std::vector<std::string> unchanged;   // locales whose live listing already matches
 };
 
-// The listing of every locale publishing would write: the chosen option in the main locale
-// ("en-US" without one), with the copy's description when it is to be published and, on the App
-// Store, its promotional text likewise; then every locale draft that is ready or edited, unless its
-// locale (trimmed, ASCII case ignored) is already listed. `invalid_input` "choose an option first"
-// when no option is chosen or the chosen one is gone.
-ApiResult<std::vector<rules::Listing>> chosen_option_listings(const OptimizerDoc& doc);
-
 // Each listing to publish meets the first live listing whose locale is the same ignoring ASCII
 // case. Fields in the order title, subtitle, keywords, short description, promotional text,
 // description; a field the listing leaves empty is never reported; texts are compared trimmed.
