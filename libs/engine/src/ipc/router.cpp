@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "vorlaquin/engine/api/declarations.hpp"
 #include "vorlaquin/engine/commands/queries.hpp"
 #include "vorlaquin/engine/engine.hpp"
 #include "vorlaquin/engine/events.hpp"
@@ -12,7 +13,6 @@
 #include "vorlaquin/engine/views/snapshot.hpp"
 #include "vorlaquin/engine/views/term.hpp"
 #include "vorlaquin/engine/views/writers.hpp"
-#include "vorlaquin/engine/wire/action_kind.hpp"
 
 namespace vorlaquin::engine::ipc {
 namespace {
@@ -106,11 +106,13 @@ ApiResult<Json> router_pending(std::string_view name, bool needs_project, const 
     return unexpected(api_error(codes::unsupported, std::string(name) + " is not available yet"));
 }
 
-// The command type names: the wire names of every command until the API's type declarations
-// are part of the program.
+// The command type names, read back from the `Action` declaration of the API's declaration text,
+// which is built for this call and dropped.
 Json router_action_names() {
     Json names = Json::array();
-    for (auto name : wire_names(ActionKind{})) names.push_back(std::string(name));
+    for (auto& name : api::declared_action_names(api::api_declarations())) {
+        names.push_back(std::move(name));
+    }
     return names;
 }
 
