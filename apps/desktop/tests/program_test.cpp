@@ -14,12 +14,16 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "support/http_client.hpp"
 #include "vorlaquin/engine/job_task.hpp"
+#include "vorlaquin/engine/wire/action_kind.hpp"
 #include "vorlaquin/engine/settings.hpp"
 #include "vorlaquin/storage/db.hpp"
 #include "vorlaquin/storage/jobs.hpp"
 #include "vorlaquin/storage/projects.hpp"
+#include "vorlaquin/testkit/ipc_client.hpp"
 #include "vorlaquin/testkit/paths.hpp"
 #include "vorlaquin/testkit/temp_dir.hpp"
 
@@ -480,6 +484,33 @@ TEST_F(ProgramRun, DispatchSavesSettingsAndAnnouncesOnlyWhatSucceeded) {
     ASSERT_TRUE(settings);
     EXPECT_TRUE(settings->onboarded);
     EXPECT_EQ(settings->theme, engine::Theme::dark);
+}
+
+TEST_F(ProgramRun, MethodsOnTheBridgeSocketListsTheDeclaredActions) {
+    Program program(tmp.path(), "methods", env());
+    ASSERT_TRUE(program.spawned());
+    ASSERT_TRUE(program.wait_for_output("MCP bridge server listening"))
+        << program.out() << program.err();
+    const std::string token = read_file(data_dir() / "mcp.token");
+    ASSERT_FALSE(token.empty());
+    testkit::IpcClient client((data_dir() / "mcp.sock").string());
+    ASSERT_TRUE(client.connected());
+    client.send_line(nlohmann::json{{"id", 1}, {"method", "auth"}, {"params", {{"token", token}}}}
+                         .dump());
+    const auto authed = client.read_line();
+    ASSERT_TRUE(authed);
+    EXPECT_EQ(nlohmann::json::parse(*authed)["result"]["ok"], true) << *authed;
+    client.send_line(R"({"id":2,"method":"methods"})");
+    const auto answer = client.read_line();
+    ASSERT_TRUE(answer);
+    const auto actions = nlohmann::json::parse(*answer)["result"]["actions"];
+    ASSERT_EQ(actions.size(), std::size(engine::kActionNames)) << *answer;
+    for (std::size_t i = 0; i < actions.size(); ++i) {
+        EXPECT_EQ(actions[i], engine::kActionNames[i]);
+    }
+
+    program.signal(SIGTERM);
+    EXPECT_EQ(program.wait_exit(), 0) << program.err();
 }
 
 }  // namespace
