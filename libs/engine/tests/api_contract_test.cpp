@@ -130,9 +130,8 @@ TEST(ApiContractTest, SnapshotFieldsAreTheKeysItsWriterEmits) {
     ContractWalk walk(api::api_declarations());
     walk.object("Snapshot", contract_written([&](FieldSink& s) { write_snapshot(s, snapshot); }),
                 "Snapshot");
-    const std::set<std::string> expected = {"Snapshot",    "ProjectSummary", "Folder",
-                                            "Job",         "AiPauseView",    "Settings",
-                                            "AlertSettings"};
+    const std::set<std::string> expected = {"Snapshot",    "ProjectSummary", "Folder",       "Job",
+                                            "AiPauseView", "Settings",       "AlertSettings"};
     EXPECT_EQ(walk.met(), expected);
 }
 
@@ -154,12 +153,24 @@ TEST(ApiContractTest, BoardAndCellFieldsAreTheKeysTheirWritersEmit) {
 
     ContractWalk walk(api::api_declarations());
     walk.object("Board", contract_written([&](FieldSink& s) { write_board(s, board); }), "Board");
-    const std::set<std::string> expected = {
-        "Board",          "ProjectSummary",  "MarketInfo",       "BoardSection",
-        "BoardRow",       "Cell",            "Point",            "Estimate",
-        "CellPopularity", "LastReported",    "BrandSearchInfo",  "RowSummary",
-        "CompetitorRow",  "AppSummary",      "AvoidPhraseView",  "UntrackedWord",
-        "ListingCoverageNote", "CoverageItem"};
+    const std::set<std::string> expected = {"Board",
+                                            "ProjectSummary",
+                                            "MarketInfo",
+                                            "BoardSection",
+                                            "BoardRow",
+                                            "Cell",
+                                            "Point",
+                                            "Estimate",
+                                            "CellPopularity",
+                                            "LastReported",
+                                            "BrandSearchInfo",
+                                            "RowSummary",
+                                            "CompetitorRow",
+                                            "AppSummary",
+                                            "AvoidPhraseView",
+                                            "UntrackedWord",
+                                            "ListingCoverageNote",
+                                            "CoverageItem"};
     EXPECT_EQ(walk.met(), expected);
 
     ContractWalk cell_walk(api::api_declarations());
@@ -185,8 +196,7 @@ TEST(ApiContractTest, TermDetailFieldsAreTheKeysItsWriterEmits) {
     detail.competitors.push_back(contract_competitor());
 
     ContractWalk walk(api::api_declarations());
-    walk.object("TermDetail",
-                contract_written([&](FieldSink& s) { write_term_detail(s, detail); }),
+    walk.object("TermDetail", contract_written([&](FieldSink& s) { write_term_detail(s, detail); }),
                 "TermDetail");
     for (const auto* name : {"MarketInfo", "Cell", "SearchInfo", "EstimateProvenanceView",
                              "TermResult", "MatchRange", "AppSummary", "CompetitorRow"}) {
@@ -234,12 +244,11 @@ TEST(ApiContractTest, OptimizerStateFieldsAreTheKeysItsWriterEmits) {
                 contract_written([&](FieldSink& s) { write_optimizer_state(s, state); }),
                 "OptimizerState");
     const std::set<std::string> expected = {
-        "OptimizerState", "Listing",          "ListingOption",    "OptionPhrase",
-        "LocaleDraft",    "LocaleCandidates", "LocaleCandidate",  "LocaleMetrics",
-        "ListingCopy",    "CopyAnalysis",     "PhraseDensity",    "OptimizerRunError",
-        "LocaleFailure",  "ListingLinks",     "FinalReview",      "ReviewChange",
-        "ReviewLook",     "ReviewRun",        "EditHistory",      "HistoryStep",
-        "FieldEdit",      "NameRename",       "TextChecks",       "ListingCheck"};
+        "OptimizerState",   "Listing",           "ListingOption", "OptionPhrase", "LocaleDraft",
+        "LocaleCandidates", "LocaleCandidate",   "LocaleMetrics", "ListingCopy",  "CopyAnalysis",
+        "PhraseDensity",    "OptimizerRunError", "LocaleFailure", "ListingLinks", "FinalReview",
+        "ReviewChange",     "ReviewLook",        "ReviewRun",     "EditHistory",  "HistoryStep",
+        "FieldEdit",        "NameRename",        "TextChecks",    "ListingCheck"};
     EXPECT_EQ(walk.met(), expected);
 }
 

@@ -45,9 +45,8 @@ TEST(ApiDeclarationsTest, TheTextIsTheSameOnEveryCallAndPlainLineFedUtf8) {
     while (line_start < text.size()) {
         const auto end = text.find('\n', line_start);
         const std::string_view line(text.data() + line_start, end - line_start);
-        const bool outside_ascii = std::any_of(line.begin(), line.end(), [](char c) {
-            return static_cast<unsigned char>(c) >= 0x80;
-        });
+        const bool outside_ascii = std::any_of(
+            line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
         if (outside_ascii) {
             EXPECT_TRUE(line.starts_with(" * ") || line.starts_with("/** ")) << line;
         }
@@ -58,8 +57,9 @@ TEST(ApiDeclarationsTest, TheTextIsTheSameOnEveryCallAndPlainLineFedUtf8) {
 TEST(ApiDeclarationsTest, OneEmptyLineSeparatesEveryDeclarationAfterTheHeader) {
     const std::string text = api_declarations();
     EXPECT_EQ(text.find("\n\n\n"), std::string::npos);
-    EXPECT_NE(text.find("  | \"description\" | \"promotional_text\";\n\nexport type MarketInfo = {"),
-              std::string::npos);
+    EXPECT_NE(
+        text.find("  | \"description\" | \"promotional_text\";\n\nexport type MarketInfo = {"),
+        std::string::npos);
     EXPECT_NE(text.find("at: string, };\n\nexport type CommandMap = {\n"), std::string::npos);
     EXPECT_NE(text.find("result: null };\n};\n\nexport type EventMap = {\n"), std::string::npos);
 
@@ -99,8 +99,10 @@ TEST(ApiDeclarationsTest, DeclarationsFollowTheFixedOrderAndTheCoreGroupsAreComp
         std::string_view first;
         std::string_view last;
     };
-    const Run runs[] = {{"MarketInfo", "ApiError"},         {"Schedule", "Snapshot"},
-                        {"AuditVerdictId", "AuditView"},    {"Point", "ListingPatch"},
+    const Run runs[] = {{"MarketInfo", "ApiError"},
+                        {"Schedule", "Snapshot"},
+                        {"AuditVerdictId", "AuditView"},
+                        {"Point", "ListingPatch"},
                         {"Action", "RankAlertEvent"}};
     for (const auto& run : runs) {
         for (auto i = index(run.first); i <= index(run.last); ++i) {
@@ -175,7 +177,8 @@ TEST(ApiDeclarationsTest, PrintedDeclarationsMatchTheirGoldens) {
         "pairSuggestion: string | null, };\n",
         "aiLogFullText: boolean, };\n",
         "defaultMarkets: Record<Store, string[]>, ",
-        "/**\n * Local hour (0\xE2\x80\x93" "23) automatic checks start at; `None` = spread",
+        "/**\n * Local hour (0\xE2\x80\x93"
+        "23) automatic checks start at; `None` = spread",
         "/** Minimum absolute rank move to alert on (`>= N` places).*/",
         "score: number | null, \n/** Searched words (Play descriptions: phrases) the field "
         "holds.*/\nholds: Array<string>, ",
