@@ -19,6 +19,7 @@
 #include "support/http_client.hpp"
 #include "vorlaquin/engine/job_task.hpp"
 #include "vorlaquin/base/time.hpp"
+#include "vorlaquin/engine/wire/action_kind.hpp"
 #include "vorlaquin/engine/settings.hpp"
 #include "vorlaquin/storage/db.hpp"
 #include "vorlaquin/storage/jobs.hpp"
@@ -26,6 +27,7 @@
 #include "vorlaquin/storage/projects.hpp"
 #include "vorlaquin/storage/serp_snapshots.hpp"
 #include "vorlaquin/storage/terms.hpp"
+#include "vorlaquin/testkit/ipc_client.hpp"
 #include "vorlaquin/testkit/paths.hpp"
 #include "vorlaquin/testkit/temp_dir.hpp"
 
@@ -686,6 +688,33 @@ TEST_F(ProgramRun, AnswersTheWindowsQueriesOfAProjectWithKeywords) {
     EXPECT_TRUE(term.at("checkedAt").is_string());
     // Whole numbers of a decimal field keep their point on the wire.
     EXPECT_NE(term_reply.body.find(R"("avgRank":1.0,)"), std::string::npos) << term_reply.body;
+
+    program.signal(SIGTERM);
+    EXPECT_EQ(program.wait_exit(), 0) << program.err();
+}
+
+TEST_F(ProgramRun, MethodsOnTheBridgeSocketListsTheDeclaredActions) {
+    Program program(tmp.path(), "methods", env());
+    ASSERT_TRUE(program.spawned());
+    ASSERT_TRUE(program.wait_for_output("MCP bridge server listening"))
+        << program.out() << program.err();
+    const std::string token = read_file(data_dir() / "mcp.token");
+    ASSERT_FALSE(token.empty());
+    testkit::IpcClient client((data_dir() / "mcp.sock").string());
+    ASSERT_TRUE(client.connected());
+    client.send_line(nlohmann::json{{"id", 1}, {"method", "auth"}, {"params", {{"token", token}}}}
+                         .dump());
+    const auto authed = client.read_line();
+    ASSERT_TRUE(authed);
+    EXPECT_EQ(nlohmann::json::parse(*authed)["result"]["ok"], true) << *authed;
+    client.send_line(R"({"id":2,"method":"methods"})");
+    const auto answer = client.read_line();
+    ASSERT_TRUE(answer);
+    const auto actions = nlohmann::json::parse(*answer)["result"]["actions"];
+    ASSERT_EQ(actions.size(), std::size(engine::kActionNames)) << *answer;
+    for (std::size_t i = 0; i < actions.size(); ++i) {
+        EXPECT_EQ(actions[i], engine::kActionNames[i]);
+    }
 
     program.signal(SIGTERM);
     EXPECT_EQ(program.wait_exit(), 0) << program.err();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "vorlaquin/engine/blocking.hpp"
+#include "vorlaquin/engine/api/declarations.hpp"
 #include "vorlaquin/engine/commands/queries.hpp"
 #include "vorlaquin/engine/consoles/accounts_view.hpp"
 #include "vorlaquin/engine/engine.hpp"
@@ -20,7 +21,6 @@
 #include "vorlaquin/engine/views/snapshot.hpp"
 #include "vorlaquin/engine/views/term.hpp"
 #include "vorlaquin/engine/views/writers.hpp"
-#include "vorlaquin/engine/wire/action_kind.hpp"
 
 namespace vorlaquin::engine::ipc {
 namespace {
@@ -235,11 +235,13 @@ constexpr std::array<ClosureMethod, 25> kRouterClosures = {{
     {"get_product_page_searches", nullptr, router_get_product_page_searches},
 }};
 
-// The command type names: the wire names of every command until the API's type declarations
-// are part of the program.
+// The command type names, read back from the `Action` declaration of the API's declaration text,
+// which is built for this call and dropped.
 Json router_action_names() {
     Json names = Json::array();
-    for (auto name : wire_names(ActionKind{})) names.push_back(std::string(name));
+    for (auto& name : api::declared_action_names(api::api_declarations())) {
+        names.push_back(std::move(name));
+    }
     return names;
 }
 
