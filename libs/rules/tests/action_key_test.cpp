@@ -17,5 +17,20 @@ TEST(ActionKey, NormalizesSpacesAndCase) {
     EXPECT_EQ(action_key(" DE ", "White  Noise"), (ActionKey{"de", "white noise"}));
 }
 
+TEST(ActionFingerprint, HashesTheNormalisedIdentity) {
+    EXPECT_EQ(action_fingerprint("push_top10", Store::apple, "123", "us", "photo editor"),
+              "329ce04d94584592");
+    // Case and runs of spaces do not matter; the store and every part do.
+    EXPECT_EQ(action_fingerprint("push_top10", Store::apple, "123", " US", "Photo   Editor "),
+              "329ce04d94584592");
+    const std::string base = action_fingerprint("push_top10", Store::apple, "123", "us", "x");
+    EXPECT_NE(action_fingerprint("push_top10", Store::google, "123", "us", "x"), base);
+    EXPECT_NE(action_fingerprint("defend_top10", Store::apple, "123", "us", "x"), base);
+    // An empty part still counts its label and markers: moving text between parts changes it.
+    EXPECT_NE(action_fingerprint("push_top10", Store::apple, "123", "", "usx"),
+              action_fingerprint("push_top10", Store::apple, "123", "us", "x"));
+    EXPECT_EQ(base.size(), 16u);
+}
+
 }  // namespace
 }  // namespace vorlaquin::rules

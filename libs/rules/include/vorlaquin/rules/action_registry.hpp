@@ -51,6 +51,12 @@ struct ActionCandidate {
     std::uint8_t impact = 0;
 };
 
+// The band of an impact: critical from 80, high from 60, medium from 35, low below. The numeric
+// values are the order of the wire words.
+enum class ActionBand : std::uint8_t { critical, high, medium, low };
+ActionBand action_band(std::uint8_t impact);
+std::string_view action_band_word(ActionBand band);
+
 // Impact descending, then registry position (unknown rules last), then fingerprint by bytes.
 void next_action_order(std::vector<ActionCandidate>& candidates);
 
