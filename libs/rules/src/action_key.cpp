@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "vorlaquin/base/text.hpp"
+#include "vorlaquin/rules/action_registry.hpp"
 #include "vorlaquin/base/text_scan.hpp"
 #include "vorlaquin/rules/text_fold.hpp"
 

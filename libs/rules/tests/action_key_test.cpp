@@ -1,4 +1,5 @@
 #include "vorlaquin/rules/action_key.hpp"
+#include "vorlaquin/rules/action_registry.hpp"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,6 @@
 #include <string>
 #include <string_view>
 
-#include "vorlaquin/base/store.hpp"
-
 namespace vorlaquin::rules {
 
 struct ActionKey {
@@ -29,12 +27,5 @@ std::string normalize_key(std::string_view text);
 
 // The key of a market (a country code, empty for the whole app) and a subject, each normalised.
 ActionKey action_key(std::string_view market, std::string_view subject);
-
-// The stable identity of an action, the key of its stored state: the 64-bit FNV-1a hash of
-// "rule" 0xFF rule 0x00 "store" 0xFF store 0x00 "app" 0xFF app 0x00 "market" 0xFF market 0x00
-// "subject" 0xFF subject 0x00, where rule, app key, market and subject are in their normal form
-// (normalize_key) and the store is its wire word; written as 16 lower-case hex digits.
-std::string action_fingerprint(std::string_view rule, Store store, std::string_view app_key,
-                               std::string_view market, std::string_view subject);
 
 }  // namespace vorlaquin::rules
