@@ -102,5 +102,21 @@ TEST(SelectOpenActions, NewActionsOnlyWhileFewerThan25AreOpen) {
     EXPECT_EQ(superseded.kept, (Names{"n1", "n2", "n3", "s2", "r"}));
 }
 
+TEST(ActionBand, ImpactBandsAndTheCap) {
+    NextAction half;
+    half.value = half.urgency = half.confidence = 0.5;
+    EXPECT_EQ(action_impact(half, false), 50);
+    EXPECT_EQ(action_band(action_impact(half, false)), ActionBand::medium);
+    NextAction full;
+    full.value = full.urgency = full.confidence = 1.7;  // clamped to 1
+    EXPECT_EQ(action_impact(full, false), 100);
+    EXPECT_EQ(action_impact(full, true), 50);  // a capped rule never passes 50
+    const std::pair<std::uint8_t, ActionBand> cases[] = {
+        {80, ActionBand::critical}, {79, ActionBand::high}, {60, ActionBand::high},
+        {59, ActionBand::medium},   {35, ActionBand::medium}, {34, ActionBand::low}};
+    for (const auto& [impact, band] : cases) EXPECT_EQ(action_band(impact), band) << int(impact);
+    EXPECT_EQ(action_band_word(ActionBand::critical), "critical");
+}
+
 }  // namespace
 }  // namespace vorlaquin::rules

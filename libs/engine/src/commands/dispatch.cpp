@@ -1,5 +1,6 @@
 #include "vorlaquin/engine/commands/dispatch.hpp"
 
+#include "vorlaquin/engine/commands/action_states.hpp"
 #include "vorlaquin/engine/commands/changes.hpp"
 #include "vorlaquin/engine/commands/checks.hpp"
 #include "vorlaquin/engine/commands/connections.hpp"
@@ -97,6 +98,8 @@ HandlerResult route(Engine& engine, const Action& action) {
             return run_command(engine, std::get<ChangeUpdate>(p));
         case change_remove:
             return run_command(engine, std::get<ChangeRemove>(p));
+        case actions_set_status:
+            return run_command(engine, std::get<ActionsSetStatus>(p));
         case console_connect:
         case console_test:
         case console_disconnect:
@@ -171,7 +174,6 @@ HandlerResult route(Engine& engine, const Action& action) {
         case import_file:
         case export_board:
         case export_history:
-        case actions_set_status:
         // Reviews.
         case reviews_sync:
         case reviews_draft:

@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "vorlaquin/engine/actions/actions_view.hpp"
+#include "vorlaquin/engine/actions/change_impact.hpp"
 #include "vorlaquin/engine/commands/entry.hpp"
 #include "vorlaquin/engine/consoles/console_apps.hpp"
 #include "vorlaquin/engine/engine.hpp"
@@ -218,6 +220,19 @@ QueryResult query_screenshots_import(Engine& engine, const Json& params) {
                          screenshots_import(engine, query_view_of(locale), project));
 }
 
+QueryResult query_get_change_impact(Engine& engine, const Json& params) {
+    const auto project = VQ_TRY(read_param<std::string>(params, "projectId"));
+    const auto days = VQ_TRY(read_opt_param<std::uint32_t>(params, "days"));
+    const auto view = VQ_TRY(build_change_impact_view(engine, project, days));
+    return query_written([&](FieldSink& sink) { write_change_impact_view(sink, view); });
+}
+
+QueryResult query_get_actions(Engine& engine, const Json& params) {
+    const auto project = VQ_TRY(read_opt_param<std::string>(params, "projectId"));
+    const auto view = VQ_TRY(build_actions_view(engine, project));
+    return query_written([&](FieldSink& sink) { write_actions_view(sink, view); });
+}
+
 struct QueryMethod {
     std::string_view name;
     QueryBody body;
@@ -242,6 +257,8 @@ constexpr QueryMethod kQueryMethods[] = {
     {"screenshots_import", query_screenshots_import},
     {"get_search_terms", query_get_search_terms},
     {"volume_calibration", query_volume_calibration},
+    {"get_change_impact", query_get_change_impact},
+    {"get_actions", query_get_actions},
 };
 
 // The number of queued and running jobs, or none when the read fails.

@@ -4,6 +4,8 @@
 #include <future>
 #include <string>
 
+#include "vorlaquin/engine/actions/actions_view.hpp"
+#include "vorlaquin/engine/actions/change_impact.hpp"
 #include "vorlaquin/engine/blocking.hpp"
 #include "vorlaquin/engine/api/declarations.hpp"
 #include "vorlaquin/engine/commands/queries.hpp"
@@ -124,6 +126,24 @@ ClosureMade router_list_listing_changes(const Json&) {
     });
 }
 
+ClosureMade router_get_change_impact(const Json& params) {
+    auto project_id = VQ_TRY(read_text_param(params, "projectId"));
+    const auto days = VQ_TRY(read_optional_u32_param(params, "days"));
+    return QueryClosure(
+        [project_id = std::move(project_id), days](Engine& engine) -> ApiResult<Json> {
+            const auto view = VQ_TRY(build_change_impact_view(engine, project_id, days));
+            return router_written([&](FieldSink& sink) { write_change_impact_view(sink, view); });
+        });
+}
+
+ClosureMade router_get_actions(const Json& params) {
+    auto project_id = VQ_TRY(read_optional_text_param(params, "projectId"));
+    return QueryClosure([project_id = std::move(project_id)](Engine& engine) -> ApiResult<Json> {
+        const auto view = VQ_TRY(build_actions_view(engine, project_id));
+        return router_written([&](FieldSink& sink) { write_actions_view(sink, view); });
+    });
+}
+
 // ---- methods whose views are still to come: parameters first, in the order the method reads them
 
 ClosureMade router_project_only(const Json& params, std::string_view method) {
@@ -133,8 +153,7 @@ ClosureMade router_project_only(const Json& params, std::string_view method) {
 
 ClosureMade router_no_params(const Json&, std::string_view method) { return router_not_yet(method); }
 
-// `get_ratings` (whose view takes 90 days when none are given), `get_change_impact` and
-// `get_app_insights`.
+// `get_ratings` (whose view takes 90 days when none are given) and `get_app_insights`.
 ClosureMade router_project_days(const Json& params, std::string_view method) {
     VQ_TRY(read_text_param(params, "projectId"));
     VQ_TRY(read_optional_u32_param(params, "days"));
@@ -144,11 +163,6 @@ ClosureMade router_project_days(const Json& params, std::string_view method) {
 ClosureMade router_export_screenshots(const Json& params, std::string_view method) {
     VQ_TRY(read_text_param(params, "projectId"));
     VQ_TRY(read_export_layout_param(params));
-    return router_not_yet(method);
-}
-
-ClosureMade router_get_actions(const Json& params, std::string_view method) {
-    VQ_TRY(read_optional_text_param(params, "projectId"));
     return router_not_yet(method);
 }
 
@@ -216,8 +230,8 @@ constexpr std::array<ClosureMethod, 25> kRouterClosures = {{
     {"get_screenshots", nullptr, router_project_only},
     {"export_screenshots", nullptr, router_export_screenshots},
     {"get_ratings", nullptr, router_project_days},
-    {"get_change_impact", nullptr, router_project_days},
-    {"get_actions", nullptr, router_get_actions},
+    {"get_change_impact", router_get_change_impact, nullptr},
+    {"get_actions", router_get_actions, nullptr},
     {"get_dashboard", nullptr, router_no_params},
     {"get_app_insights", nullptr, router_project_days},
     {"get_reviews", nullptr, router_get_reviews},

@@ -51,6 +51,18 @@ bool is_superseded(const CandidatesByKey& by_key, const ActionCandidate& candida
 
 }  // namespace
 
+ActionBand action_band(std::uint8_t impact) {
+    if (impact >= 80) return ActionBand::critical;
+    if (impact >= 60) return ActionBand::high;
+    if (impact >= 35) return ActionBand::medium;
+    return ActionBand::low;
+}
+
+std::string_view action_band_word(ActionBand band) {
+    static constexpr std::string_view kWords[] = {"critical", "high", "medium", "low"};
+    return kWords[static_cast<std::size_t>(band)];
+}
+
 std::optional<std::size_t> rule_position(std::string_view id) {
     const RuleTableRow* row = table_row(id);
     if (row == nullptr) return std::nullopt;

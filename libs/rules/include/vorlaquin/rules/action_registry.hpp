@@ -51,6 +51,19 @@ struct ActionCandidate {
     std::uint8_t impact = 0;
 };
 
+// The stable identity of an action, the key of its stored state: the 64-bit FNV-1a hash of
+// "rule" 0xFF rule 0x00 "store" 0xFF store 0x00 "app" 0xFF app 0x00 "market" 0xFF market 0x00
+// "subject" 0xFF subject 0x00, where rule, app key, market and subject are in their normal form
+// (normalize_key) and the store is its wire word; written as 16 lower-case hex digits.
+std::string action_fingerprint(std::string_view rule, Store store, std::string_view app_key,
+                               std::string_view market, std::string_view subject);
+
+// The band of an impact: critical from 80, high from 60, medium from 35, low below. The numeric
+// values are the order of the wire words.
+enum class ActionBand : std::uint8_t { critical, high, medium, low };
+ActionBand action_band(std::uint8_t impact);
+std::string_view action_band_word(ActionBand band);
+
 // Impact descending, then registry position (unknown rules last), then fingerprint by bytes.
 void next_action_order(std::vector<ActionCandidate>& candidates);
 

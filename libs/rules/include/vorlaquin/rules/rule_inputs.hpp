@@ -43,6 +43,7 @@ enum class CoverageState : std::uint8_t {
     promotional_text,
     not_read,
     not_covered,
+    combined,  // covered by the fields together (or by a field the store does not name)
 };
 
 // The keyword verdict of a tracked phrase in a market.
@@ -179,6 +180,8 @@ struct RuleInputs {
     Store store = Store::apple;
     Day today{};
     std::string app_id;  // the app's own store id
+    // The app's identity in action fingerprints: its store id, else its project id in decimal.
+    std::string app_key;
     std::vector<PhraseRow> phrases;
     std::vector<ListingFindings> listing_findings;
     std::vector<ChangeDrop> changes;
