@@ -522,7 +522,8 @@ TEST_F(ProgramRun, McpOverHttpServesTheToolsWithTheStatusTokenUntilRotated) {
     const auto listed = post(token, {{"jsonrpc", "2.0"}, {"id", 2}, {"method", "tools/list"}});
     ASSERT_EQ(listed.status, 200u) << listed.body;
     bool has_overview = false;
-    for (const auto& tool : nlohmann::json::parse(listed.body)["result"]["tools"]) {
+    const auto tools = nlohmann::json::parse(listed.body);
+    for (const auto& tool : tools["result"]["tools"]) {
         if (tool["name"] == "get_overview") has_overview = true;
     }
     EXPECT_TRUE(has_overview) << listed.body;
