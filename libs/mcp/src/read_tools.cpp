@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "summary_fields.hpp"
 #include "vorlaquin/mcp/json_shape.hpp"
 #include "vorlaquin/mcp/summaries.hpp"
 #include "vorlaquin/mcp/tool_args.hpp"
@@ -114,17 +115,7 @@ ReadOutcome read_search_store(AppBridge& bridge, const Json& arguments) {
     if (!found) return unexpected(std::move(found.error()));
     static const Json no_projects;
     const Json& projects = snapshot ? read_member(*snapshot, "projects") : no_projects;
-    static const FieldMap app_fields{
-        {"id", "id"},
-        {"name", "name"},
-        {"subtitle", "subtitle"},
-        {"developer", "developer"},
-        {"genre", "genre"},
-        {"rating", "rating"},
-        {"ratingCount", "ratings"},
-        {"installs", "installs"},
-        {"storeUrl", "url"},
-    };
+    const FieldMap& app_fields = summary_fields::app();
     Json results = Json::array();
     if (found->is_array()) {
         for (const Json& app : *found) {

@@ -30,4 +30,20 @@ inline const FieldMap& project() {
     return fields;
 }
 
+// A store app as the keyword detail's top list and the store search show it.
+inline const FieldMap& app() {
+    static const FieldMap fields{
+        {"id", "id"},
+        {"name", "name"},
+        {"subtitle", "subtitle"},
+        {"developer", "developer"},
+        {"genre", "genre"},
+        {"rating", "rating"},
+        {"ratingCount", "ratings"},
+        {"installs", "installs"},
+        {"storeUrl", "url"},
+    };
+    return fields;
+}
+
 }  // namespace vorlaquin::mcp::summary_fields

@@ -1,5 +1,6 @@
 #include <nlohmann/json.hpp>
 
+#include "summary_fields.hpp"
 #include "vorlaquin/mcp/json_shape.hpp"
 #include "vorlaquin/mcp/summaries.hpp"
 #include "vorlaquin/mcp/tool_args.hpp"
@@ -34,17 +35,7 @@ Json term_history(const Json& history, std::uint64_t history_points) {
 }
 
 Json term_top_app(const Json& entry) {
-    static const FieldMap app_fields{
-        {"id", "id"},
-        {"name", "name"},
-        {"subtitle", "subtitle"},
-        {"developer", "developer"},
-        {"genre", "genre"},
-        {"rating", "rating"},
-        {"ratingCount", "ratings"},
-        {"installs", "installs"},
-        {"storeUrl", "url"},
-    };
+    const FieldMap& app_fields = summary_fields::app();
     Json app = pick_fields(term_member(entry, "app"), app_fields);
     app.erase("url");  // the detail never shows store links
     const auto subtitle = app.find("subtitle");
