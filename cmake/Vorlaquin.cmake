@@ -23,7 +23,7 @@ set(VQ_COMMON_PCH <string> <string_view> <vector> <optional> <memory> <chrono> <
 # Makes target vorlaquin_<folder> (alias vorlaquin::<folder>) from libs/<folder>/src/**.cpp; tests in
 # libs/<folder>/tests/*_test.cpp become one executable <folder>_tests added at the end of configure,
 # with any other tests/*.cpp as its support code.
-# UNITY_TESTS compiles the test files in batches (see vq_test_executable); the library's test files
+# UNITY_TESTS compiles the test files in batches (see vq_unity_test_units); the library's test files
 # must then keep their file-local names distinct (shared helpers go into a support header).
 function(vq_library folder)
     cmake_parse_arguments(ARG "UNITY_TESTS" "" "DEPS;PCH" ${ARGN})
@@ -54,9 +54,7 @@ function(vq_test_deps folder)
     set_property(GLOBAL APPEND PROPERTY VQ_TEST_DEPS_${folder} ${ARGN})
 endfunction()
 
-# vq_test_executable(<target> <label> [<unity>]): the build settings every test executable shares.
-# With <unity> true its test files are compiled in batches (a unity build): they share the same
-# heavy headers and template instantiations, and test code is most of what a cold build compiles.
+# vq_test_executable(<target> <label>): the build settings every test executable shares.
 # No compiler definition carries a folder of this machine (tests ask testkit's paths.hpp), so a
 # clone elsewhere reuses the compiler cache.
 # Test code itself is compiled without optimisation in the sanitizer build: its cost is code
@@ -67,22 +65,24 @@ function(vq_test_executable exe label)
     if(VQ_SANITIZE)
         target_compile_options(${exe} PRIVATE $<$<CONFIG:Debug>:-O0>)
     endif()
-    if(ARGN)
-        set_target_properties(${exe} PROPERTIES UNITY_BUILD ON
-                              UNITY_BUILD_BATCH_SIZE ${VQ_TEST_UNITY_BATCH})
-    endif()
     gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS ${label})
 endfunction()
 
-# vq_group_unity_tests(<target> <files>...): puts test files into unity units by topic, the part of
-# the file name before its first underscore ("stores_links_test.cpp" is a "stores" test), at most
-# VQ_TEST_UNITY_BATCH files a unit, in name order. Files of one unit share their file-local names,
-# so a new test file can only ever collide with the tests of its own topic: adding one never
-# regroups the files of other topics the way a flat batch list would.
-function(vq_group_unity_tests exe)
-    set_target_properties(${exe} PROPERTIES UNITY_BUILD_MODE GROUP)
+# vq_unity_test_units(<out_var> <exe> <files>...): compiles test files in batches (a unity build):
+# they share the same heavy headers and template instantiations, and test code is most of what a
+# cold build compiles. A unit takes the files of one topic, the part of the file name before its
+# first underscore ("stores_links_test.cpp" is a "stores" test), at most VQ_TEST_UNITY_BATCH files,
+# in name order. Files of one unit share their file-local names, so a new test file can only ever
+# collide with the tests of its own topic: adding one never regroups the files of other topics the
+# way a flat batch list would.
+# The units are written here rather than by CMake's UNITY_BUILD, which includes each file by its
+# absolute path: ours include it relative to the unit, so the same unit in a clone elsewhere hashes
+# alike and comes from the compiler cache.
+function(vq_unity_test_units out exe)
     set(files ${ARGN})
     list(SORT files)
+    set(dir ${CMAKE_CURRENT_BINARY_DIR}/${exe}_units)
+    set(units)
     foreach(file IN LISTS files)
         get_filename_component(name ${file} NAME)
         string(REGEX REPLACE "_.*" "" topic "${name}")
@@ -91,9 +91,21 @@ function(vq_group_unity_tests exe)
         endif()
         math(EXPR unit "${count_${topic}} / ${VQ_TEST_UNITY_BATCH}")
         math(EXPR count_${topic} "${count_${topic}} + 1")
-        set_source_files_properties(${file} TARGET_DIRECTORY ${exe}
-                                    PROPERTIES UNITY_GROUP "${exe}_${topic}_${unit}")
+        set(unit_name ${topic}_${unit})
+        if(NOT DEFINED body_${unit_name})
+            set(body_${unit_name} "")
+            list(APPEND units ${unit_name})
+        endif()
+        file(RELATIVE_PATH relative ${dir} ${file})
+        string(APPEND body_${unit_name} "#include \"${relative}\"\n")
     endforeach()
+    set(generated)
+    foreach(unit_name IN LISTS units)
+        # CONFIGURE rewrites a unit only when its text changes, so re-running CMake rebuilds nothing.
+        file(CONFIGURE OUTPUT ${dir}/${unit_name}.cpp CONTENT "${body_${unit_name}}" @ONLY)
+        list(APPEND generated ${dir}/${unit_name}.cpp)
+    endforeach()
+    set(${out} ${generated} PARENT_SCOPE)
 endfunction()
 
 function(vq_add_pending_tests)
@@ -115,14 +127,18 @@ function(vq_add_pending_tests)
         # Other sources beside the tests are their shared support, compiled once, outside the units.
         file(GLOB support CONFIGURE_DEPENDS ${dir}/tests/*.cpp)
         list(FILTER support EXCLUDE REGEX "_test\\.cpp$")
-        add_executable(${exe} ${tests} ${support})
         if(unity)
-            vq_group_unity_tests(${exe} ${tests})
+            vq_unity_test_units(units ${exe} ${tests})
+            # The test files stay listed (not compiled on their own) so editors see them.
+            set_source_files_properties(${tests} PROPERTIES HEADER_FILE_ONLY ON)
+            add_executable(${exe} ${units} ${tests} ${support})
+        else()
+            add_executable(${exe} ${tests} ${support})
         endif()
         get_property(extra GLOBAL PROPERTY VQ_TEST_DEPS_${folder})
         target_link_libraries(${exe} PRIVATE ${lib} ${extra} vorlaquin::testkit
                               GTest::gmock GTest::gtest_main)
         target_include_directories(${exe} PRIVATE ${dir}/src ${dir}/tests)
-        vq_test_executable(${exe} ${folder} ${unity})
+        vq_test_executable(${exe} ${folder})
     endforeach()
 endfunction()
