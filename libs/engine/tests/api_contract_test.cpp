@@ -9,7 +9,10 @@
 #include <nlohmann/json.hpp>
 
 #include "api_test_support.hpp"
+#include "vorlaquin/engine/actions/actions_view.hpp"
+#include "vorlaquin/engine/actions/change_impact.hpp"
 #include "vorlaquin/engine/api/declarations.hpp"
+#include "vorlaquin/engine/consoles/accounts_view.hpp"
 #include "vorlaquin/engine/events.hpp"
 #include "vorlaquin/engine/optimizer/records.hpp"
 #include "vorlaquin/engine/views/field_sink.hpp"
@@ -275,6 +278,88 @@ TEST(ApiContractTest, EventPayloadFieldsAreTheKeysTheEventsCarry) {
         walk.object(c.declaration, *payload, std::string(event_channel(c.event)));
         EXPECT_TRUE(walk.met().contains(std::string(c.declaration)));
     }
+}
+
+TEST(ApiContractTest, ActionsViewFieldsAreTheKeysItsWriterEmits) {
+    ActionItem item;
+    item.id = "f1";
+    item.project_id = "1";
+    item.app_name = "Tiny Notes";
+    item.rule = "keyword_gap";
+    item.shown.title = "Add a phrase";
+    item.shown.evidence.push_back(rules::ActionEvidence{"Demand", "40"});
+    item.shown.country = "us";
+    item.shown.locale = "en-US";
+    item.shown.phrase = "notes";
+    item.shown.go.kind = ActionGoKind::reviews;
+    item.shown.go.keyword_id = "3";
+    item.shown.go.country = "us";
+    item.shown.go.event_id = "4";
+    item.shown.go.reviews = ActionReviewsGo{{1, 2}, ReplyFilter::unreplied, "us", "crash"};
+    item.snoozed_until = item.first_seen;
+    item.done_at = item.first_seen;
+    item.done_check = ActionDoneCheck::still_firing;
+    item.metric_at_done = rules::ActionMetric{"Rank", 12.0, "#12"};
+    item.metric_now = rules::ActionMetric{"Rank", 4.0, "#4"};
+    ActionsView view;
+    view.project_id = "1";
+    view.items.push_back(item);
+
+    ContractWalk walk(api::api_declarations());
+    walk.object("ActionsView", contract_written([&](FieldSink& s) { write_actions_view(s, view); }),
+                "ActionsView");
+    const std::set<std::string> expected = {"ActionsView", "ActionItem",   "ActionEvidence",
+                                            "ActionGo",    "ActionMetric", "ActionReviewsGo",
+                                            "ActionCounts"};
+    EXPECT_EQ(walk.met(), expected);
+}
+
+TEST(ApiContractTest, ChangeImpactViewFieldsAreTheKeysItsWriterEmits) {
+    KeywordMoveView move{"3", "notes", "us", 9, 4, 5};
+    MarketImpactView market;
+    market.country = "us";
+    market.name = "United States";
+    market.ranks.risers.push_back(move);
+    market.ranks.fallers.push_back(move);
+    market.ratings.average_change = 0.2;
+    ChangeEventView event;
+    event.id = 4;
+    event.label = "Listing published";
+    event.live_day = event.day;
+    event.note = "new name";
+    event.version = "2.0";
+    storage::ChangeFieldRow field;
+    field.locale = "en-US";
+    event.fields.push_back(field);
+    event.overlaps.push_back(5);
+    event.overall = market;
+    event.markets.push_back(market);
+    ChangeImpactView view;
+    view.project_id = 1;
+    view.traffic_through = view.today;
+    view.events.push_back(event);
+
+    ContractWalk walk(api::api_declarations());
+    walk.object("ChangeImpactView",
+                contract_written([&](FieldSink& s) { write_change_impact_view(s, view); }),
+                "ChangeImpactView");
+    for (const auto* name :
+         {"ChangeEventView", "ChangeFieldView", "ImpactWindowView", "MarketImpactView",
+          "RankImpactView", "RankWindowView", "KeywordMoveView", "SearchScoreImpactView",
+          "TrafficImpactView", "TrafficWindowView", "RatingImpactView", "RatingWindowView"}) {
+        EXPECT_TRUE(walk.met().contains(name)) << name;
+    }
+}
+
+TEST(ApiContractTest, ConsoleAccountFieldsAreTheKeysTheAccountListEmits) {
+    const std::vector<ConsoleAccount> accounts = {
+        {"1", Store::google, "Play", 2, "error", "key revoked", {"com.example.notes"}},
+    };
+    const auto written = console_accounts_json(accounts);
+    ASSERT_EQ(written.size(), 1u);
+    ContractWalk walk(api::api_declarations());
+    walk.object("ConsoleAccount", written[0], "ConsoleAccount");
+    EXPECT_TRUE(walk.met().contains("ConsoleAccount"));
 }
 
 }  // namespace
