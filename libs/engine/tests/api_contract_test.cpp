@@ -11,10 +11,14 @@
 #include "api_test_support.hpp"
 #include "vorlaquin/engine/actions/actions_view.hpp"
 #include "vorlaquin/engine/actions/change_impact.hpp"
+#include "vorlaquin/engine/ai/ai_calls.hpp"
 #include "vorlaquin/engine/api/declarations.hpp"
 #include "vorlaquin/engine/consoles/accounts_view.hpp"
+#include "vorlaquin/engine/consoles/console_apps.hpp"
 #include "vorlaquin/engine/events.hpp"
+#include "vorlaquin/engine/mcp_http/control.hpp"
 #include "vorlaquin/engine/optimizer/records.hpp"
+#include "vorlaquin/engine/queries/writers.hpp"
 #include "vorlaquin/engine/views/field_sink.hpp"
 #include "vorlaquin/engine/views/writers.hpp"
 #include "vorlaquin/rules/markets.hpp"
@@ -270,6 +274,9 @@ TEST(ApiContractTest, EventPayloadFieldsAreTheKeysTheEventsCarry) {
         {StateChanged{}, "StateChanged"},
         {job, "Job"},
         {alert, "RankAlertEvent"},
+        {UpdateStatus{UpdateState::downloading, "1.2.0", "1.3.0", "Faster checks", 40.0, {}},
+         "UpdateStatus"},
+        {ScreenshotsRenderRequest{7}, "ScreenshotsRenderRequest"},
     };
     for (const auto& c : cases) {
         const auto payload = event_payload(c.event);
@@ -360,6 +367,31 @@ TEST(ApiContractTest, ConsoleAccountFieldsAreTheKeysTheAccountListEmits) {
     ContractWalk walk(api::api_declarations());
     walk.object("ConsoleAccount", written[0], "ConsoleAccount");
     EXPECT_TRUE(walk.met().contains("ConsoleAccount"));
+}
+
+TEST(ApiContractTest, QueryResultFieldsAreTheKeysTheirWritersEmit) {
+    struct Case {
+        std::string_view declaration;
+        OrderedJson written;
+    };
+    const Case cases[] = {
+        {"CalibrationView",
+         contract_written([](FieldSink& s) { write_calibration_view(s, CalibrationView{}); })},
+        {"NextVersion",
+         contract_written([](FieldSink& s) { write_next_version(s, NextVersion{}); })},
+        {"PopularSearches",
+         contract_written([](FieldSink& s) { write_popular_searches(s, PopularSearches{}); })},
+        {"SearchTermsView",
+         contract_written([](FieldSink& s) { write_search_terms_view(s, SearchTermsView{}); })},
+        {"AiCallLog", ai_call_log_json(AiCallLog{})},
+        {"ConsoleApp", console_apps_json({ConsoleApp{}})[0]},
+        {"McpHttpStatus", mcp_http_status_json(McpHttpStatus{})},
+    };
+    for (const auto& c : cases) {
+        ContractWalk walk(api::api_declarations());
+        walk.object(c.declaration, c.written, std::string(c.declaration));
+        EXPECT_TRUE(walk.met().contains(std::string(c.declaration)));
+    }
 }
 
 }  // namespace

@@ -251,7 +251,7 @@ TEST(ApiDeclarationsTest, PrintedDeclarationsMatchTheirGoldens) {
     }
     EXPECT_EQ(text.find("]?:"), std::string::npos);
 
-    // Pieces of one declaration: optional and nullable stay apart.
+    // Fields within one declaration: optional and nullable stay apart.
     const Golden within[] = {
         {"PricePatch", "country?: string,"},
         {"PricePatch", "cents: number | null,"},
