@@ -20,6 +20,7 @@
 #include "vorlaquin/engine/optimizer/records.hpp"
 #include "vorlaquin/engine/queries/writers.hpp"
 #include "vorlaquin/engine/views/field_sink.hpp"
+#include "vorlaquin/engine/views/overview.hpp"
 #include "vorlaquin/engine/views/writers.hpp"
 #include "vorlaquin/rules/markets.hpp"
 
@@ -391,6 +392,73 @@ TEST(ApiContractTest, QueryResultFieldsAreTheKeysTheirWritersEmit) {
         ContractWalk walk(api::api_declarations());
         walk.object(c.declaration, c.written, std::string(c.declaration));
         EXPECT_TRUE(walk.met().contains(std::string(c.declaration)));
+    }
+}
+
+OverviewMeasures contract_measures() {
+    OverviewMeasures measures;
+    measures.top_pairs.push_back(TopPair{3, "notes", "us", 2, true});
+    measures.avg_rank = 4.5;
+    measures.visibility = 12.0;
+    return measures;
+}
+
+MarketScoreView contract_market_score() {
+    MarketScoreView score;
+    score.country = "us";
+    score.name = "United States";
+    score.change7 = 1.0;
+    score.share_of_voice = 0.2;
+    score.rivals.push_back(RivalShare{"1", "Leader", 0.4});
+    return score;
+}
+
+TEST(ApiContractTest, DashboardAndInsightsFieldsAreTheKeysTheirWritersEmit) {
+    DashboardApp app;
+    app.project_id = 1;
+    app.name = "Tiny Notes";
+    app.icon_url = "https://example.com/icon.png";
+    app.now = contract_measures();
+    app.audit = 60;
+    app.changes.push_back(OverviewChange{7, 1.0, 2, 1, -0.5, 3});
+    app.trend.push_back(OverviewPoint{{}, 10.0, 2, 5});
+    app.traffic.push_back(OverviewTraffic{7, {}, {}, 7, 100, 400, 0.25, 0.1, 0.02});
+    app.scores.push_back(contract_market_score());
+    DashboardView dashboard;
+    dashboard.apps.push_back(app);
+
+    ContractWalk dashboard_walk(api::api_declarations());
+    dashboard_walk.object("DashboardView", contract_written([&](FieldSink& s) {
+                              write_dashboard_view(s, dashboard);
+                          }),
+                          "DashboardView");
+    for (const auto* name : {"DashboardApp", "OverviewMeasures", "TopPair", "OverviewChange",
+                             "OverviewPoint", "OverviewTraffic", "MarketScoreView", "RivalShare"}) {
+        EXPECT_TRUE(dashboard_walk.met().contains(name)) << name;
+    }
+
+    AppInsightsView insights;
+    insights.project_id = "1";
+    insights.now = contract_measures();
+    insights.audit = 60;
+    insights.trend.push_back(OverviewPoint{{}, 10.0, 2, 5});
+    insights.countries.push_back(
+        OverviewCountry{"us", "United States", contract_measures(), OverviewChange{}});
+    insights.scores.push_back(contract_market_score());
+    insights.near_top.push_back(NearTopPhrase{3, "notes", "us", "notes", 12, 40, true});
+    const RankMoveView move{3, "notes", "us", "notes", 9, 4, 5, 40, false};
+    insights.risers.push_back(move);
+    insights.fallers.push_back(move);
+
+    ContractWalk insights_walk(api::api_declarations());
+    insights_walk.object("AppInsightsView", contract_written([&](FieldSink& s) {
+                             write_app_insights_view(s, insights);
+                         }),
+                         "AppInsightsView");
+    for (const auto* name :
+         {"OverviewCountry", "OverviewMeasures", "TopPair", "OverviewChange", "OverviewPoint",
+          "MarketScoreView", "RivalShare", "NearTopPhrase", "RankMoveView"}) {
+        EXPECT_TRUE(insights_walk.met().contains(name)) << name;
     }
 }
 
