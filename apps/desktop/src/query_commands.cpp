@@ -6,6 +6,7 @@
 #include "vorlaquin/engine/queries/store_search.hpp"
 #include "vorlaquin/engine/views/board.hpp"
 #include "vorlaquin/engine/views/field_sink.hpp"
+#include "vorlaquin/engine/views/overview.hpp"
 #include "vorlaquin/engine/views/snapshot.hpp"
 #include "vorlaquin/engine/views/term.hpp"
 #include "vorlaquin/engine/views/writers.hpp"
@@ -99,6 +100,34 @@ void get_term_body(const UiBodyContext& context, const nlohmann::json& args, UiR
         },
         [](engine::FieldSink& sink, const engine::TermDetail& detail) {
             engine::write_term_detail(sink, detail);
+        });
+}
+
+void get_dashboard_body(const UiBodyContext& context, const nlohmann::json&, UiReply reply) {
+    answer_view<engine::DashboardView>(
+        context, reply,
+        [](engine::Engine& engine) -> engine::ApiResult<engine::DashboardView> {
+            return engine::build_dashboard_view(engine);
+        },
+        [](engine::FieldSink& sink, const engine::DashboardView& view) {
+            engine::write_dashboard_view(sink, view);
+        });
+}
+
+void get_app_insights_body(const UiBodyContext& context, const nlohmann::json& args,
+                           UiReply reply) {
+    std::optional<std::uint32_t> days;
+    if (auto it = args.find("days"); it != args.end() && !it->is_null()) {
+        days = it->get<std::uint32_t>();
+    }
+    answer_view<engine::AppInsightsView>(
+        context, reply,
+        [id = args.at("projectId").get<std::string>(),
+         days](engine::Engine& engine) -> engine::ApiResult<engine::AppInsightsView> {
+            return engine::build_app_insights_view(engine, id, days);
+        },
+        [](engine::FieldSink& sink, const engine::AppInsightsView& view) {
+            engine::write_app_insights_view(sink, view);
         });
 }
 

@@ -28,4 +28,11 @@ void get_board_body(const UiBodyContext& context, const nlohmann::json& args, Ui
 // `get_term`: the detail of keyword `keywordId` of project `projectId` in `market`.
 void get_term_body(const UiBodyContext& context, const nlohmann::json& args, UiReply reply);
 
+// `get_dashboard`: every tracked app's search measures, traffic and market scores.
+void get_dashboard_body(const UiBodyContext& context, const nlohmann::json& args, UiReply reply);
+
+// `get_app_insights`: one app's measures over a window of `days` (7 or 30; 7 when absent).
+void get_app_insights_body(const UiBodyContext& context, const nlohmann::json& args,
+                           UiReply reply);
+
 }  // namespace vorlaquin::desktop

@@ -547,6 +547,8 @@ UiCommands::UiCommands(engine::Runtime& runtime, WindowShell& shell, const Manag
     shared_->bodies.emplace("find_asc_keys", &find_asc_keys_body);
     shared_->bodies.emplace("read_asc_key", &read_asc_key_body);
     shared_->bodies.emplace("mcp_http_status", &mcp_http_status_body);
+    shared_->bodies.emplace("get_dashboard", &get_dashboard_body);
+    shared_->bodies.emplace("get_app_insights", &get_app_insights_body);
 }
 
 void UiCommands::set_body(std::string_view command, UiBody body) {

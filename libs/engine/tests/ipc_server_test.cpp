@@ -377,7 +377,7 @@ TEST_F(IpcServerTest, QueryClosuresAnswerThroughTheirViewsOrSayTheyAreNotThereYe
          "", ""},
         {R"({"id":2,"method":"list_listing_changes"})", "", ""},
         {R"({"id":3,"method":"console_accounts","params":[1]})", "", ""},
-        {R"({"id":4,"method":"get_dashboard"})", "unsupported", "get_dashboard is not available yet"},
+        {R"({"id":4,"method":"list_alerts"})", "unsupported", "list_alerts is not available yet"},
         {R"({"id":5,"method":"get_public_reviews","params":{"store":"Apple"}})", "invalid_input",
          ""},
         {R"({"id":6,"method":"export_data","params":{"projectId":"1","what":"keywords","format":"csv"}})",

@@ -22,6 +22,7 @@
 #include "vorlaquin/engine/queries/writers.hpp"
 #include "vorlaquin/engine/search_terms/view.hpp"
 #include "vorlaquin/engine/views/field_sink.hpp"
+#include "vorlaquin/engine/views/overview.hpp"
 #include "vorlaquin/engine/views/snapshot.hpp"
 #include "vorlaquin/engine/views/writers.hpp"
 #include "vorlaquin/engine/wire/codec.hpp"
@@ -233,6 +234,18 @@ QueryResult query_get_actions(Engine& engine, const Json& params) {
     return query_written([&](FieldSink& sink) { write_actions_view(sink, view); });
 }
 
+QueryResult query_get_dashboard(Engine& engine, const Json&) {
+    const auto view = VQ_TRY(build_dashboard_view(engine));
+    return query_written([&](FieldSink& sink) { write_dashboard_view(sink, view); });
+}
+
+QueryResult query_get_app_insights(Engine& engine, const Json& params) {
+    const auto project = VQ_TRY(read_param<std::string>(params, "projectId"));
+    const auto days = VQ_TRY(read_opt_param<std::uint32_t>(params, "days"));
+    const auto view = VQ_TRY(build_app_insights_view(engine, project, days));
+    return query_written([&](FieldSink& sink) { write_app_insights_view(sink, view); });
+}
+
 struct QueryMethod {
     std::string_view name;
     QueryBody body;
@@ -259,6 +272,8 @@ constexpr QueryMethod kQueryMethods[] = {
     {"volume_calibration", query_volume_calibration},
     {"get_change_impact", query_get_change_impact},
     {"get_actions", query_get_actions},
+    {"get_dashboard", query_get_dashboard},
+    {"get_app_insights", query_get_app_insights},
 };
 
 // The number of queued and running jobs, or none when the read fails.

@@ -20,6 +20,7 @@
 #include "vorlaquin/engine/search_terms/view.hpp"
 #include "vorlaquin/engine/views/board.hpp"
 #include "vorlaquin/engine/views/field_sink.hpp"
+#include "vorlaquin/engine/views/overview.hpp"
 #include "vorlaquin/engine/views/snapshot.hpp"
 #include "vorlaquin/engine/views/term.hpp"
 #include "vorlaquin/engine/views/writers.hpp"
@@ -144,6 +145,23 @@ ClosureMade router_get_actions(const Json& params) {
     });
 }
 
+ClosureMade router_get_dashboard(const Json&) {
+    return QueryClosure([](Engine& engine) -> ApiResult<Json> {
+        const auto view = VQ_TRY(build_dashboard_view(engine));
+        return router_written([&](FieldSink& sink) { write_dashboard_view(sink, view); });
+    });
+}
+
+ClosureMade router_get_app_insights(const Json& params) {
+    auto project_id = VQ_TRY(read_text_param(params, "projectId"));
+    const auto days = VQ_TRY(read_optional_u32_param(params, "days"));
+    return QueryClosure(
+        [project_id = std::move(project_id), days](Engine& engine) -> ApiResult<Json> {
+            const auto view = VQ_TRY(build_app_insights_view(engine, project_id, days));
+            return router_written([&](FieldSink& sink) { write_app_insights_view(sink, view); });
+        });
+}
+
 // ---- methods whose views are still to come: parameters first, in the order the method reads them
 
 ClosureMade router_project_only(const Json& params, std::string_view method) {
@@ -153,7 +171,7 @@ ClosureMade router_project_only(const Json& params, std::string_view method) {
 
 ClosureMade router_no_params(const Json&, std::string_view method) { return router_not_yet(method); }
 
-// `get_ratings` (whose view takes 90 days when none are given) and `get_app_insights`.
+// `get_ratings` (whose view takes 90 days when none are given).
 ClosureMade router_project_days(const Json& params, std::string_view method) {
     VQ_TRY(read_text_param(params, "projectId"));
     VQ_TRY(read_optional_u32_param(params, "days"));
@@ -232,8 +250,8 @@ constexpr std::array<ClosureMethod, 25> kRouterClosures = {{
     {"get_ratings", nullptr, router_project_days},
     {"get_change_impact", router_get_change_impact, nullptr},
     {"get_actions", router_get_actions, nullptr},
-    {"get_dashboard", nullptr, router_no_params},
-    {"get_app_insights", nullptr, router_project_days},
+    {"get_dashboard", router_get_dashboard, nullptr},
+    {"get_app_insights", router_get_app_insights, nullptr},
     {"get_reviews", nullptr, router_get_reviews},
     {"get_rival_reviews", nullptr, router_get_rival_reviews},
     {"get_review_insights", nullptr, router_get_review_insights},
