@@ -81,8 +81,6 @@ Json query_written(Write&& write) {
     return sink.take();
 }
 
-Json query_unordered(const nlohmann::ordered_json& value) { return Json::parse(value.dump()); }
-
 // A method whose body another part of the system provides; until it is connected the call reads
 // its parameters and answers that it is not there yet.
 ApiError query_not_yet(std::string_view name) {
@@ -109,7 +107,7 @@ QueryResult query_list_markets(Engine&, const Json& params) {
 }
 
 QueryResult query_update_status(Engine& engine, const Json&) {
-    return query_unordered(update_status_json(engine.host->current_update_status()));
+    return Json(update_status_json(engine.host->current_update_status()));
 }
 
 QueryResult query_app_facts(Engine& engine, const Json& params) {
@@ -118,7 +116,7 @@ QueryResult query_app_facts(Engine& engine, const Json& params) {
     const auto country = VQ_TRY(read_param<std::string>(params, "country"));
     const auto facts = VQ_TRY(load_app_facts(engine, store, country, ids));
     Json out = Json::array();
-    for (const auto& f : facts) out.push_back(query_unordered(app_facts_json(f)));
+    for (const auto& f : facts) out.push_back(Json(app_facts_json(f)));
     return out;
 }
 
@@ -150,7 +148,7 @@ QueryResult query_search_store(Engine& engine, const Json& params) {
 
 QueryResult query_console_apps(Engine& engine, const Json& params) {
     const auto store = VQ_TRY(read_param<Store>(params, "store"));
-    return query_unordered(console_apps_json(VQ_TRY(collect_console_apps(engine, store)).apps));
+    return Json(console_apps_json(VQ_TRY(collect_console_apps(engine, store)).apps));
 }
 
 QueryResult query_next_version(Engine& engine, const Json& params) {

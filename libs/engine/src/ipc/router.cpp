@@ -56,8 +56,6 @@ Json router_written(Write&& write) {
     return sink.take();
 }
 
-Json router_unordered(const nlohmann::ordered_json& value) { return Json::parse(value.dump()); }
-
 using ClosureMade = ApiResult<QueryClosure>;
 
 // A method whose view another part of the program provides: its parameters are read, and until
@@ -113,7 +111,7 @@ ClosureMade router_volume_calibration(const Json&) {
 
 ClosureMade router_console_accounts(const Json&) {
     return QueryClosure([](Engine& engine) -> ApiResult<Json> {
-        return router_unordered(console_accounts_json(VQ_TRY(console_accounts_view(engine))));
+        return Json(console_accounts_json(VQ_TRY(console_accounts_view(engine))));
     });
 }
 
@@ -121,7 +119,7 @@ ClosureMade router_list_listing_changes(const Json&) {
     return QueryClosure([](Engine& engine) -> ApiResult<Json> {
         Json out = Json::array();
         for (const auto& change : VQ_TRY(listing_changes_view(engine))) {
-            out.push_back(router_unordered(listing_change_json(change)));
+            out.push_back(Json(listing_change_json(change)));
         }
         return out;
     });
