@@ -292,10 +292,18 @@ TEST_F(OverviewViewTest, DashboardOrdersByStoreAndSkipsAppsThatFail) {
     ov_search(Store::apple, "notes", 0, {"x", "me-D"});
     db([&](storage::Connection& conn) { return storage::upsert_audit_score(conn, d, ov_today(), 71); });
 
+    const auto idea = add_idea();
+    ov_keyword_of(idea, "notes");
+
     auto view = ov_query("get_dashboard", nlohmann::json::object());
     std::vector<std::string> names;
     for (const auto& app : view["apps"]) names.push_back(app["name"]);
-    EXPECT_EQ(names, (std::vector<std::string>{"B", "D", "A", "C"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"B", "D", "Idea", "A", "C"}));
+    // An app idea has its counts but no visibility and no scores.
+    const auto& app_idea = view["apps"][2];
+    EXPECT_EQ(app_idea["now"]["phrases"], 1);
+    EXPECT_TRUE(app_idea["now"]["visibility"].is_null());
+    EXPECT_EQ(app_idea["scores"], nlohmann::json::array());
     EXPECT_EQ(view["periods"], nlohmann::json::array({7, 30, 90}));
     EXPECT_EQ(view["visibilityAvailable"], true);  // the bundled scoring data has the rank curve
     const auto& app_d = view["apps"][1];
@@ -317,7 +325,7 @@ TEST_F(OverviewViewTest, DashboardOrdersByStoreAndSkipsAppsThatFail) {
     view = ov_query("get_dashboard", nlohmann::json::object());
     names.clear();
     for (const auto& app : view["apps"]) names.push_back(app["name"]);
-    EXPECT_EQ(names, (std::vector<std::string>{"B", "D", "C"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"B", "D", "Idea", "C"}));
     const auto warnings = logs.with_message("dashboard skipped an app");
     ASSERT_EQ(warnings.size(), 1u);
 }
@@ -344,8 +352,17 @@ TEST_F(OverviewViewTest, TrafficIsReadForConnectedOwnAppsOnly) {
     EXPECT_EQ(view["apps"][1]["trafficConnected"], false);
 }
 
+TEST_F(OverviewViewTest, AnEmptyDashboardInKeyOrder) {
+    const auto view = build_dashboard_view(*engine_);
+    ASSERT_TRUE(view.has_value());
+    JsonTextSink sink;
+    write_dashboard_view(sink, *view);
+    EXPECT_EQ(sink.take(), R"({"today":")" + format_day(ov_today()) +
+                               R"(","periods":[7,30,90],"visibilityAvailable":true,"apps":[]})");
+}
+
 TEST_F(OverviewViewTest, InsightsWindowMovesAndShareOfVoice) {
-    const auto p = ov_app(Store::apple, "Mine");
+    const auto p = ov_app(Store::apple, "Mine", {"us", "gb"});
     ov_keyword_of(p, "alpha");
     ov_keyword_of(p, "beta");
     ov_search(Store::apple, "alpha", 7, {"r1", "r2"});
@@ -361,7 +378,13 @@ TEST_F(OverviewViewTest, InsightsWindowMovesAndShareOfVoice) {
     EXPECT_TRUE(view["risers"][0]["before"].is_null());
     EXPECT_EQ(view["risers"][0]["after"], 5);
     EXPECT_EQ(view["risers"][0]["change"], 246);
+    ASSERT_EQ(view["countries"].size(), 2u);
     EXPECT_EQ(view["countries"][0]["country"], "us");
+    // A market without phrases keeps its entry; its change has only the window.
+    EXPECT_EQ(view["countries"][1]["now"]["phrases"], 0);
+    EXPECT_EQ(view["countries"][1]["change"],
+              nlohmann::json({{"days", 7}, {"visibility", nullptr}, {"top10", nullptr},
+                              {"top3", nullptr}, {"avgRank", nullptr}, {"audit", nullptr}}));
     ASSERT_EQ(view["scores"].size(), 1u);
     // Board demand 40 on both: own 40/log2(2) + 40/log2(6); rivals r1..r4 on alpha and one on beta.
     EXPECT_EQ(view["scores"][0]["rivalCount"], 5);
