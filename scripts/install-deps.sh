@@ -13,7 +13,7 @@ for arg in "$@"; do
 done
 
 packages=(
-    build-essential cmake ninja-build ccache pkg-config tzdata
+    build-essential cmake ninja-build ccache lld pkg-config tzdata
     libsqlite3-dev nlohmann-json3-dev libexpected-dev libboost-dev libspdlog-dev libfmt-dev
     libre2-dev libvalijson-dev libicu-dev libhowardhinnant-date-dev libcurl4-openssl-dev libssl-dev
     libgtest-dev libgmock-dev libbenchmark-dev

@@ -9,10 +9,18 @@
 #include <nlohmann/json.hpp>
 
 #include "api_test_support.hpp"
+#include "vorlaquin/engine/actions/actions_view.hpp"
+#include "vorlaquin/engine/actions/change_impact.hpp"
+#include "vorlaquin/engine/ai/ai_calls.hpp"
 #include "vorlaquin/engine/api/declarations.hpp"
+#include "vorlaquin/engine/consoles/accounts_view.hpp"
+#include "vorlaquin/engine/consoles/console_apps.hpp"
 #include "vorlaquin/engine/events.hpp"
+#include "vorlaquin/engine/mcp_http/control.hpp"
 #include "vorlaquin/engine/optimizer/records.hpp"
+#include "vorlaquin/engine/queries/writers.hpp"
 #include "vorlaquin/engine/views/field_sink.hpp"
+#include "vorlaquin/engine/views/overview.hpp"
 #include "vorlaquin/engine/views/writers.hpp"
 #include "vorlaquin/rules/markets.hpp"
 
@@ -267,6 +275,9 @@ TEST(ApiContractTest, EventPayloadFieldsAreTheKeysTheEventsCarry) {
         {StateChanged{}, "StateChanged"},
         {job, "Job"},
         {alert, "RankAlertEvent"},
+        {UpdateStatus{UpdateState::downloading, "1.2.0", "1.3.0", "Faster checks", 40.0, {}},
+         "UpdateStatus"},
+        {ScreenshotsRenderRequest{7}, "ScreenshotsRenderRequest"},
     };
     for (const auto& c : cases) {
         const auto payload = event_payload(c.event);
@@ -274,6 +285,180 @@ TEST(ApiContractTest, EventPayloadFieldsAreTheKeysTheEventsCarry) {
         ContractWalk walk(api::api_declarations());
         walk.object(c.declaration, *payload, std::string(event_channel(c.event)));
         EXPECT_TRUE(walk.met().contains(std::string(c.declaration)));
+    }
+}
+
+TEST(ApiContractTest, ActionsViewFieldsAreTheKeysItsWriterEmits) {
+    ActionItem item;
+    item.id = "f1";
+    item.project_id = "1";
+    item.app_name = "Tiny Notes";
+    item.rule = "keyword_gap";
+    item.shown.title = "Add a phrase";
+    item.shown.evidence.push_back(rules::ActionEvidence{"Demand", "40"});
+    item.shown.country = "us";
+    item.shown.locale = "en-US";
+    item.shown.phrase = "notes";
+    item.shown.go.kind = ActionGoKind::reviews;
+    item.shown.go.keyword_id = "3";
+    item.shown.go.country = "us";
+    item.shown.go.event_id = "4";
+    item.shown.go.reviews = ActionReviewsGo{{1, 2}, ReplyFilter::unreplied, "us", "crash"};
+    item.snoozed_until = item.first_seen;
+    item.done_at = item.first_seen;
+    item.done_check = ActionDoneCheck::still_firing;
+    item.metric_at_done = rules::ActionMetric{"Rank", 12.0, "#12"};
+    item.metric_now = rules::ActionMetric{"Rank", 4.0, "#4"};
+    ActionsView view;
+    view.project_id = "1";
+    view.items.push_back(item);
+
+    ContractWalk walk(api::api_declarations());
+    walk.object("ActionsView", contract_written([&](FieldSink& s) { write_actions_view(s, view); }),
+                "ActionsView");
+    const std::set<std::string> expected = {"ActionsView", "ActionItem",   "ActionEvidence",
+                                            "ActionGo",    "ActionMetric", "ActionReviewsGo",
+                                            "ActionCounts"};
+    EXPECT_EQ(walk.met(), expected);
+}
+
+TEST(ApiContractTest, ChangeImpactViewFieldsAreTheKeysItsWriterEmits) {
+    KeywordMoveView move{"3", "notes", "us", 9, 4, 5};
+    MarketImpactView market;
+    market.country = "us";
+    market.name = "United States";
+    market.ranks.risers.push_back(move);
+    market.ranks.fallers.push_back(move);
+    market.ratings.average_change = 0.2;
+    ChangeEventView event;
+    event.id = 4;
+    event.label = "Listing published";
+    event.live_day = event.day;
+    event.note = "new name";
+    event.version = "2.0";
+    storage::ChangeFieldRow field;
+    field.locale = "en-US";
+    event.fields.push_back(field);
+    event.overlaps.push_back(5);
+    event.overall = market;
+    event.markets.push_back(market);
+    ChangeImpactView view;
+    view.project_id = 1;
+    view.traffic_through = view.today;
+    view.events.push_back(event);
+
+    ContractWalk walk(api::api_declarations());
+    walk.object("ChangeImpactView",
+                contract_written([&](FieldSink& s) { write_change_impact_view(s, view); }),
+                "ChangeImpactView");
+    for (const auto* name :
+         {"ChangeEventView", "ChangeFieldView", "ImpactWindowView", "MarketImpactView",
+          "RankImpactView", "RankWindowView", "KeywordMoveView", "SearchScoreImpactView",
+          "TrafficImpactView", "TrafficWindowView", "RatingImpactView", "RatingWindowView"}) {
+        EXPECT_TRUE(walk.met().contains(name)) << name;
+    }
+}
+
+TEST(ApiContractTest, ConsoleAccountFieldsAreTheKeysTheAccountListEmits) {
+    const std::vector<ConsoleAccount> accounts = {
+        {"1", Store::google, "Play", 2, "error", "key revoked", {"com.example.notes"}},
+    };
+    const auto written = console_accounts_json(accounts);
+    ASSERT_EQ(written.size(), 1u);
+    ContractWalk walk(api::api_declarations());
+    walk.object("ConsoleAccount", written[0], "ConsoleAccount");
+    EXPECT_TRUE(walk.met().contains("ConsoleAccount"));
+}
+
+TEST(ApiContractTest, QueryResultFieldsAreTheKeysTheirWritersEmit) {
+    struct Case {
+        std::string_view declaration;
+        OrderedJson written;
+    };
+    const Case cases[] = {
+        {"CalibrationView",
+         contract_written([](FieldSink& s) { write_calibration_view(s, CalibrationView{}); })},
+        {"NextVersion",
+         contract_written([](FieldSink& s) { write_next_version(s, NextVersion{}); })},
+        {"PopularSearches",
+         contract_written([](FieldSink& s) { write_popular_searches(s, PopularSearches{}); })},
+        {"SearchTermsView",
+         contract_written([](FieldSink& s) { write_search_terms_view(s, SearchTermsView{}); })},
+        {"AiCallLog", ai_call_log_json(AiCallLog{})},
+        {"ConsoleApp", console_apps_json({ConsoleApp{}})[0]},
+        {"McpHttpStatus", mcp_http_status_json(McpHttpStatus{})},
+    };
+    for (const auto& c : cases) {
+        ContractWalk walk(api::api_declarations());
+        walk.object(c.declaration, c.written, std::string(c.declaration));
+        EXPECT_TRUE(walk.met().contains(std::string(c.declaration)));
+    }
+}
+
+OverviewMeasures contract_measures() {
+    OverviewMeasures measures;
+    measures.top_pairs.push_back(TopPair{3, "notes", "us", 2, true});
+    measures.avg_rank = 4.5;
+    measures.visibility = 12.0;
+    return measures;
+}
+
+MarketScoreView contract_market_score() {
+    MarketScoreView score;
+    score.country = "us";
+    score.name = "United States";
+    score.change7 = 1.0;
+    score.share_of_voice = 0.2;
+    score.rivals.push_back(RivalShare{"1", "Leader", 0.4});
+    return score;
+}
+
+TEST(ApiContractTest, DashboardAndInsightsFieldsAreTheKeysTheirWritersEmit) {
+    DashboardApp app;
+    app.project_id = 1;
+    app.name = "Tiny Notes";
+    app.icon_url = "https://example.com/icon.png";
+    app.now = contract_measures();
+    app.audit = 60;
+    app.changes.push_back(OverviewChange{7, 1.0, 2, 1, -0.5, 3});
+    app.trend.push_back(OverviewPoint{{}, 10.0, 2, 5});
+    app.traffic.push_back(OverviewTraffic{7, {}, {}, 7, 100, 400, 0.25, 0.1, 0.02});
+    app.scores.push_back(contract_market_score());
+    DashboardView dashboard;
+    dashboard.apps.push_back(app);
+
+    ContractWalk dashboard_walk(api::api_declarations());
+    dashboard_walk.object("DashboardView", contract_written([&](FieldSink& s) {
+                              write_dashboard_view(s, dashboard);
+                          }),
+                          "DashboardView");
+    for (const auto* name : {"DashboardApp", "OverviewMeasures", "TopPair", "OverviewChange",
+                             "OverviewPoint", "OverviewTraffic", "MarketScoreView", "RivalShare"}) {
+        EXPECT_TRUE(dashboard_walk.met().contains(name)) << name;
+    }
+
+    AppInsightsView insights;
+    insights.project_id = "1";
+    insights.now = contract_measures();
+    insights.audit = 60;
+    insights.trend.push_back(OverviewPoint{{}, 10.0, 2, 5});
+    insights.countries.push_back(
+        OverviewCountry{"us", "United States", contract_measures(), OverviewChange{}});
+    insights.scores.push_back(contract_market_score());
+    insights.near_top.push_back(NearTopPhrase{3, "notes", "us", "notes", 12, 40, true});
+    const RankMoveView move{3, "notes", "us", "notes", 9, 4, 5, 40, false};
+    insights.risers.push_back(move);
+    insights.fallers.push_back(move);
+
+    ContractWalk insights_walk(api::api_declarations());
+    insights_walk.object("AppInsightsView", contract_written([&](FieldSink& s) {
+                             write_app_insights_view(s, insights);
+                         }),
+                         "AppInsightsView");
+    for (const auto* name :
+         {"OverviewCountry", "OverviewMeasures", "TopPair", "OverviewChange", "OverviewPoint",
+          "MarketScoreView", "RivalShare", "NearTopPhrase", "RankMoveView"}) {
+        EXPECT_TRUE(insights_walk.met().contains(name)) << name;
     }
 }
 

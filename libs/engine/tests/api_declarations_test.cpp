@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "api_test_support.hpp"
 #include "vorlaquin/engine/api/declarations.hpp"
 #include "vorlaquin/engine/wire/action_kind.hpp"
+#include "vorlaquin/testkit/paths.hpp"
 
 namespace vorlaquin::engine {
 namespace {
@@ -54,6 +57,20 @@ TEST(ApiDeclarationsTest, TheTextIsTheSameOnEveryCallAndPlainLineFedUtf8) {
     }
 }
 
+// The web interface imports the committed copy; VORLAQUIN_UPDATE_DECLARATIONS=1 rewrites it.
+TEST(ApiDeclarationsTest, TheWebInterfaceCopyIsTheText) {
+    constexpr std::string_view copy = "apps/desktop/web/src/api/api.d.ts";
+    const std::string text = api_declarations();
+    const char* update = std::getenv("VORLAQUIN_UPDATE_DECLARATIONS");
+    if (update != nullptr && std::string_view(update) == "1") {
+        const auto path = testkit::source_path(copy);
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+    }
+    EXPECT_TRUE(testkit::read_source_file(copy) == text)
+        << copy << " differs from the declaration text; rerun this test with "
+        << "VORLAQUIN_UPDATE_DECLARATIONS=1 to rewrite it";
+}
+
 TEST(ApiDeclarationsTest, OneEmptyLineSeparatesEveryDeclarationAfterTheHeader) {
     const std::string text = api_declarations();
     EXPECT_EQ(text.find("\n\n\n"), std::string::npos);
@@ -80,35 +97,29 @@ TEST(ApiDeclarationsTest, OneEmptyLineSeparatesEveryDeclarationAfterTheHeader) {
     EXPECT_EQ(names.back(), "EventMap");
 }
 
-TEST(ApiDeclarationsTest, DeclarationsFollowTheFixedOrderAndTheCoreGroupsAreComplete) {
-    const auto names = api_test::declared_names(api_declarations());
-    const std::vector<std::string> generated(names.begin() + 12, names.end() - 2);
-    // Every declared name in the order of the full list, none twice.
-    auto next = std::begin(api_test::kFullDeclarationOrder);
-    for (const auto& name : generated) {
-        next = std::find(next, std::end(api_test::kFullDeclarationOrder), name);
-        ASSERT_NE(next, std::end(api_test::kFullDeclarationOrder)) << name << " out of order";
-        ++next;
-    }
-    const std::set<std::string> declared(generated.begin(), generated.end());
-    const auto full = std::span(api_test::kFullDeclarationOrder);
-    const auto index = [&](std::string_view name) {
-        return static_cast<std::size_t>(std::find(full.begin(), full.end(), name) - full.begin());
+TEST(ApiDeclarationsTest, TheTextDeclaresTheFullOrderBetweenHeaderAndTrailer) {
+    const std::string text = api_declarations();
+    const auto names = api_test::declared_names(text);
+    std::vector<std::string> expected = {"Store",           "Market",          "PopularitySource",
+                                         "PopularityState", "Verdict",         "AdsLabel",
+                                         "AdsClass",        "AdsAvailability", "AdsDemandBasis",
+                                         "AdsBidSource",    "AdsMatchType",    "ListingField"};
+    expected.insert(expected.end(), std::begin(api_test::kFullDeclarationOrder),
+                    std::end(api_test::kFullDeclarationOrder));
+    expected.emplace_back("CommandMap");
+    expected.emplace_back("EventMap");
+    EXPECT_EQ(names, expected);
+    ASSERT_EQ(std::size(api_test::kFullDeclarationOrder), 335u);
+    EXPECT_EQ(api_test::kFullDeclarationOrder[331], "Action");
+
+    // One row per UI command and per event channel (the trailer's bodies span lines).
+    const auto rows = [&](std::string_view name, std::string_view row_start) {
+        const auto start = text.find("export type " + std::string(name) + " = {\n");
+        const auto end = text.find("\n};\n", start);
+        return decl_count_of(std::string_view(text).substr(start, end - start), row_start);
     };
-    struct Run {
-        std::string_view first;
-        std::string_view last;
-    };
-    const Run runs[] = {{"MarketInfo", "ApiError"},
-                        {"Schedule", "Snapshot"},
-                        {"AuditVerdictId", "AuditView"},
-                        {"Point", "ListingPatch"},
-                        {"Action", "RankAlertEvent"}};
-    for (const auto& run : runs) {
-        for (auto i = index(run.first); i <= index(run.last); ++i) {
-            EXPECT_TRUE(declared.contains(std::string(full[i]))) << full[i];
-        }
-    }
+    EXPECT_EQ(rows("CommandMap", ": { args: "), 55u);
+    EXPECT_EQ(rows("EventMap", "\n  \""), 5u);
 }
 
 TEST(ApiDeclarationsTest, PrintedDeclarationsMatchTheirGoldens) {
@@ -153,6 +164,16 @@ TEST(ApiDeclarationsTest, PrintedDeclarationsMatchTheirGoldens) {
          "Array<ListingCheck> }, \n/** Per written language (locale).*/\nlocales: { [key in "
          "string]: Array<ListingCheck> }, \n/** The main-language description / promotional "
          "text draft.*/\ncopy: Array<ListingCheck>, };"},
+        {"UpdateStatus",
+         "export type UpdateStatus = { state: UpdateState, current: string, latest: string | null, "
+         "notes: string | null, progress: number | null, error: string | null, };"},
+        {"ActionEvidence", "export type ActionEvidence = { label: string, value: string, };"},
+        {"SafeArea",
+         "export type SafeArea = { x: number, y: number, width: number, height: number, };"},
+        {"ConsoleCredentials",
+         R"(export type ConsoleCredentials = { "store": "apple", keyId: string, issuerId: string, )"
+         R"(privateKeyPem: string, label?: string, } | { "store": "google", serviceAccountJson: )"
+         R"(string, packageNames: Array<string>, label?: string, };)"},
     };
     for (const auto& golden : goldens) {
         EXPECT_EQ(decl_of(text, golden.name), golden.printed) << golden.name;
@@ -215,11 +236,33 @@ TEST(ApiDeclarationsTest, PrintedDeclarationsMatchTheirGoldens) {
         "  dispatch: { args: { action: Action }; result: null };\n};\n",
         "export type EventMap = {\n  \"state://changed\": StateChanged;\n",
         "export type StateChanged = { \n",
+        "export type AiCallsQuery = { provider?: AiProviderId, \n/** Task id, e.g. "
+        "`keywords.listing`.*/\ntask?: string, projectId?: string, ",
+        "limit?: number, };\n",
+        "localeImages: { [key in string]: { [key in string]: string } },",
+        "{ \"store\": \"apple\", keyId: string, issuerId: string, privateKeyPem: string, label?: "
+        "string, }",
+        "/** Name with the price where the provider says it (\"Gemma 4 \xC2\xB7 Free\").*/",
+        "/** Task id (`connection_test` for Settings \xE2\x80\xBA AI \xE2\x80\xBA Test); null "
+        "for ad-hoc calls.*/",
     };
     for (const auto piece : pieces) {
         EXPECT_NE(text.find(piece), std::string::npos) << piece;
     }
     EXPECT_EQ(text.find("]?:"), std::string::npos);
+
+    // Fields within one declaration: optional and nullable stay apart.
+    const Golden within[] = {
+        {"PricePatch", "country?: string,"},
+        {"PricePatch", "cents: number | null,"},
+        {"AiCallTotals", "inputTokens: number, outputTokens: number,"},
+        {"AiCallEntry", "inputTokens: number | null, outputTokens: number | null,"},
+    };
+    for (const auto& piece : within) {
+        EXPECT_NE(api_test::declaration_body(text, piece.name).find(piece.printed),
+                  std::string_view::npos)
+            << piece.name << ": " << piece.printed;
+    }
 }
 
 TEST(ApiDeclarationsTest, TheActionUnionListsEveryCommandInCommandOrder) {

@@ -518,9 +518,9 @@ class IpcSlowRequestTest : public IpcServerTest {
     std::shared_ptr<IpcGateClock> gate_ = std::make_shared<IpcGateClock>();
 };
 
-// Disabled: with this gated clock no answer arrives after single released turns, only once the
-// clock is opened, so the test cannot yet show the freed place going to the seventeenth request.
-TEST_F(IpcSlowRequestTest, DISABLED_ASeventeenthRequestWaitsForOneOfSixteen) {
+// Sixteen requests of one connection run at once; the next waits for a free place, and so does
+// every line read after it, even a ping.
+TEST_F(IpcSlowRequestTest, ASeventeenthRequestWaitsForOneOfSixteen) {
     const auto project = add_project("Notes", "1");
     db([&](storage::Connection& conn) -> storage::StorageResult<void> {
         storage::NewJob job;
@@ -536,31 +536,27 @@ TEST_F(IpcSlowRequestTest, DISABLED_ASeventeenthRequestWaitsForOneOfSixteen) {
         client->send_line(IpcJson{{"id", id}, {"method", "wait"}, {"params", {{"timeoutMs", 20}}}}
                               .dump());
     }
-    client->send_line(R"([100,"ping"])");  // read only once the 17th has started
+    client->send_line(R"([100,"ping"])");
     ASSERT_TRUE(gate_->wait_sleeping(16));
     EXPECT_FALSE(client->read_line(std::chrono::milliseconds(300)).has_value());
 
-    // The engine's own threads sleep on this clock too and may take a released turn, so turns are
-    // handed out one at a time until a wait has answered.
-    std::optional<std::string> first;
-    for (int turn = 0; turn < 20 && !first; ++turn) {
-        gate_->release_one();
-        first = client->read_line(std::chrono::milliseconds(1000));
-    }
+    // One sleep let go answers one of the sixteen; its place goes to the seventeenth, not the ping.
     std::set<int> answered;
-    bool pinged = false;
-    while (answered.size() < 1 || !pinged) {
-        const auto line = ipc_parse(first ? std::exchange(first, std::nullopt) : client->read_line());
-        if (line.is_null()) break;
-        if (line["id"] == 100) {
-            pinged = true;
-        } else {
-            answered.insert(line["id"].get<int>());
-        }
-    }
-    EXPECT_EQ(answered.size(), 1u);
-    EXPECT_TRUE(pinged);
-    EXPECT_TRUE(gate_->wait_sleeping(16));  // the 17th has taken the free place
+    auto answer_one_turn = [&] {
+        gate_->release_one();
+        const auto line = ipc_parse(client->read_line());
+        if (!line.is_null()) answered.insert(line["id"].get<int>());
+    };
+    answer_one_turn();
+    ASSERT_EQ(answered.size(), 1u);
+    EXPECT_LE(*answered.begin(), 16);
+    EXPECT_TRUE(gate_->wait_sleeping(16));  // the seventeenth has taken the free place
+    EXPECT_FALSE(client->read_line(std::chrono::milliseconds(300)).has_value());
+
+    // The next freed place goes to the ping, which answers at once.
+    answer_one_turn();
+    EXPECT_EQ(answered.size(), 2u);
+    EXPECT_EQ(ipc_parse(client->read_line())["id"], 100);
 
     gate_->open();
     while (answered.size() < 17) {

@@ -1,33 +1,12 @@
 // Declarations of the listing audit: its enumerations, one country's results, the run and the view.
+// The enumerations that the audit rules score with print the rules' own wire names.
 #include "api/tables.hpp"
+#include "vorlaquin/rules/audit_scoring.hpp"
 
 namespace vorlaquin::engine::api {
 namespace {
 
-constexpr std::string_view kAuditVerdictIdValues[] = {"pivot", "localize", "align", "fine"};
-constexpr std::string_view kAuditEaseValues[] = {"easy", "passable", "hard"};
 constexpr std::string_view kAuditToneValues[] = {"good", "warn", "bad"};
-constexpr std::string_view kAuditActionIdValues[] = {
-    "keywords",      "names",   "names_localize",   "copy",
-    "copy_localize", "screens", "screens_localize", "store"};
-constexpr std::string_view kAuditIssueKindValues[] = {"top_phrase_missing",
-                                                      "name_no_phrase",
-                                                      "name_not_top_phrase",
-                                                      "name_starts_elsewhere",
-                                                      "subtitle_repeats_name",
-                                                      "keywords_repeat",
-                                                      "keywords_ignored_words",
-                                                      "keywords_unmatched",
-                                                      "keywords_room",
-                                                      "empty_field",
-                                                      "device_words",
-                                                      "full_missing_phrases",
-                                                      "stuffing",
-                                                      "not_localized",
-                                                      "competitor_brand",
-                                                      "keywords_spacing"};
-constexpr std::string_view kAuditSeverityValues[] = {"bad", "warn"};
-constexpr std::string_view kAuditHeadPositionValues[] = {"at_start", "later", "scattered"};
 constexpr std::string_view kAuditRunStatusValues[] = {"running", "done", "failed", "stopped"};
 constexpr Field kAuditRankingsFields[] = {
     {"score", nullable("number")}, {"top10", plain("number")},   {"top30", plain("number")},
@@ -109,8 +88,6 @@ constexpr Field kAuditWinnableFields[] = {
     {"phrase", plain("string")},  {"demand", plain("number")}, {"difficulty", plain("number")},
     {"rank", nullable("number")}, {"chance", plain("number")},
 };
-constexpr std::string_view kAuditWinnableStatusValues[] = {"listed", "none_winnable",
-                                                           "unknown_strength", "unavailable"};
 constexpr Field kAuditCountryFields[] = {
     {"country", plain("string")},
     {"name", plain("string")},
@@ -188,13 +165,13 @@ constexpr Field kAuditViewFields[] = {
 };
 
 constexpr Declaration kAuditDeclarations[] = {
-    string_union("AuditVerdictId", kAuditVerdictIdValues),
-    string_union("AuditEase", kAuditEaseValues),
+    string_union("AuditVerdictId", rules::kAuditVerdictWireNames),
+    string_union("AuditEase", rules::kAuditEaseWireNames),
     string_union("AuditTone", kAuditToneValues),
-    string_union("AuditActionId", kAuditActionIdValues),
-    string_union("AuditIssueKind", kAuditIssueKindValues),
-    string_union("AuditSeverity", kAuditSeverityValues),
-    string_union("AuditHeadPosition", kAuditHeadPositionValues),
+    string_union("AuditActionId", rules::kAuditActionIdWireNames),
+    string_union("AuditIssueKind", rules::kAuditIssueKindWireNames),
+    string_union("AuditSeverity", rules::kAuditSeverityWireNames),
+    string_union("AuditHeadPosition", rules::kAuditHeadPositionWireNames),
     string_union("AuditRunStatus", kAuditRunStatusValues),
     object("AuditRankings", kAuditRankingsFields),
     object("AuditField", kAuditFieldFields),
@@ -209,7 +186,7 @@ constexpr Declaration kAuditDeclarations[] = {
     object("AuditTakeaway", kAuditTakeawayFields),
     object("AuditConclusion", kAuditConclusionFields),
     object("AuditWinnable", kAuditWinnableFields),
-    string_union("AuditWinnableStatus", kAuditWinnableStatusValues),
+    string_union("AuditWinnableStatus", rules::kAuditWinnableStatusWireNames),
     object("AuditCountry", kAuditCountryFields),
     object("AuditRunOptions", kAuditRunOptionsFields),
     object("AuditRunView", kAuditRunViewFields),

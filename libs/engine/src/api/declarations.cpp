@@ -9,9 +9,34 @@ using Group = std::span<const Declaration> (*)();
 
 // The groups printed before `Action`, in the order of the text.
 constexpr Group kGroupsBeforeAction[] = {
-    market_and_app_declarations, project_declarations,        audit_declarations,
-    board_declarations,          term_part_declarations,      coverage_note_declarations,
-    term_detail_declarations,    optimizer_text_declarations, optimizer_state_declarations,
+    market_and_app_declarations,
+    project_declarations,
+    console_ai_declarations,
+    alerts_files_declarations,
+    audit_declarations,
+    calibration_declarations,
+    impact_declarations,
+    actions_declarations,
+    insights_declarations,
+    searches_declarations,
+    apple_ads_declarations,
+    screenshot_look_declarations,
+    screenshot_slides_declarations,
+    screenshots_view_declarations,
+    import_update_declarations,
+    board_declarations,
+    term_part_declarations,
+    coverage_note_declarations,
+    term_detail_declarations,
+    optimizer_text_declarations,
+    optimizer_state_declarations,
+    analytics_declarations,
+    reviews_declarations,
+    rival_reviews_declarations,
+    channels_estimates_declarations,
+    pricing_declarations,
+    product_pages_declarations,
+    credentials_declarations,
 };
 
 // Roughly the size of the finished text, so that it grows in few steps.

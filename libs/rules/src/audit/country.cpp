@@ -6,32 +6,6 @@
 namespace vorlaquin::rules {
 namespace {
 
-constexpr std::array<std::string_view, 4> kVerdictNames{"pivot", "localize", "align", "fine"};
-constexpr std::array<std::string_view, 3> kEaseNames{"easy", "passable", "hard"};
-constexpr std::array<std::string_view, 4> kWinnableNames{"listed", "none_winnable",
-                                                         "unknown_strength", "unavailable"};
-constexpr std::array<std::string_view, 3> kHeadNames{"at_start", "later", "scattered"};
-constexpr std::array<std::string_view, 2> kSeverityNames{"bad", "warn"};
-constexpr std::array<std::string_view, 16> kIssueNames{"top_phrase_missing",
-                                                       "name_no_phrase",
-                                                       "name_not_top_phrase",
-                                                       "name_starts_elsewhere",
-                                                       "subtitle_repeats_name",
-                                                       "keywords_repeat",
-                                                       "keywords_ignored_words",
-                                                       "keywords_unmatched",
-                                                       "keywords_room",
-                                                       "empty_field",
-                                                       "device_words",
-                                                       "full_missing_phrases",
-                                                       "stuffing",
-                                                       "not_localized",
-                                                       "competitor_brand",
-                                                       "keywords_spacing"};
-constexpr std::array<std::string_view, 8> kActionNames{
-    "keywords",      "names",   "names_localize",   "copy",
-    "copy_localize", "screens", "screens_localize", "store"};
-
 template <std::size_t N, class E>
 std::string_view name_of(const std::array<std::string_view, N>& names, E value) {
     return names[static_cast<std::size_t>(value)];
@@ -101,30 +75,30 @@ std::optional<AuditVerdictId> verdict(const AuditScoreInput& input, const AuditS
 }  // namespace
 
 std::string_view audit_wire_name(AuditVerdictId id) {
-    return name_of(kVerdictNames, id);
+    return name_of(kAuditVerdictWireNames, id);
 }
 std::string_view audit_wire_name(AuditEase ease) {
-    return name_of(kEaseNames, ease);
+    return name_of(kAuditEaseWireNames, ease);
 }
 std::string_view audit_wire_name(AuditWinnableStatus status) {
-    return name_of(kWinnableNames, status);
+    return name_of(kAuditWinnableStatusWireNames, status);
 }
 std::string_view audit_wire_name(AuditHeadPosition position) {
-    return name_of(kHeadNames, position);
+    return name_of(kAuditHeadPositionWireNames, position);
 }
 std::string_view audit_wire_name(AuditSeverity severity) {
-    return name_of(kSeverityNames, severity);
+    return name_of(kAuditSeverityWireNames, severity);
 }
 std::string_view audit_wire_name(AuditIssueKind kind) {
-    return name_of(kIssueNames, kind);
+    return name_of(kAuditIssueKindWireNames, kind);
 }
 std::string_view audit_wire_name(AuditActionId action) {
-    return name_of(kActionNames, action);
+    return name_of(kAuditActionIdWireNames, action);
 }
 
 std::optional<AuditVerdictId> parse_audit_verdict(std::string_view word) {
-    for (std::size_t i = 0; i < kVerdictNames.size(); ++i) {
-        if (kVerdictNames[i] == word) return static_cast<AuditVerdictId>(i);
+    for (std::size_t i = 0; i < kAuditVerdictWireNames.size(); ++i) {
+        if (kAuditVerdictWireNames[i] == word) return static_cast<AuditVerdictId>(i);
     }
     return std::nullopt;
 }

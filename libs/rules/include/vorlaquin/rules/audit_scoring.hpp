@@ -10,6 +10,7 @@
 // Every 0..100 score is a 0..1 value times 100, rounded half away from zero and clamped.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -61,6 +62,36 @@ enum class AuditActionId {
     screens_localize,
     store,
 };
+
+// The wire names of each enumeration, indexed by its values; the API declarations print them as
+// the enumerations' string unions.
+inline constexpr std::array<std::string_view, 4> kAuditVerdictWireNames{"pivot", "localize",
+                                                                        "align", "fine"};
+inline constexpr std::array<std::string_view, 3> kAuditEaseWireNames{"easy", "passable", "hard"};
+inline constexpr std::array<std::string_view, 4> kAuditWinnableStatusWireNames{
+    "listed", "none_winnable", "unknown_strength", "unavailable"};
+inline constexpr std::array<std::string_view, 3> kAuditHeadPositionWireNames{"at_start", "later",
+                                                                             "scattered"};
+inline constexpr std::array<std::string_view, 2> kAuditSeverityWireNames{"bad", "warn"};
+inline constexpr std::array<std::string_view, 16> kAuditIssueKindWireNames{"top_phrase_missing",
+                                                                           "name_no_phrase",
+                                                                           "name_not_top_phrase",
+                                                                           "name_starts_elsewhere",
+                                                                           "subtitle_repeats_name",
+                                                                           "keywords_repeat",
+                                                                           "keywords_ignored_words",
+                                                                           "keywords_unmatched",
+                                                                           "keywords_room",
+                                                                           "empty_field",
+                                                                           "device_words",
+                                                                           "full_missing_phrases",
+                                                                           "stuffing",
+                                                                           "not_localized",
+                                                                           "competitor_brand",
+                                                                           "keywords_spacing"};
+inline constexpr std::array<std::string_view, 8> kAuditActionIdWireNames{
+    "keywords",      "names",   "names_localize",   "copy",
+    "copy_localize", "screens", "screens_localize", "store"};
 
 std::string_view audit_wire_name(AuditVerdictId id);
 std::string_view audit_wire_name(AuditEase ease);
