@@ -348,6 +348,8 @@ TEST_F(OverviewViewTest, TrafficIsReadForConnectedOwnAppsOnly) {
             patch.console_account_id = storage::Edit<std::int64_t>::set(account);
             VQ_TRY(storage::update_project_row(conn, id, patch, clock_->now()));
         }
+        VQ_TRY(storage::set_project_checked_at(conn, own,
+                                               clock_->now() + std::chrono::milliseconds(250)));
         return storage::add_store_analytics(conn, rival,
                                             {{ov_today(), "search", "us", 5, 200, 40}});
     });
@@ -355,6 +357,8 @@ TEST_F(OverviewViewTest, TrafficIsReadForConnectedOwnAppsOnly) {
     EXPECT_EQ(view["apps"][0]["trafficConnected"], true);
     EXPECT_EQ(view["apps"][0]["traffic"], nlohmann::json::array());
     EXPECT_EQ(view["apps"][1]["trafficConnected"], false);
+    EXPECT_EQ(view["apps"][0]["checkedAt"], "2023-11-14T22:13:20Z");  // whole seconds
+    EXPECT_TRUE(view["apps"][1]["checkedAt"].is_null());
 }
 
 TEST_F(OverviewViewTest, AnEmptyDashboardInKeyOrder) {
