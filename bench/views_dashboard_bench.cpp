@@ -41,8 +41,9 @@ DashboardShape dashboard_shape() {
 
 void fill_dashboard_app(storage::Connection& conn, int n, const DashboardShape& shape) {
     const UtcTime at = day_start(kDashboardToday);
-    auto row = storage::new_project_row(n % 2 ? Store::google : Store::apple,
-                                        storage::ProjectKind::mine, "App " + std::to_string(n), "us");
+    auto row =
+        storage::new_project_row(n % 2 ? Store::google : Store::apple, storage::ProjectKind::mine,
+                                 "App " + std::to_string(n), "us");
     row.store_app_id = "me" + std::to_string(n);
     const auto id = storage::insert_project(conn, row, at)->id;
     (void)storage::replace_project_markets(conn, id, {"us"});
@@ -105,8 +106,12 @@ void run_dashboard(benchmark::State& state, bool warm) {
     state.counters["apps"] = static_cast<double>(apps);
 }
 
-void BM_DashboardColdCache(benchmark::State& state) { run_dashboard(state, false); }
-void BM_DashboardWarmCache(benchmark::State& state) { run_dashboard(state, true); }
+void BM_DashboardColdCache(benchmark::State& state) {
+    run_dashboard(state, false);
+}
+void BM_DashboardWarmCache(benchmark::State& state) {
+    run_dashboard(state, true);
+}
 BENCHMARK(BM_DashboardColdCache)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DashboardWarmCache)->Unit(benchmark::kMillisecond);
 

@@ -91,9 +91,9 @@ TEST(OverviewMeasuresTest, VisibilityWeighsDemandOnTheCurve) {
         std::vector<rules::PairHistory> pairs;
         double visibility;
     } cases[] = {
-        {{{{{kOvDay, 3}}, 0}}, 60.0},                               // rank 3 catches 0.6
+        {{{{{kOvDay, 3}}, 0}}, 60.0},                                   // rank 3 catches 0.6
         {{{{{kOvDay, 1}}, 20}, {{{kOvDay, std::nullopt}}, 20}}, 50.0},  // ranked 1 and unranked
-        {{{{{kOvDay, 6}}, 0}}, 0.0},                                // beyond the last point
+        {{{{{kOvDay, 6}}, 0}}, 0.0},                                    // beyond the last point
     };
     for (const auto& c : cases) {
         const std::vector<PhraseRecord> records(c.pairs.size());
@@ -160,7 +160,8 @@ TEST(OverviewTrafficTest, PeriodsConversionAndTheEightyPercentRule) {
                                std::uint64_t downloads, std::uint64_t views) {
         std::vector<rules::TrafficDay> series;
         for (int back = 13; back >= 7; --back) {
-            if (13 - back < earlier_days) series.push_back({0, 100, before_downloads, e - days(back)});
+            if (13 - back < earlier_days)
+                series.push_back({0, 100, before_downloads, e - days(back)});
         }
         for (int back = 6; back >= 0; --back) {
             series.push_back({0, back == 0 ? views : 0, back == 0 ? downloads : 0, e - days(back)});
@@ -225,9 +226,9 @@ TEST(OverviewMarketsTest, ScoresWeighBoardDemandOverChecksNearTheDay) {
     EXPECT_EQ(rows[0].score, 50.0);
     EXPECT_EQ(rows[0].as_of, kOvDay);
     EXPECT_FALSE(rows[0].change7.has_value());
-    EXPECT_TRUE(scores(ov_project(Store::apple, storage::ProjectKind::brainstorm, std::nullopt),
-                       half)
-                    .empty());
+    EXPECT_TRUE(
+        scores(ov_project(Store::apple, storage::ProjectKind::brainstorm, std::nullopt), half)
+            .empty());
     EXPECT_TRUE(scores(mine, data_of({{{{kOvDay, 1}}, 0}}, {0})).empty());
 
     // As of the newest day D: a check two days from D - 7 counts, three days does not.
@@ -290,12 +291,22 @@ TEST_F(OverviewViewTest, DashboardOrdersByStoreAndSkipsAppsThatFail) {
     const auto d = ov_app(Store::apple, "D");
     ov_keyword_of(d, "notes");
     ov_search(Store::apple, "notes", 0, {"x", "me-D"});
-    db([&](storage::Connection& conn) { return storage::upsert_audit_score(conn, d, ov_today(), 71); });
+    db([&](storage::Connection& conn) {
+        return storage::upsert_audit_score(conn, d, ov_today(), 71);
+    });
+
+    const auto idea = add_idea();
+    ov_keyword_of(idea, "notes");
 
     auto view = ov_query("get_dashboard", nlohmann::json::object());
     std::vector<std::string> names;
     for (const auto& app : view["apps"]) names.push_back(app["name"]);
-    EXPECT_EQ(names, (std::vector<std::string>{"B", "D", "A", "C"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"B", "D", "Idea", "A", "C"}));
+    // An app idea has its counts but no visibility and no scores.
+    const auto& app_idea = view["apps"][2];
+    EXPECT_EQ(app_idea["now"]["phrases"], 1);
+    EXPECT_TRUE(app_idea["now"]["visibility"].is_null());
+    EXPECT_EQ(app_idea["scores"], nlohmann::json::array());
     EXPECT_EQ(view["periods"], nlohmann::json::array({7, 30, 90}));
     EXPECT_EQ(view["visibilityAvailable"], true);  // the bundled scoring data has the rank curve
     const auto& app_d = view["apps"][1];
@@ -311,21 +322,22 @@ TEST_F(OverviewViewTest, DashboardOrdersByStoreAndSkipsAppsThatFail) {
     ov_keyword_of(a, "broken");
     ov_search(Store::google, "broken", 0, {"me-A"});
     db([](storage::Connection& conn) -> storage::Status {
-        return conn.execute_batch("UPDATE serp_snapshots SET day = '0000-99-99' WHERE phrase = 'broken'");
+        return conn.execute_batch(
+            "UPDATE serp_snapshots SET day = '0000-99-99' WHERE phrase = 'broken'");
     });
     testkit::LogCapture logs;
     view = ov_query("get_dashboard", nlohmann::json::object());
     names.clear();
     for (const auto& app : view["apps"]) names.push_back(app["name"]);
-    EXPECT_EQ(names, (std::vector<std::string>{"B", "D", "C"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"B", "D", "Idea", "C"}));
     const auto warnings = logs.with_message("dashboard skipped an app");
     ASSERT_EQ(warnings.size(), 1u);
 }
 
 TEST_F(OverviewViewTest, TrafficIsReadForConnectedOwnAppsOnly) {
     const auto account = db([&](storage::Connection& conn) -> storage::StorageResult<std::int64_t> {
-        return VQ_TRY(storage::insert_console_account(conn, Store::apple, {"Key", "ref", std::nullopt},
-                                                      clock_->now()))
+        return VQ_TRY(storage::insert_console_account(conn, Store::apple,
+                                                      {"Key", "ref", std::nullopt}, clock_->now()))
             .id;
     });
     const auto own = ov_app(Store::apple, "Own");
@@ -336,16 +348,30 @@ TEST_F(OverviewViewTest, TrafficIsReadForConnectedOwnAppsOnly) {
             patch.console_account_id = storage::Edit<std::int64_t>::set(account);
             VQ_TRY(storage::update_project_row(conn, id, patch, clock_->now()));
         }
-        return storage::add_store_analytics(conn, rival, {{ov_today(), "search", "us", 5, 200, 40}});
+        VQ_TRY(storage::set_project_checked_at(conn, own,
+                                               clock_->now() + std::chrono::milliseconds(250)));
+        return storage::add_store_analytics(conn, rival,
+                                            {{ov_today(), "search", "us", 5, 200, 40}});
     });
     const auto view = ov_query("get_dashboard", nlohmann::json::object());
     EXPECT_EQ(view["apps"][0]["trafficConnected"], true);
     EXPECT_EQ(view["apps"][0]["traffic"], nlohmann::json::array());
     EXPECT_EQ(view["apps"][1]["trafficConnected"], false);
+    EXPECT_EQ(view["apps"][0]["checkedAt"], "2023-11-14T22:13:20Z");  // whole seconds
+    EXPECT_TRUE(view["apps"][1]["checkedAt"].is_null());
+}
+
+TEST_F(OverviewViewTest, AnEmptyDashboardInKeyOrder) {
+    const auto view = build_dashboard_view(*engine_);
+    ASSERT_TRUE(view.has_value());
+    JsonTextSink sink;
+    write_dashboard_view(sink, *view);
+    EXPECT_EQ(sink.take(), R"({"today":")" + format_day(ov_today()) +
+                               R"(","periods":[7,30,90],"visibilityAvailable":true,"apps":[]})");
 }
 
 TEST_F(OverviewViewTest, InsightsWindowMovesAndShareOfVoice) {
-    const auto p = ov_app(Store::apple, "Mine");
+    const auto p = ov_app(Store::apple, "Mine", {"us", "gb"});
     ov_keyword_of(p, "alpha");
     ov_keyword_of(p, "beta");
     ov_search(Store::apple, "alpha", 7, {"r1", "r2"});
@@ -353,15 +379,25 @@ TEST_F(OverviewViewTest, InsightsWindowMovesAndShareOfVoice) {
     ov_search(Store::apple, "beta", 0, {"me-Mine", "rival"});
     const std::string id = std::to_string(p);
 
-    EXPECT_EQ(run_query(*engine_, "get_app_insights", {{"projectId", id}, {"days", 14}}).error().message,
-              "days must be 7 or 30, not 14");
+    EXPECT_EQ(
+        run_query(*engine_, "get_app_insights", {{"projectId", id}, {"days", 14}}).error().message,
+        "days must be 7 or 30, not 14");
     const auto view = ov_query("get_app_insights", {{"projectId", id}});
     EXPECT_EQ(view["days"], 7);
     ASSERT_EQ(view["risers"].size(), 1u);
     EXPECT_TRUE(view["risers"][0]["before"].is_null());
     EXPECT_EQ(view["risers"][0]["after"], 5);
     EXPECT_EQ(view["risers"][0]["change"], 246);
+    ASSERT_EQ(view["countries"].size(), 2u);
     EXPECT_EQ(view["countries"][0]["country"], "us");
+    // A market without phrases keeps its entry; its change has only the window.
+    EXPECT_EQ(view["countries"][1]["now"]["phrases"], 0);
+    EXPECT_EQ(view["countries"][1]["change"], nlohmann::json({{"days", 7},
+                                                              {"visibility", nullptr},
+                                                              {"top10", nullptr},
+                                                              {"top3", nullptr},
+                                                              {"avgRank", nullptr},
+                                                              {"audit", nullptr}}));
     ASSERT_EQ(view["scores"].size(), 1u);
     // Board demand 40 on both: own 40/log2(2) + 40/log2(6); rivals r1..r4 on alpha and one on beta.
     EXPECT_EQ(view["scores"][0]["rivalCount"], 5);
@@ -376,7 +412,8 @@ TEST_F(OverviewViewTest, ShareOfVoiceCountsOwnAtAnyDepthAndRivalsInTheFirstFifty
     for (int i = 0; i < 60; ++i) deep.push_back("r" + std::to_string(i));
     deep.push_back("me-Mine");
     ov_search(Store::apple, "gamma", 0, deep);
-    const auto view = ov_query("get_app_insights", {{"projectId", std::to_string(p)}, {"days", 30}});
+    const auto view =
+        ov_query("get_app_insights", {{"projectId", std::to_string(p)}, {"days", 30}});
     ASSERT_EQ(view["scores"].size(), 1u);
     EXPECT_EQ(view["scores"][0]["rivalCount"], 50);
     EXPECT_GT(view["scores"][0]["shareOfVoice"].get<double>(), 0.0);

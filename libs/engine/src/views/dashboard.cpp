@@ -22,14 +22,15 @@ void dashboard_warn(std::string_view message, std::int64_t project_id, const Api
 // The project's analytics summed per day, ascending; empty without rows.
 ApiResult<std::vector<rules::TrafficDay>> dashboard_traffic_series(Engine& engine,
                                                                    std::int64_t project_id) {
-    const auto rows = VQ_TRY(with_db(engine, [&](storage::Connection& conn)
-                                                 -> storage::StorageResult<
-                                                     std::vector<storage::StoreAnalyticsRow>> {
-        const auto last = VQ_TRY(storage::read_latest_analytics_day(conn, project_id));
-        if (!last) return std::vector<storage::StoreAnalyticsRow>{};
-        return storage::list_store_analytics(
-            conn, project_id, *last - std::chrono::days(kTrafficLookbackDays), *last);
-    }));
+    const auto rows = VQ_TRY(
+        with_db(engine,
+                [&](storage::Connection& conn)
+                    -> storage::StorageResult<std::vector<storage::StoreAnalyticsRow>> {
+                    const auto last = VQ_TRY(storage::read_latest_analytics_day(conn, project_id));
+                    if (!last) return std::vector<storage::StoreAnalyticsRow>{};
+                    return storage::list_store_analytics(
+                        conn, project_id, *last - std::chrono::days(kTrafficLookbackDays), *last);
+                }));
     std::map<Day, rules::TrafficDay> by_day;
     for (const auto& row : rows) {
         auto& day = by_day[row.day];
@@ -48,18 +49,18 @@ std::optional<DashboardApp> dashboard_app_row(
     Engine& engine, const storage::ProjectRow& project,
     const std::optional<std::vector<rules::CurvePoint>>& view_curve) {
     const Day today = utc_day(engine.clock().now());
+    const auto skipped = [&](const ApiError& error) -> std::optional<DashboardApp> {
+        dashboard_warn("dashboard skipped an app", project.id, error);
+        return std::nullopt;
+    };
     auto data = load_phrase_data(engine, project, today);
-    if (!data) return dashboard_warn("dashboard skipped an app", project.id, data.error()), std::nullopt;
+    if (!data) return skipped(data.error());
     auto audit = read_audit_history(engine, project.id);
-    if (!audit) {
-        return dashboard_warn("dashboard skipped an app", project.id, audit.error()), std::nullopt;
-    }
+    if (!audit) return skipped(audit.error());
     auto codes = with_db(engine, [&](storage::Connection& conn) {
         return storage::list_project_markets(conn, project.id);
     });
-    if (!codes) {
-        return dashboard_warn("dashboard skipped an app", project.id, codes.error()), std::nullopt;
-    }
+    if (!codes) return skipped(codes.error());
     const RankCurve curve = project_rank_curve(project, view_curve);
     const auto& phrases = **data;
 
@@ -117,7 +118,8 @@ std::vector<OverviewTraffic> overview_traffic(std::span<const rules::TrafficDay>
         t.page_views = impact.after.page_views;
         t.conversion = impact.after.conversion;
         // The earlier period must cover 80 % of its days for a change to mean anything.
-        const bool covered = std::uint64_t{impact.before.days_reported} * 10 >= std::uint64_t{days} * 8;
+        const bool covered =
+            std::uint64_t{impact.before.days_reported} * 10 >= std::uint64_t{days} * 8;
         if (covered && impact.after.days_reported > 0) {
             t.downloads_change = impact.downloads_change;
             t.conversion_change = impact.conversion_change;
@@ -128,8 +130,8 @@ std::vector<OverviewTraffic> overview_traffic(std::span<const rules::TrafficDay>
 }
 
 ApiResult<DashboardView> build_dashboard_view(Engine& engine) {
-    auto projects = VQ_TRY(with_db(
-        engine, [](storage::Connection& conn) { return storage::list_projects(conn); }));
+    auto projects = VQ_TRY(
+        with_db(engine, [](storage::Connection& conn) { return storage::list_projects(conn); }));
     std::stable_sort(projects.begin(), projects.end(),
                      [](const storage::ProjectRow& a, const storage::ProjectRow& b) {
                          return a.store == Store::apple && b.store != Store::apple;
@@ -138,7 +140,8 @@ ApiResult<DashboardView> build_dashboard_view(Engine& engine) {
     const auto curve = overview_rank_curve(engine);
     view.visibility_available = curve.has_value();
     for (const auto& project : projects) {
-        if (auto app = dashboard_app_row(engine, project, curve)) view.apps.push_back(std::move(*app));
+        if (auto app = dashboard_app_row(engine, project, curve))
+            view.apps.push_back(std::move(*app));
     }
     view.today = utc_day(engine.clock().now());
     return view;

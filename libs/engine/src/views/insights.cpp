@@ -24,9 +24,15 @@ struct InsightsReads {
 
 RankMoveView insights_move(const PhraseData& data, const rules::RankMove& move) {
     const auto& record = data.records[move.pair];
-    return {record.keyword_id, record.label,       record.country,
-            record.phrase,     move.before,        move.after,
-            move.change,       data.pairs[move.pair].demand, data.has_popularity[move.pair]};
+    return {record.keyword_id,
+            record.label,
+            record.country,
+            record.phrase,
+            move.before,
+            move.after,
+            move.change,
+            data.pairs[move.pair].demand,
+            data.has_popularity[move.pair]};
 }
 
 // The share of voice of the project's app over the market's used search results, and its
@@ -43,7 +49,8 @@ void fill_share_of_voice(MarketScoreView& row, const PhraseData& data,
         if (found == serps.end()) continue;
         const auto& ids = found->second.result_ids;
         used.push_back(&found->second);
-        const double weight = data.board_demand[i] ? static_cast<double>(*data.board_demand[i]) : 10.0;
+        const double weight =
+            data.board_demand[i] ? static_cast<double>(*data.board_demand[i]) : 10.0;
         if (const auto at = std::find(ids.begin(), ids.end(), own_id); at != ids.end()) {
             own += weight / std::log2(static_cast<double>(at - ids.begin()) + 2.0);
         }
@@ -82,17 +89,17 @@ ApiResult<AppInsightsView> build_app_insights_view(Engine& engine, std::string_v
                                                    std::optional<std::uint32_t> days) {
     const std::uint32_t window = days.value_or(7);
     if (window != 7 && window != 30) {
-        return unexpected(api_error_invalid_input("days must be 7 or 30, not " +
-                                                  std::to_string(window)));
+        return unexpected(
+            api_error_invalid_input("days must be 7 or 30, not " + std::to_string(window)));
     }
     const auto id = VQ_TRY(parse_id("project", project_id));
-    const auto reads = VQ_TRY(with_db(engine, [&](storage::Connection& conn)
-                                                  -> storage::StorageResult<InsightsReads> {
-        InsightsReads r;
-        r.project = VQ_TRY(storage::read_project(conn, id));
-        r.markets = VQ_TRY(storage::list_project_markets(conn, id));
-        return r;
-    }));
+    const auto reads = VQ_TRY(
+        with_db(engine, [&](storage::Connection& conn) -> storage::StorageResult<InsightsReads> {
+            InsightsReads r;
+            r.project = VQ_TRY(storage::read_project(conn, id));
+            r.markets = VQ_TRY(storage::list_project_markets(conn, id));
+            return r;
+        }));
     const auto& project = reads.project;
     AppInsightsView view;
     view.project_id = std::string(project_id);

@@ -49,13 +49,13 @@ storage::StorageResult<std::vector<storage::BoardKeywordRecord>> read_phrase_boa
         std::vector<storage::KeywordRow> keywords;
         storage::BoardPopularity popularity;
     };
-    auto rest = VQ_TRY(storage::with_reader(db, [&](storage::Connection& conn)
-                                                    -> storage::StorageResult<Rest> {
-        Rest r;
-        r.keywords = VQ_TRY(storage::list_keywords(conn, project_id));
-        r.popularity = VQ_TRY(storage::read_board_popularity(conn, project_id));
-        return r;
-    }));
+    auto rest = VQ_TRY(
+        storage::with_reader(db, [&](storage::Connection& conn) -> storage::StorageResult<Rest> {
+            Rest r;
+            r.keywords = VQ_TRY(storage::list_keywords(conn, project_id));
+            r.popularity = VQ_TRY(storage::read_board_popularity(conn, project_id));
+            return r;
+        }));
     return storage::assemble_board(std::move(metrics), std::move(rest.keywords), rest.popularity);
 }
 
@@ -93,7 +93,8 @@ PhraseData phrase_data_from_board(const storage::ProjectRow& project,
             if (pair.history.empty() || pair.history.back().first < term.latest->day) {
                 pair.history.emplace_back(term.latest->day, term.latest->rank);
             }
-            const auto native = newest_observation(term.popularity, phrase_native_source(project.store));
+            const auto native =
+                newest_observation(term.popularity, phrase_native_source(project.store));
             pair.demand = native ? native->score : term.latest->volume.value_or(0);
             data.pairs.push_back(std::move(pair));
             data.has_popularity.push_back(native.has_value());
@@ -216,11 +217,12 @@ OverviewMeasures measures_on_day(const rules::OverviewTotals& totals,
     }
     m.top10_listing = saturating_count(top10_listing);
     m.top3_listing = saturating_count(top3_listing);
-    std::stable_sort(m.top_pairs.begin(), m.top_pairs.end(), [](const TopPair& a, const TopPair& b) {
-        if (a.rank != b.rank) return a.rank < b.rank;
-        if (a.label != b.label) return a.label < b.label;
-        return a.country < b.country;
-    });
+    std::stable_sort(m.top_pairs.begin(), m.top_pairs.end(),
+                     [](const TopPair& a, const TopPair& b) {
+                         if (a.rank != b.rank) return a.rank < b.rank;
+                         if (a.label != b.label) return a.label < b.label;
+                         return a.country < b.country;
+                     });
     if (m.top_pairs.size() > kMaxTopPairs) m.top_pairs.resize(kMaxTopPairs);
     return m;
 }
@@ -243,7 +245,8 @@ OverviewChange measures_change(std::span<const rules::PairHistory> pairs, RankCu
     }
     const auto audit_now = audit_total_on(audit, today);
     const auto audit_then = audit_total_on(audit, start);
-    if (audit_now && audit_then) change.audit = std::int32_t{*audit_now} - std::int32_t{*audit_then};
+    if (audit_now && audit_then)
+        change.audit = std::int32_t{*audit_now} - std::int32_t{*audit_then};
     return change;
 }
 

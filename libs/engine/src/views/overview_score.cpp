@@ -13,12 +13,11 @@ namespace {
 constexpr int kScoreDayOffsets[] = {0, -1, 1, -2, 2};
 
 const std::pair<Day, std::optional<std::uint32_t>>* score_check_near(const rules::PairHistory& pair,
-                                                                    Day day) {
+                                                                     Day day) {
     for (const int offset : kScoreDayOffsets) {
         const Day wanted = day + std::chrono::days(offset);
-        const auto it = std::lower_bound(
-            pair.history.begin(), pair.history.end(), wanted,
-            [](const auto& entry, Day d) { return entry.first < d; });
+        const auto it = std::lower_bound(pair.history.begin(), pair.history.end(), wanted,
+                                         [](const auto& entry, Day d) { return entry.first < d; });
         if (it != pair.history.end() && it->first == wanted) return &*it;
     }
     return nullptr;
@@ -30,7 +29,8 @@ std::optional<double> score_on(const PhraseData& data, std::span<const std::size
     for (const std::size_t i : selected) {
         const auto* check = score_check_near(data.pairs[i], day);
         if (check == nullptr) continue;
-        const double weight = data.board_demand[i] ? static_cast<double>(*data.board_demand[i]) : 10.0;
+        const double weight =
+            data.board_demand[i] ? static_cast<double>(*data.board_demand[i]) : 10.0;
         total += weight;
         if (check->second) caught += weight / std::log2(static_cast<double>(*check->second) + 1.0);
     }
@@ -87,14 +87,13 @@ std::vector<MarketScoreView> market_scores(const storage::ProjectRow& project,
         const auto selected = market_score_phrases(*market, data);
         std::optional<Day> as_of;
         for (const std::size_t i : selected) {
-            if (const auto rank = rules::rank_on_day(data.pairs[i], today)) {
-                const auto& history = data.pairs[i].history;
-                const auto after = std::upper_bound(
-                    history.begin(), history.end(), today,
-                    [](Day d, const auto& entry) { return d < entry.first; });
-                const Day day = std::prev(after)->first;
-                if (!as_of || *as_of < day) as_of = day;
-            }
+            const auto& history = data.pairs[i].history;
+            const auto after =
+                std::upper_bound(history.begin(), history.end(), today,
+                                 [](Day d, const auto& entry) { return d < entry.first; });
+            if (after == history.begin()) continue;
+            const Day day = std::prev(after)->first;
+            if (!as_of || *as_of < day) as_of = day;
         }
         if (!as_of) continue;
         const auto score = score_on(data, selected, *as_of);

@@ -21,7 +21,8 @@ void ov_key_decimal(FieldSink& sink, std::string_view key, const std::optional<d
     sink.one_decimal(value);
 }
 
-void ov_key_signed(FieldSink& sink, std::string_view key, const std::optional<std::int32_t>& value) {
+void ov_key_signed(FieldSink& sink, std::string_view key,
+                   const std::optional<std::int32_t>& value) {
     sink.key(key);
     if (value) {
         sink.signed_integer(*value);
@@ -233,7 +234,8 @@ void write_app_insights_view(FieldSink& sink, const AppInsightsView& view) {
         sink.end_object();
     }
     sink.end_array();
-    for (const auto& [key, moves] : {std::pair{"risers", &view.risers}, {"fallers", &view.fallers}}) {
+    for (const auto& [key, moves] :
+         {std::pair{"risers", &view.risers}, {"fallers", &view.fallers}}) {
         sink.key(key);
         sink.begin_array();
         for (const auto& move : *moves) {

@@ -65,11 +65,13 @@ struct PhraseData {
 };
 
 // The records of a board read with a 126-day history: keywords by id (hidden ones skipped), each
-// in market order, cells never checked skipped; a phrase met again in a market (compared lower-cased)
-// goes to the first listing keyword that has it. `floors` is the store's popularity fetch floors.
+// in market order, cells never checked skipped; a phrase met again in a market (compared
+// lower-cased) goes to the first listing keyword that has it. `floors` is the store's popularity
+// fetch floors.
 PhraseData phrase_data_from_board(const storage::ProjectRow& project,
                                   std::span<const storage::BoardKeywordRecord> board,
-                                  MetricDriver driver, const std::map<std::string, std::uint8_t>& floors,
+                                  MetricDriver driver,
+                                  const std::map<std::string, std::uint8_t>& floors,
                                   const rules::ScoringTables* tables);
 
 // Served from the cache while the day, the board fingerprint and `metricDriver` are unchanged.
