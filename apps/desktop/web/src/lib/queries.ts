@@ -9,6 +9,7 @@ import { EVERYTHING, ScopeCoalescer, matchesScope, scopeOfAction, scopeOfStateCh
 import { toast } from "./toasts";
 import { createRenderQueue, type ScreenshotRenderer } from "./render-queue";
 import { uiStore } from "./ui-state";
+import type { Board } from "./board";
 
 export function createQueryClient(): QueryClient {
   return new QueryClient({
@@ -161,20 +162,7 @@ export function useAiStatus(poll: boolean) {
   });
 }
 
-export interface BoardRow {
-  keywordId: string;
-  label: string;
-  source?: string;
-  section?: string;
-  summary?: { bestRank?: number | null; top10?: number; markets?: number };
-  cells?: Record<string, { rank?: number | null; checked?: boolean }>;
-}
-
-export interface Board {
-  project?: { id: string; name: string; mainMarket?: string; store?: string };
-  markets?: { country: string; name: string }[];
-  sections?: { id: string; rows: BoardRow[] }[];
-}
+export type { Board, BoardRow } from "./board";
 
 // ---- dispatch
 

@@ -1,5 +1,6 @@
 // The small kit of controls the screens share.
-import { useEffect, useRef, type ReactNode } from "react";
+import { createContext, useContext, useEffect, useRef, type ReactNode } from "react";
+import { createPortal } from "react-dom";
 import { Loader2, X } from "lucide-react";
 import { monogram } from "../lib/format";
 
@@ -153,4 +154,13 @@ export function AppIcon({ name, url, size = 20 }: { name: string; url?: string |
       {letters}
     </span>
   );
+}
+
+// The app page's header slot: a tab places its own header buttons there; outside the page they
+// render in place.
+export const HeaderSlot = createContext<HTMLElement | null>(null);
+
+export function HeaderActions({ children }: { children: ReactNode }) {
+  const slot = useContext(HeaderSlot);
+  return slot ? createPortal(children, slot) : <>{children}</>;
 }
