@@ -30,12 +30,24 @@ export interface BoardCell {
   top5Ratings?: number | null;
 }
 
+export interface RowSummary {
+  verdict?: string;
+  top10?: number;
+  markets?: number;
+  bestRank?: number | null;
+  avgVolume?: number | null;
+  avgDifficulty?: number | null;
+  avgPopularity?: number | null;
+  reviewsMedian?: number | null;
+  addedAt?: string;
+}
+
 export interface BoardRow {
   keywordId: string;
   label: string;
   source?: string;
   section?: string;
-  summary?: { bestRank?: number | null; top10?: number; markets?: number; verdict?: string };
+  summary?: RowSummary;
   cells?: Record<string, BoardCell | undefined>;
 }
 
