@@ -15,6 +15,7 @@ import {
 } from "../lib/keyword-list";
 import { toast } from "../lib/toasts";
 import { Button, Dialog, Segmented, Spinner } from "./kit";
+import { ExportMenu } from "./ExportMenu";
 
 const SOURCE_LABELS: Record<string, string> = { console: "Listing", ai: "AI", manual: "You", import: "Import" };
 const COLUMN_NAMES: Record<KeywordColumn, string> = {
@@ -474,6 +475,7 @@ export function KeywordsTab({ project }: { project: Project }) {
           <Button variant="ghost" title="Phrases left out of every AI step and draft" onClick={() => setDialog("avoid")}>
             Don't target ({data.avoid?.length ?? 0})
           </Button>
+          <ExportMenu projectId={project.id} items={[{ what: "board", noun: "keywords", caption: "Keywords" }]} />
         </div>
       )}
       {board.isSuccess && rows.length === 0 && <p className="muted">No keywords yet. Add a phrase above or let Vorlaquin suggest some.</p>}

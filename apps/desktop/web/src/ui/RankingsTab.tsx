@@ -18,6 +18,7 @@ import { toast } from "../lib/toasts";
 import { uiStore } from "../lib/ui-state";
 import { Button, Dialog, Empty, HeaderActions, Segmented, Spinner } from "./kit";
 import { Flag } from "./Flag";
+import { ExportMenu } from "./ExportMenu";
 
 const SOURCES: Record<string, { title: string; Icon: typeof FileText }> = {
   console: { title: "From your store listing", Icon: FileText },
@@ -306,6 +307,10 @@ export function RankingsTab({ project }: { project: Project }) {
           ))}
           <button type="button" aria-pressed={marks} className={marks ? "on" : ""} onClick={() => setMarks(!marks)}>Verdict marks</button>
         </div>
+        <ExportMenu projectId={project.id} items={[
+          { what: "board", noun: "rankings", caption: "Rankings" },
+          { what: "history", noun: "rank history", caption: "Rank history" },
+        ]} />
         <Button variant="ghost" onClick={() => setCompetitors(!competitors)}>{competitors ? "Hide competitors" : "Show competitors"}</Button>
       </div>
       {marks && (

@@ -13,6 +13,7 @@ import { STORE_NAMES, type Store } from "../lib/format";
 import { isTabView, tabsFor } from "../lib/tabs";
 import { uiStore, useUi, type View } from "../lib/ui-state";
 import { AddAppDialog } from "./AddAppDialog";
+import { FeedbackDialog } from "./FeedbackDialog";
 import { AppPage } from "./AppPage";
 import { AppIcon, Logo, modalOpen } from "./kit";
 import { Palette } from "./Palette";
@@ -246,6 +247,7 @@ export function Shell({ snapshot }: { snapshot: Snapshot }) {
   const store = useUi((s) => s.store);
   const paletteOpen = useUi((s) => s.paletteOpen);
   const addOpen = useUi((s) => s.addProjectOpen);
+  const feedbackOpen = useUi((s) => s.feedbackOpen);
   const selected = useUi((s) => s.projectByStore[s.store]);
   const projects = currentProjects(snapshot, store);
   const current = projects.find((p) => p.id === selected) ?? projects[0] ?? null;
@@ -296,6 +298,7 @@ export function Shell({ snapshot }: { snapshot: Snapshot }) {
       <main className="view">{body}</main>
       {paletteOpen && <Palette snapshot={snapshot} current={current} />}
       {addOpen && <AddAppDialog snapshot={snapshot} />}
+      {feedbackOpen && <FeedbackDialog />}
     </div>
   );
 }
