@@ -93,6 +93,9 @@ try {
     "an app added by its App Store id is listed and opens on its rankings",
     "a keyword added in the keywords tab appears as a row",
     "a reload restores the store, the view and the selected app",
+    "a keyword renamed in the keywords tab shows its new label",
+    "a phrase marked not to target is listed and the keyword moves to Hidden",
+    "the rankings board keeps a hidden keyword in its collapsed section",
   ];
   if (snapshotAnswer.ok) {
     await check("a fresh data folder starts onboarding on the AI step", async () => {
@@ -134,6 +137,29 @@ try {
       const store = await page.evaluate(() => document.documentElement.getAttribute("data-store"));
       if (store !== "apple") throw new Error(`store is ${store}`);
     });
+
+    await check("a keyword renamed in the keywords tab shows its new label", async () => {
+      await page.getByRole("button", { name: "Rename" }).click();
+      const field = page.getByRole("textbox", { name: "Keyword", exact: true });
+      await field.fill("Rain  Noise");
+      await field.press("Enter");
+      await page.getByRole("cell", { name: "rain noise", exact: true }).waitFor();
+    });
+
+    await check("a phrase marked not to target is listed and the keyword moves to Hidden", async () => {
+      await page.getByRole("button", { name: "Don't target rain noise" }).click();
+      await page.getByRole("dialog", { name: "Don't target “rain noise”?" }).getByRole("button", { name: "Don't target" }).click();
+      await page.getByRole("button", { name: "Don't target (1)" }).waitFor();
+      await page.getByRole("tab", { name: "Hidden (1)" }).waitFor();
+    });
+
+    await check("the rankings board keeps a hidden keyword in its collapsed section", async () => {
+      await page.getByRole("tab", { name: "Rankings" }).click();
+      const hidden = page.getByRole("button", { name: "Hidden (1)" });
+      if ((await hidden.getAttribute("aria-expanded")) !== "false") throw new Error("the hidden section starts open");
+      await hidden.click();
+      await page.getByRole("cell", { name: "rain noise in US: not checked" }).waitFor();
+    });
   } else {
     const why = JSON.parse(snapshotAnswer.text).message ?? snapshotAnswer.text;
     for (const name of flowNames) skip(name, why);
@@ -162,6 +188,18 @@ try {
     if (!/is not available yet/.test(text ?? "")) throw new Error(`toast reads ${text}`);
     await page.getByRole("button", { name: "Search and commands" }).click();
     await page.getByRole("dialog").waitFor();
+  });
+
+  await check("feedback with too few words is refused in the dialog", async () => {
+    await page.keyboard.press("Escape");
+    await page.getByRole("button", { name: "Send feedback" }).click();
+    const dialog = page.getByRole("dialog", { name: "Send feedback" });
+    await dialog.getByLabel("What happened?").fill("abc");
+    await dialog.getByRole("button", { name: "Send feedback" }).click();
+    await dialog.getByRole("alert").filter({ hasText: "Add a few words so we can act on it." }).waitFor();
+    await dialog.getByLabel("What happened?").fill("abcde");
+    await dialog.getByRole("alert").waitFor({ state: "detached" });
+    await dialog.getByRole("button", { name: "Cancel" }).click();
   });
 
   await check("with the saved theme dark the first paint is dark", async () => {
