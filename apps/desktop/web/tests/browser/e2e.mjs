@@ -90,6 +90,7 @@ try {
   const flowNames = [
     "a fresh data folder starts onboarding on the AI step",
     "Skip setup shows the shell",
+    "the add-app dialog offers to connect a console and refuses a seven-character niche",
     "an app added by its App Store id is listed and opens on its rankings",
     "a keyword added in the keywords tab appears as a row",
     "a reload restores the store, the view and the selected app",
@@ -106,6 +107,18 @@ try {
       await page.getByRole("button", { name: "Skip setup" }).click();
       await page.getByRole("button", { name: "Search and commands" }).waitFor();
       await page.getByRole("region", { name: "App Store" }).waitFor();
+    });
+
+    await check("the add-app dialog offers to connect a console and refuses a seven-character niche", async () => {
+      await page.getByRole("button", { name: "Add an App Store app" }).click();
+      const dialog = page.getByRole("dialog", { name: "Add to App Store" });
+      await dialog.getByText("Connect App Store Connect to list your own apps here, with no typing.").waitFor();
+      await dialog.getByRole("tab", { name: "Niche idea" }).click();
+      await dialog.getByLabel("Describe the niche").fill("habits!");
+      await dialog.getByRole("button", { name: "Explore this niche" }).click();
+      await dialog.getByRole("alert").filter({ hasText: "Describe the niche in a sentence or two." }).waitFor();
+      await page.keyboard.press("Escape");
+      await dialog.waitFor({ state: "detached" });
     });
 
     await check("an app added by its App Store id is listed and opens on its rankings", async () => {
