@@ -6,9 +6,8 @@ import { ChevronDown, ChevronRight, Circle, FileText, Slash, Sparkles, Trash2, T
 import { api } from "../api";
 import type { UiError } from "../backend";
 import {
-  GRID_KEYS, METRICS, checkEstimateText, countText, demandOf, isSearched, marketGlance, medalOf, metricLevel,
-  quickPicks, rankMove, readFlag, readMetrics, toggleMetric, verdictOf, type Board, type BoardCell,
-  type BoardRow, type Competitor, type Metric,
+  GRID_KEYS, checkEstimateText, countText, demandOf, isSearched, marketGlance, medalOf, metricLevel,
+  quickPicks, rankMove, verdictOf, type Board, type BoardCell, type BoardRow, type Competitor, type Metric,
 } from "../lib/board";
 import { failureText } from "../lib/errors";
 import { compact, num, rank, signed } from "../lib/format";
@@ -19,6 +18,7 @@ import { uiStore } from "../lib/ui-state";
 import { Button, Dialog, Empty, HeaderActions, Segmented, Spinner } from "./kit";
 import { Flag } from "./Flag";
 import { ExportMenu } from "./ExportMenu";
+import { MetricToggles, useGridFlag, useGridMetrics } from "./GridMetrics";
 
 const SOURCES: Record<string, { title: string; Icon: typeof FileText }> = {
   console: { title: "From your store listing", Icon: FileText },
@@ -27,33 +27,6 @@ const SOURCES: Record<string, { title: string; Icon: typeof FileText }> = {
   import: { title: "Imported", Icon: Upload },
 };
 const SECTION_NAMES: Record<string, string> = { listing: "Listing", idea: "Ideas", hidden: "Hidden" };
-const METRIC_NAMES: Record<Metric, string> = { rank: "Rank", difficulty: "Difficulty", volume: "Volume", popularity: "Popularity" };
-
-function readStored(key: string): string | null {
-  try {
-    return localStorage.getItem(key);
-  } catch {
-    return null;
-  }
-}
-
-function writeStored(key: string, value: string) {
-  try {
-    localStorage.setItem(key, value);
-  } catch {
-    // the choice lasts for this session
-  }
-}
-
-// A remembered view setting of the grid.
-function useStored<T>(key: string, read: (saved: string | null) => T, write: (value: T) => string) {
-  const [value, setValue] = useState<T>(() => read(readStored(key)));
-  const set = (next: T) => {
-    setValue(next);
-    writeStored(key, write(next));
-  };
-  return [value, set] as const;
-}
 
 function CheckSubset({ project, board }: { project: Project; board: Board }) {
   const dispatch = useDispatch();
@@ -226,9 +199,9 @@ function Competitors({ board, main }: { board: Board; main: string | undefined }
 export function RankingsTab({ project }: { project: Project }) {
   const board = useBoard(project.id);
   const dispatch = useDispatch();
-  const [metrics, setMetrics] = useStored<Metric[]>(GRID_KEYS.metrics, readMetrics, (m) => JSON.stringify(m));
-  const [marks, setMarks] = useStored<boolean>(GRID_KEYS.verdictMarks, readFlag, (on) => (on ? "1" : "0"));
-  const [competitors, setCompetitors] = useStored<boolean>(GRID_KEYS.competitors, readFlag, (on) => (on ? "1" : "0"));
+  const [metrics, setMetrics] = useGridMetrics();
+  const [marks, setMarks] = useGridFlag(GRID_KEYS.verdictMarks);
+  const [competitors, setCompetitors] = useGridFlag(GRID_KEYS.competitors);
   const [focus, setFocus] = useState<string | null>(null);
   const [shownMarkets, setShownMarkets] = useState<string[] | null>(null);
   const [hiddenOpen, setHiddenOpen] = useState(false);
@@ -300,13 +273,9 @@ export function RankingsTab({ project }: { project: Project }) {
             <p className="muted">Only changes what the grid shows. Tracking and checks stay the same.</p>
           </div>
         </details>
-        <div role="group" aria-label="Metrics" className="segmented">
-          {METRICS.map((m) => (
-            <button key={m} type="button" aria-pressed={metrics.includes(m)} className={metrics.includes(m) ? "on" : ""}
-              onClick={() => setMetrics(toggleMetric(metrics, m))}>{METRIC_NAMES[m]}</button>
-          ))}
+        <MetricToggles metrics={metrics} onChange={setMetrics}>
           <button type="button" aria-pressed={marks} className={marks ? "on" : ""} onClick={() => setMarks(!marks)}>Verdict marks</button>
-        </div>
+        </MetricToggles>
         <ExportMenu projectId={project.id} items={[
           { what: "board", noun: "rankings", caption: "Rankings" },
           { what: "history", noun: "rank history", caption: "Rank history" },

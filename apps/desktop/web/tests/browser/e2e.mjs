@@ -215,6 +215,16 @@ try {
     await dialog.getByRole("button", { name: "Cancel" }).click();
   });
 
+  if (snapshotAnswer.ok) {
+    await check("the AI settings read the call log, empty on a fresh data folder", async () => {
+      await page.keyboard.press("Control+,");
+      await page.getByRole("tab", { name: "AI", exact: true }).click();
+      await page.getByText("No AI calls").waitFor();
+    });
+  } else {
+    skip("the AI settings read the call log, empty on a fresh data folder", "no snapshot");
+  }
+
   await check("with the saved theme dark the first paint is dark", async () => {
     await page.evaluate(() => localStorage.setItem("vorlaquin.theme", "dark"));
     await page.addInitScript(() => {
