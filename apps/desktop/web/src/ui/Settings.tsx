@@ -17,13 +17,14 @@ import { Button, Segmented } from "./kit";
 import { CommandView } from "./CommandView";
 import { AscForm, ConsoleAccounts, PlayForm } from "./ConsoleForms";
 import { MarketPicker } from "./MarketPicker";
+import { PopularitySources } from "./PopularitySources";
 
 const LABELS: Record<SettingsTab, string> = {
   general: "General", checks: "Checks and alerts", ai: "AI", consoles: "Store consoles", popularity: "Popularity",
   markets: "Markets", mcp: "MCP clients", updates: "Updates", about: "About",
 };
 const COMMANDS: Partial<Record<SettingsTab, string>> = {
-  ai: "ai_status", popularity: "popularity_status", mcp: "mcp_clients", updates: "update_status", about: "app_info",
+  ai: "ai_status", mcp: "mcp_clients", updates: "update_status", about: "app_info",
 };
 
 type Settings = Record<string, unknown> & { alerts?: Record<string, unknown> };
@@ -315,6 +316,13 @@ export function SettingsView({ snapshot }: { snapshot: Snapshot }) {
           <AscForm />
           <h2>Google Play Console</h2>
           <PlayForm />
+        </div>
+      )}
+      {tab === "popularity" && (
+        <div>
+          <h2>Real popularity</h2>
+          <p className="muted">Shown as its own column next to the Estimate. Pick which drives scoring in General.</p>
+          <PopularitySources />
         </div>
       )}
       {tab === "markets" && <DefaultMarkets settings={settings} save={save} snapshot={snapshot} />}
