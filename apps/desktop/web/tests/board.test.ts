@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import {
   checkEstimateText, competitionOf, demandOf, marketGlance, metricLevel, quickPicks, readMetrics, toggleMetric,
-  verdictOf, type Board, type BoardCell, type BoardRow, type Metric,
+  competitionOfMedian, verdictOf, volatilityOf, type Board, type BoardCell, type BoardRow, type Metric,
 } from "../src/lib/board";
 
 describe("cell rules", () => {
@@ -121,5 +121,23 @@ describe("grid choices", () => {
     [1500, 150, "1,500 store requests, about 3 min"],
   ])("%i requests over %s s read %s", (requests, seconds, text) => {
     expect(checkEstimateText(requests, seconds)).toBe(text);
+  });
+});
+
+describe("detail popover texts", () => {
+  it.each([
+    [null, "Not enough checks yet", false],
+    [19.6, "20/100 · shifts a little", false],
+    [12, "12/100 · calm", false],
+    [50, "50/100 · moves a lot", true],
+  ])("volatility %s reads %s", (value, text, high) => {
+    const v = volatilityOf(value);
+    expect([v.text, v.high]).toEqual([text, high]);
+    expect(v.title.endsWith("drop alerts need twice the usual move.")).toBe(high);
+  });
+
+  it("labels the competition from the measured median", () => {
+    expect(competitionOfMedian(5_000)?.label).toBe("Mid");
+    expect(competitionOfMedian(null)).toBeNull();
   });
 });

@@ -288,3 +288,21 @@ export function toggleMetric(shown: readonly Metric[], metric: Metric): Metric[]
 export function readFlag(saved: string | null): boolean {
   return saved !== "0";
 }
+
+// The competition label from the median rating count the program measured for a cell.
+export function competitionOfMedian(median: number | null | undefined) {
+  return median === null || median === undefined ? null : competitionOf([median]);
+}
+
+// How much the top 10 of a phrase moves between checks, 0-100.
+export function volatilityOf(value: number | null | undefined): { text: string; title: string; high: boolean } {
+  if (value === null || value === undefined) {
+    return { text: "Not enough checks yet", title: "Needs at least 3 checks in the last 14 days.", high: false };
+  }
+  const v = Math.round(value);
+  const high = v >= 50;
+  const word = v < 20 ? "calm" : v < 50 ? "shifts a little" : "moves a lot";
+  const title = "How much the top 10 changed between checks in the last 14 days: 0 the same apps, 100 new apps every check." +
+    (high ? " The results here move a lot, so a rank drop means less: drop alerts need twice the usual move." : "");
+  return { text: `${v}/100 · ${word}`, title, high };
+}

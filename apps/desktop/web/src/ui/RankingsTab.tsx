@@ -19,6 +19,7 @@ import { Button, Dialog, Empty, HeaderActions, Segmented, Spinner } from "./kit"
 import { Flag } from "./Flag";
 import { ExportMenu } from "./ExportMenu";
 import { MetricToggles, useGridFlag, useGridMetrics } from "./GridMetrics";
+import { TermPopover } from "./TermPopover";
 
 const SOURCES: Record<string, { title: string; Icon: typeof FileText }> = {
   console: { title: "From your store listing", Icon: FileText },
@@ -119,11 +120,15 @@ function MarketsAtAGlance({ board, focus, onFocus }: { board: Board; focus: stri
   );
 }
 
-function Cell({ row, market, cell, metrics, marks }: {
-  row: BoardRow; market: string; cell: BoardCell | undefined; metrics: readonly Metric[]; marks: boolean;
+function Cell({ row, market, cell, metrics, marks, open, onOpen }: {
+  row: BoardRow; market: string; cell: BoardCell | undefined; metrics: readonly Metric[]; marks: boolean; open: boolean; onOpen: () => void;
 }) {
   const cc = market.toUpperCase();
-  if (!cell?.checked) return <td className="cell unchecked" aria-label={`${row.label} in ${cc}: not checked`}>–</td>;
+  const openProps = {
+    tabIndex: 0, "data-open": open ? "true" : undefined, onClick: onOpen,
+    onKeyDown: (e: React.KeyboardEvent) => e.key === "Enter" && onOpen(),
+  };
+  if (!cell?.checked) return <td className="cell unchecked" aria-label={`${row.label} in ${cc}: not checked`} {...openProps}>–</td>;
   const verdict = verdictOf(cell);
   const r = cell.rank ?? null;
   const label = `${row.label} in ${cc}: ${r === null ? "not ranked" : `rank ${r}`}${r !== null && r <= 3 ? ", top 3" : ""}`;
@@ -135,7 +140,7 @@ function Cell({ row, market, cell, metrics, marks }: {
     : verdict.id === "tough" ? <Slash size={8} aria-hidden="true" /> : null;
   return (
     <td className={`cell tone-${verdict.tone}${demand === 0 ? " faded" : ""}`} aria-label={label}
-      title={`${verdict.label}: ${verdict.help}`}>
+      title={`${verdict.label}: ${verdict.help}`} {...openProps}>
       {mark}
       {metrics.includes("rank") && (
         <span className={`rank${medal ? ` medal-${medal}` : ""}`}>
@@ -206,6 +211,14 @@ export function RankingsTab({ project }: { project: Project }) {
   const [shownMarkets, setShownMarkets] = useState<string[] | null>(null);
   const [hiddenOpen, setHiddenOpen] = useState(false);
   const [removing, setRemoving] = useState<BoardRow | null>(null);
+  const [detail, setDetail] = useState<{ keywordId: string; market: string } | null>(null);
+  const [pinned, setPinned] = useState(false);
+  const openCell = (keywordId: string, market: string) => {
+    const same = detail?.keywordId === keywordId && detail.market === market;
+    if (same) setDetail(null);
+    else if (!detail || pinned) setDetail({ keywordId, market });
+    else setDetail(null);
+  };
 
   const runCheck = () => void dispatch.send({ type: "check.run", projectId: project.id }).catch(() => {});
   const fetchPopularity = () =>
@@ -333,7 +346,9 @@ export function RankingsTab({ project }: { project: Project }) {
                         </button>
                       </th>
                       {columns.map((m) => (
-                        <Cell key={m.country} row={r} market={m.country} cell={r.cells?.[m.country]} metrics={metrics} marks={marks} />
+                        <Cell key={m.country} row={r} market={m.country} cell={r.cells?.[m.country]} metrics={metrics} marks={marks}
+                          open={detail?.keywordId === r.keywordId && detail.market === m.country}
+                          onOpen={() => openCell(r.keywordId, m.country)} />
                       ))}
                     </tr>
                   );
@@ -342,6 +357,14 @@ export function RankingsTab({ project }: { project: Project }) {
             );
           })}
         </table>
+        {detail && (
+          <TermPopover projectId={project.id} keywordId={detail.keywordId} market={detail.market} pinned={pinned}
+            onPin={() => setPinned(!pinned)} onClose={() => setDetail(null)}
+            onRemove={() => {
+              const row = sections.flatMap((x) => x.rows).find((x) => x.keywordId === detail.keywordId);
+              if (row) setRemoving(row);
+            }} />
+        )}
         {competitors && <Competitors board={data} main={main} />}
       </div>
       {removing && (

@@ -97,6 +97,7 @@ try {
     "a keyword renamed in the keywords tab shows its new label",
     "a phrase marked not to target is listed and the keyword moves to Hidden",
     "the rankings board keeps a hidden keyword in its collapsed section",
+    "a cell's detail sets a custom phrase for its market, and Reset clears it",
   ];
   if (snapshotAnswer.ok) {
     await check("a fresh data folder starts onboarding on the AI step", async () => {
@@ -172,6 +173,20 @@ try {
       if ((await hidden.getAttribute("aria-expanded")) !== "false") throw new Error("the hidden section starts open");
       await hidden.click();
       await page.getByRole("cell", { name: "rain noise in US: not checked" }).waitFor();
+    });
+
+    await check("a cell's detail sets a custom phrase for its market, and Reset clears it", async () => {
+      await page.getByRole("cell", { name: "rain noise in US: not checked" }).click();
+      const detail = page.getByRole("dialog", { name: /^rain noise in / });
+      await detail.getByText(/This phrase hasn't been checked in .+ yet\. Run a check/).waitFor();
+      const field = detail.getByLabel("Search phrase in this market");
+      await field.fill("rain noise app");
+      await field.press("Enter");
+      await detail.getByText("Clear it to use the localized default").waitFor();
+      await detail.getByRole("button", { name: "Reset" }).click();
+      await detail.getByText("Custom phrase for this market").waitFor();
+      if ((await field.inputValue()) !== "rain noise") throw new Error(`the phrase is ${await field.inputValue()}`);
+      await detail.getByRole("button", { name: "Close" }).click();
     });
   } else {
     const why = JSON.parse(snapshotAnswer.text).message ?? snapshotAnswer.text;
