@@ -18,13 +18,14 @@ import { CommandView } from "./CommandView";
 import { AscForm, ConsoleAccounts, PlayForm } from "./ConsoleForms";
 import { MarketPicker } from "./MarketPicker";
 import { PopularitySources } from "./PopularitySources";
+import { McpSettings } from "./McpSettings";
 
 const LABELS: Record<SettingsTab, string> = {
   general: "General", checks: "Checks and alerts", ai: "AI", consoles: "Store consoles", popularity: "Popularity",
   markets: "Markets", mcp: "MCP clients", updates: "Updates", about: "About",
 };
 const COMMANDS: Partial<Record<SettingsTab, string>> = {
-  ai: "ai_status", mcp: "mcp_clients", updates: "update_status", about: "app_info",
+  ai: "ai_status", updates: "update_status", about: "app_info",
 };
 
 type Settings = Record<string, unknown> & { alerts?: Record<string, unknown> };
@@ -325,6 +326,7 @@ export function SettingsView({ snapshot }: { snapshot: Snapshot }) {
           <PopularitySources />
         </div>
       )}
+      {tab === "mcp" && <McpSettings />}
       {tab === "markets" && <DefaultMarkets settings={settings} save={save} snapshot={snapshot} />}
       {tab === "updates" && (
         <div>

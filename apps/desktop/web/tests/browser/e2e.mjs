@@ -236,8 +236,18 @@ try {
       await page.getByRole("tab", { name: "AI", exact: true }).click();
       await page.getByText("No AI calls").waitFor();
     });
+
+    await check("serving MCP over HTTP shows its address and the token masked", async () => {
+      await page.getByRole("tab", { name: "MCP clients" }).click();
+      await page.getByRole("switch", { name: /Serve MCP over HTTP/ }).click();
+      await page.getByText("Running", { exact: true }).waitFor();
+      await page.getByText(/^http:\/\/127\.0\.0\.1:\d+/).waitFor();
+      const token = await page.getByLabel("Token", { exact: true }).textContent();
+      if (!/^•{10}\S{6}$/.test(token ?? "")) throw new Error(`the token shows as ${token}`);
+    });
   } else {
     skip("the AI settings read the call log, empty on a fresh data folder", "no snapshot");
+    skip("serving MCP over HTTP shows its address and the token masked", "no snapshot");
   }
 
   await check("with the saved theme dark the first paint is dark", async () => {
