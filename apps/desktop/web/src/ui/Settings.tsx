@@ -19,13 +19,14 @@ import { AscForm, ConsoleAccounts, PlayForm } from "./ConsoleForms";
 import { MarketPicker } from "./MarketPicker";
 import { PopularitySources } from "./PopularitySources";
 import { McpSettings } from "./McpSettings";
+import { AboutTab, UpdatesStatus } from "./AppSettings";
 
 const LABELS: Record<SettingsTab, string> = {
   general: "General", checks: "Checks and alerts", ai: "AI", consoles: "Store consoles", popularity: "Popularity",
   markets: "Markets", mcp: "MCP clients", updates: "Updates", about: "About",
 };
 const COMMANDS: Partial<Record<SettingsTab, string>> = {
-  ai: "ai_status", updates: "update_status", about: "app_info",
+  ai: "ai_status",
 };
 
 type Settings = Record<string, unknown> & { alerts?: Record<string, unknown> };
@@ -327,11 +328,14 @@ export function SettingsView({ snapshot }: { snapshot: Snapshot }) {
         </div>
       )}
       {tab === "mcp" && <McpSettings />}
+      {tab === "about" && <AboutTab />}
       {tab === "markets" && <DefaultMarkets settings={settings} save={save} snapshot={snapshot} />}
       {tab === "updates" && (
         <div>
+          <UpdatesStatus />
           <Segmented label="Channel" value={String(settings.updateChannel ?? "stable")} onChange={(v) => save({ updateChannel: v })}
             options={[{ value: "stable", label: "Stable" }, { value: "beta", label: "Beta" }]} />
+          <small className="muted">Beta gets new features a week or two early.</small>
           <Switch label="Install updates automatically" checked={settings.autoUpdate === true} onChange={(v) => save({ autoUpdate: v })} />
         </div>
       )}
