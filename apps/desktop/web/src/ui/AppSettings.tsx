@@ -47,7 +47,7 @@ export function AboutTab() {
   const d = info.data;
   return (
     <dl className="term-stats">
-      <dt>Vorlaquin</dt><dd><a href="https://vorlaquin.com" target="_blank" rel="noreferrer">vorlaquin.com</a></dd>
+      <dt>Vorlaquin</dt><dd><Button variant="ghost" onClick={() => void api.openExternal("https://vorlaquin.com").catch(() => {})}>vorlaquin.com</Button></dd>
       <dt>Version</dt><dd>{d.version}</dd>
       <dt>Platform</dt><dd>{d.platform}</dd>
       <dt>Data folder</dt><dd>{d.dataDir} <small className="muted">Projects, history and exports live here.</small></dd>

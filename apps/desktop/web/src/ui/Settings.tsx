@@ -19,6 +19,7 @@ import { AscForm, ConsoleAccounts, PlayForm } from "./ConsoleForms";
 import { MarketPicker } from "./MarketPicker";
 import { PopularitySources } from "./PopularitySources";
 import { McpSettings } from "./McpSettings";
+import { AlertDelivery } from "./AlertDelivery";
 import { AboutTab, UpdatesStatus } from "./AppSettings";
 
 const LABELS: Record<SettingsTab, string> = {
@@ -296,6 +297,7 @@ export function SettingsView({ snapshot }: { snapshot: Snapshot }) {
           <Switch label="Entering or leaving the top 10" checked={alerts.crossTop10 === true} onChange={(v) => saveAlert("crossTop10", v)} />
           <Switch label="Confirm drops before alerting" checked={alerts.confirmDrops === true} onChange={(v) => saveAlert("confirmDrops", v)} />
           <Switch label="System notifications" checked={alerts.osNotifications === true} onChange={(v) => saveAlert("osNotifications", v)} />
+          <AlertDelivery />
         </div>
       )}
       {tab === "ai" && (
