@@ -10,6 +10,7 @@ import { toast } from "./toasts";
 import { createRenderQueue, type ScreenshotRenderer } from "./render-queue";
 import { uiStore } from "./ui-state";
 import type { Board } from "./board";
+import type { JobView } from "./jobs";
 
 export function createQueryClient(): QueryClient {
   return new QueryClient({
@@ -124,7 +125,7 @@ export interface Project {
 
 export interface Snapshot {
   projects?: Project[];
-  jobs?: { id: string; status?: string; projectId?: string; kind?: string; label?: string }[];
+  jobs?: JobView[];
   settings?: { onboarded?: boolean; theme?: string; blurMode?: boolean; defaultMarkets?: Record<string, string[]> };
 }
 

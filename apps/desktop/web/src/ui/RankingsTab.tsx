@@ -12,7 +12,9 @@ import {
 import { failureText } from "../lib/errors";
 import { compact, num, rank, signed } from "../lib/format";
 import type { Project } from "../lib/queries";
-import { useBoard, useDispatch } from "../lib/queries";
+import { useBoard, useDispatch, useSnapshot } from "../lib/queries";
+import { runningJob } from "../lib/jobs";
+import { JobCard } from "./JobCard";
 import { toast } from "../lib/toasts";
 import { uiStore } from "../lib/ui-state";
 import { Button, Dialog, Empty, HeaderActions, Segmented, Spinner } from "./kit";
@@ -204,6 +206,7 @@ function Competitors({ board, main }: { board: Board; main: string | undefined }
 export function RankingsTab({ project }: { project: Project }) {
   const board = useBoard(project.id);
   const dispatch = useDispatch();
+  const checkJob = runningJob(useSnapshot().data?.jobs, project.id, "check");
   const [metrics, setMetrics] = useGridMetrics();
   const [marks, setMarks] = useGridFlag(GRID_KEYS.verdictMarks);
   const [competitors, setCompetitors] = useGridFlag(GRID_KEYS.competitors);
@@ -263,6 +266,7 @@ export function RankingsTab({ project }: { project: Project }) {
   return (
     <div className="rankings">
       {header}
+      {checkJob && <JobCard job={checkJob} title="Checking ranks" />}
       {markets.length > 1 && <MarketsAtAGlance board={data} focus={focus} onFocus={setFocus} />}
       <div className="grid-toolbar">
         <details className="menu">
