@@ -6,7 +6,7 @@ import { toUiError, type UiError } from "../backend";
 import { useAiStatus, useDispatch, useMarkets, useSearch, type Snapshot } from "../lib/queries";
 import { compact, CONSOLE_NAMES, STORE_NAMES } from "../lib/format";
 import {
-  canLoadMore, importFormat, localeChoices, nextLimit, ownAppGroups, packageFromInput, setupFields, type OwnApp, type SetupOptions,
+  canLoadMore, localeChoices, nextLimit, ownAppGroups, packageFromInput, setupFields, type OwnApp, type SetupOptions,
 } from "../lib/add-app";
 import { providerName, type AiProviderStatus } from "../lib/setup";
 import { describeError } from "../lib/errors";
@@ -14,6 +14,7 @@ import { toast } from "../lib/toasts";
 import { uiStore, useUi } from "../lib/ui-state";
 import { AppIcon, Button, Dialog, Segmented, Spinner } from "./kit";
 import { MarketPicker } from "./MarketPicker";
+import { ImportPanel } from "./ImportPanel";
 
 type Tab = "search" | "link" | "idea" | "import";
 type Kind = "mine" | "competitor";
@@ -28,15 +29,6 @@ interface FoundApp {
 }
 
 const UNRELEASED = "Not live on the store yet. You can add it now: keywords and listing drafts work, and ranks are tracked once it's released.";
-
-const IMPORT_LIMIT_BYTES = 20 * 1024 * 1024;
-
-interface ImportPreview {
-  rows: number;
-  keywords: string[];
-  apps: string[];
-  appDetails?: { appId: string; name: string; iconUrl?: string | null }[];
-}
 
 // The user's own apps from the store's console accounts, and the package form on Google Play.
 function OwnApps({ store, term, onAdd, busy, onAddAll }: {
@@ -164,7 +156,6 @@ export function AddAppDialog({ snapshot }: { snapshot: Snapshot }) {
   const [searchTouched, setSearchTouched] = useState(false);
   const [showOptions, setShowOptions] = useState(false);
   const [options, setOptions] = useState<SetupOptions>({ mainLocale: "", brief: "", ai: "" });
-  const [preview, setPreview] = useState<{ fileName: string; path: string; format: "astro" | "csv"; data: ImportPreview } | null>(null);
   const marketList = (useMarkets(store).data as { country: string; name: string; listingLocales?: string[] }[] | undefined) ?? [];
   const ai = useAiStatus(false);
   const readyProviders = ((ai.data as AiProviderStatus[] | undefined) ?? []).filter((p) => p.ready);
@@ -253,31 +244,6 @@ export function AddAppDialog({ snapshot }: { snapshot: Snapshot }) {
       )}
     </div>
   );
-  const previewFile = async (fileName: string, content: string, path: string) => {
-    const format = importFormat(fileName);
-    setError(null);
-    try {
-      const data = await api.importPreview<ImportPreview>({ fileName, content, format });
-      setPreview({ fileName, path, format, data });
-    } catch (e) {
-      setPreview(null);
-      setError(describeError(toUiError(e)));
-    }
-  };
-  const chooseFile = async () => {
-    try {
-      const picked = await api.pickImportFile<{ fileName: string; content: string; path: string } | null>();
-      if (picked) await previewFile(picked.fileName, picked.content, picked.path);
-    } catch (e) {
-      setError(describeError(toUiError(e)));
-    }
-  };
-  const dropFile = async (file: File | undefined) => {
-    if (!file) return;
-    if (file.size > IMPORT_LIMIT_BYTES) return setError(`${file.name} is larger than 20 MB.`);
-    await previewFile(file.name, await file.text(), file.name);
-  };
-
   const kindChoice = (
     <Segmented label="This app is" value={kind} onChange={setKind}
       options={[{ value: "mine", label: "My app" }, { value: "competitor", label: "A rival" }]} />
@@ -368,30 +334,8 @@ export function AddAppDialog({ snapshot }: { snapshot: Snapshot }) {
         </div>
       )}
       {tab === "import" && (
-        <div>
-          <div className="dropzone" onDragOver={(e) => e.preventDefault()}
-            onDrop={(e) => { e.preventDefault(); void dropFile(e.dataTransfer.files[0]); }}>
-            <p>Drop a CSV or Astro export</p>
-            <small className="muted">Needs a keyword column. An app column creates one app per name.</small>
-          </div>
-          <Button onClick={() => void chooseFile()}>Choose file…</Button>
-          {preview && (
-            <div className="import-preview">
-              <p>
-                {preview.data.rows} rows, {preview.data.keywords.length} keywords
-                {preview.data.apps.length > 0 && `, ${preview.data.apps.length} apps`}
-              </p>
-              <p className="chips">
-                {preview.data.keywords.slice(0, 18).map((k) => <span key={k} className="tag">{k}</span>)}
-                {preview.data.keywords.length > 18 && <span className="muted">and {preview.data.keywords.length - 18} more</span>}
-              </p>
-              <Button variant="primary" loading={busy === "import"}
-                onClick={() => void add("import", { type: "import.file", path: preview.path, format: preview.format }, undefined, `Importing ${preview.fileName}`)}>
-                {preview.format === "astro" ? `Import ${preview.data.keywords.length} keywords from Astro` : `Import ${preview.data.keywords.length} keywords`}
-              </Button>
-            </div>
-          )}
-        </div>
+        <ImportPanel busy={busy === "import"} onError={setError}
+          onImport={(c) => void add("import", { type: "import.file", path: c.path, format: c.format }, undefined, `Importing ${c.fileName}`)} />
       )}
       {error && <p className="error" role="alert">{error}</p>}
     </Dialog>

@@ -16,6 +16,7 @@ import {
 import { toast } from "../lib/toasts";
 import { Button, Dialog, Segmented, Spinner } from "./kit";
 import { ExportMenu } from "./ExportMenu";
+import { ImportKeywordsDialog, PopularSearchesDialog } from "./KeywordDialogs";
 
 const SOURCE_LABELS: Record<string, string> = { console: "Listing", ai: "AI", manual: "You", import: "Import" };
 const COLUMN_NAMES: Record<KeywordColumn, string> = {
@@ -400,7 +401,7 @@ export function KeywordsTab({ project }: { project: Project }) {
   const [localize, setLocalize] = useState<"yes" | "no">("yes");
   const [section, setSection] = useState<"listing" | "idea">("idea");
   const [layout, setLayout] = useState<"keyword" | "market">("keyword");
-  const [dialog, setDialog] = useState<"suggest" | "avoid" | null>(null);
+  const [dialog, setDialog] = useState<"suggest" | "avoid" | "popular" | "import" | null>(null);
   const data = board.data as KeywordBoard | undefined;
   const sections = data?.sections ?? [];
   const rows = sections.flatMap((s) => s.rows.map((r) => ({ ...r, section: r.section ?? s.id })));
@@ -475,12 +476,16 @@ export function KeywordsTab({ project }: { project: Project }) {
           <Button variant="ghost" title="Phrases left out of every AI step and draft" onClick={() => setDialog("avoid")}>
             Don't target ({data.avoid?.length ?? 0})
           </Button>
+          <Button variant="ghost" onClick={() => setDialog("popular")}>Popular searches</Button>
+          <Button variant="ghost" onClick={() => setDialog("import")}>Import keywords</Button>
           <ExportMenu projectId={project.id} items={[{ what: "board", noun: "keywords", caption: "Keywords" }]} />
         </div>
       )}
       {board.isSuccess && rows.length === 0 && <p className="muted">No keywords yet. Add a phrase above or let Vorlaquin suggest some.</p>}
       {data && rows.length > 0 && (layout === "keyword" ? <ByKeyword project={project} board={data} rows={rows} /> : <EveryMarket board={data} />)}
       {dialog === "suggest" && <SuggestDialog project={project} onClose={() => setDialog(null)} />}
+      {dialog === "popular" && data && <PopularSearchesDialog project={project} board={data} onClose={() => setDialog(null)} />}
+      {dialog === "import" && <ImportKeywordsDialog project={project} onClose={() => setDialog(null)} />}
       {dialog === "avoid" && data && <AvoidDialog project={project} list={data.avoid ?? []} row={null} onClose={() => setDialog(null)} />}
     </section>
   );
