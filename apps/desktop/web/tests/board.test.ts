@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import {
   checkEstimateText, competitionOf, demandOf, marketGlance, metricLevel, quickPicks, readMetrics, toggleMetric,
-  competitionOfMedian, verdictOf, volatilityOf, type Board, type BoardCell, type BoardRow, type Metric,
+  competitionOfMedian, coverageLines, moveInGrid, verdictOf, volatilityOf, type Board, type BoardCell, type BoardRow, type Metric,
 } from "../src/lib/board";
 
 describe("cell rules", () => {
@@ -139,5 +139,31 @@ describe("detail popover texts", () => {
   it("labels the competition from the measured median", () => {
     expect(competitionOfMedian(5_000)?.label).toBe("Mid");
     expect(competitionOfMedian(null)).toBeNull();
+  });
+});
+
+describe("grid keyboard and coverage note", () => {
+  it.each([
+    [{ row: 0, col: 0 }, "ArrowUp", false, { row: 0, col: 0 }],
+    [{ row: 2, col: 1 }, "ArrowRight", false, { row: 2, col: 2 }],
+    [{ row: 2, col: 3 }, "ArrowRight", false, { row: 2, col: 3 }],
+    [{ row: 2, col: 2 }, "Home", false, { row: 2, col: 0 }],
+    [{ row: 2, col: 2 }, "End", true, { row: 9, col: 3 }],
+    [{ row: 2, col: 2 }, "PageDown", false, { row: 7, col: 2 }],
+    [{ row: 8, col: 2 }, "PageDown", false, { row: 9, col: 2 }],
+    [{ row: 3, col: 2 }, "PageUp", false, { row: 0, col: 2 }],
+    [{ row: 3, col: 2 }, "x", false, null],
+  ])("from %j, %s (mod %s)", (at, key, mod, to) => {
+    expect(moveInGrid(at, key, 10, 4, mod)).toEqual(to);
+  });
+
+  it("counts the keywords a listing change covers and uncovers", () => {
+    expect(coverageLines({
+      nowCovered: [{ keywordId: "1", label: "sleep", markets: ["us", "gb"] }],
+      noLongerCovered: [{ keywordId: "2", label: "rain", markets: ["de"] }, { keywordId: "3", label: "noise", markets: ["fr"] }],
+    })).toEqual([
+      { text: "1 keyword is now covered", items: ["sleep (US, GB)"] },
+      { text: "2 keywords are no longer covered", items: ["rain (DE)", "noise (FR)"] },
+    ]);
   });
 });

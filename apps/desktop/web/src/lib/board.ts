@@ -73,6 +73,7 @@ export interface Board {
   sections?: { id: string; rows: BoardRow[] }[];
   competitors?: Competitor[];
   competitorsByMarket?: Record<string, Competitor[]>;
+  listingCoverage?: ListingCoverage | null;
 }
 
 // Display order, label, tone and help text of each verdict.
@@ -305,4 +306,52 @@ export function volatilityOf(value: number | null | undefined): { text: string; 
   const title = "How much the top 10 changed between checks in the last 14 days: 0 the same apps, 100 new apps every check." +
     (high ? " The results here move a lot, so a rank drop means less: drop alerts need twice the usual move." : "");
   return { text: `${v}/100 · ${word}`, title, high };
+}
+
+// ---- listing coverage note
+
+export interface CoverageItem {
+  keywordId: string;
+  label: string;
+  markets: string[];
+}
+
+export interface ListingCoverage {
+  nowCovered: CoverageItem[];
+  noLongerCovered: CoverageItem[];
+}
+
+export function coverageLines(note: ListingCoverage): { text: string; items: string[] }[] {
+  const line = (list: CoverageItem[], one: string, many: string) => ({
+    text: `${list.length} ${list.length === 1 ? one : many}`,
+    items: list.map((i) => `${i.label} (${i.markets.map((m) => m.toUpperCase()).join(", ")})`),
+  });
+  return [
+    ...(note.nowCovered.length > 0 ? [line(note.nowCovered, "keyword is now covered", "keywords are now covered")] : []),
+    ...(note.noLongerCovered.length > 0 ? [line(note.noLongerCovered, "keyword is no longer covered", "keywords are no longer covered")] : []),
+  ];
+}
+
+// ---- keyboard movement in the grid
+
+export interface GridPos {
+  row: number;
+  col: number;
+}
+
+// Where a key moves the focused cell: arrows by one, Home/End to the row's ends (with Command or
+// Control to the grid's first or last cell), Page Up/Down by five rows; null for other keys.
+export function moveInGrid(at: GridPos, key: string, rows: number, cols: number, mod: boolean): GridPos | null {
+  const clamp = (n: number, max: number) => Math.max(0, Math.min(max - 1, n));
+  switch (key) {
+    case "ArrowUp": return { row: clamp(at.row - 1, rows), col: at.col };
+    case "ArrowDown": return { row: clamp(at.row + 1, rows), col: at.col };
+    case "ArrowLeft": return { row: at.row, col: clamp(at.col - 1, cols) };
+    case "ArrowRight": return { row: at.row, col: clamp(at.col + 1, cols) };
+    case "Home": return mod ? { row: 0, col: 0 } : { row: at.row, col: 0 };
+    case "End": return mod ? { row: rows - 1, col: cols - 1 } : { row: at.row, col: cols - 1 };
+    case "PageUp": return { row: clamp(at.row - 5, rows), col: at.col };
+    case "PageDown": return { row: clamp(at.row + 5, rows), col: at.col };
+    default: return null;
+  }
 }

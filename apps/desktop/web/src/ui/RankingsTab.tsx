@@ -7,7 +7,7 @@ import { api } from "../api";
 import type { UiError } from "../backend";
 import {
   GRID_KEYS, checkEstimateText, countText, demandOf, isSearched, marketGlance, medalOf, metricLevel,
-  quickPicks, rankMove, verdictOf, type Board, type BoardCell, type BoardRow, type Competitor, type Metric,
+  coverageLines, moveInGrid, quickPicks, rankMove, verdictOf, type Board, type BoardCell, type BoardRow, type Competitor, type Metric,
 } from "../lib/board";
 import { failureText } from "../lib/errors";
 import { compact, num, rank, signed } from "../lib/format";
@@ -122,12 +122,13 @@ function MarketsAtAGlance({ board, focus, onFocus }: { board: Board; focus: stri
   );
 }
 
-function Cell({ row, market, cell, metrics, marks, open, onOpen }: {
-  row: BoardRow; market: string; cell: BoardCell | undefined; metrics: readonly Metric[]; marks: boolean; open: boolean; onOpen: () => void;
+function Cell({ row, market, cell, metrics, marks, open, onOpen, pos }: {
+  row: BoardRow; market: string; cell: BoardCell | undefined; metrics: readonly Metric[]; marks: boolean; open: boolean;
+  onOpen: () => void; pos: { row: number; col: number };
 }) {
   const cc = market.toUpperCase();
   const openProps = {
-    tabIndex: 0, "data-open": open ? "true" : undefined, onClick: onOpen,
+    tabIndex: 0, "data-open": open ? "true" : undefined, "data-row": pos.row, "data-col": pos.col, onClick: onOpen,
     onKeyDown: (e: React.KeyboardEvent) => e.key === "Enter" && onOpen(),
   };
   if (!cell?.checked) return <td className="cell unchecked" aria-label={`${row.label} in ${cc}: not checked`} {...openProps}>–</td>;
@@ -165,6 +166,35 @@ function Cell({ row, market, cell, metrics, marks, open, onOpen }: {
       )}
     </td>
   );
+}
+
+function CoverageNote({ board }: { board: Board }) {
+  const lines = board.listingCoverage ? coverageLines(board.listingCoverage) : [];
+  if (lines.length === 0) return null;
+  return (
+    <div className="card coverage-note" role="note">
+      <strong>Listing changed</strong>
+      {lines.map((l) => (
+        <p key={l.text}>{l.text}: <span className="muted">{l.items.join(", ")}</span></p>
+      ))}
+    </div>
+  );
+}
+
+// Arrow keys, Home/End and Page Up/Down move the focus between the grid's cells.
+function onGridKey(e: React.KeyboardEvent<HTMLTableElement>) {
+  const cell = (e.target as HTMLElement).closest<HTMLElement>("td[data-row]");
+  if (!cell) return;
+  const cells = e.currentTarget.querySelectorAll<HTMLElement>("td[data-row]");
+  const last = cells[cells.length - 1];
+  const rows = Number(last?.dataset.row ?? 0) + 1;
+  const cols = Number(last?.dataset.col ?? 0) + 1;
+  const to = moveInGrid({ row: Number(cell.dataset.row), col: Number(cell.dataset.col) }, e.key, rows, cols, e.metaKey || e.ctrlKey);
+  if (!to) return;
+  e.preventDefault();
+  const target = e.currentTarget.querySelector<HTMLElement>(`td[data-row="${to.row}"][data-col="${to.col}"]`);
+  target?.focus();
+  target?.scrollIntoView({ block: "nearest", inline: "nearest" });
 }
 
 function Competitors({ board, main }: { board: Board; main: string | undefined }) {
@@ -256,6 +286,11 @@ export function RankingsTab({ project }: { project: Project }) {
   const main = data.project?.mainMarket ?? project.mainMarket;
   const columns = markets.filter((m) => (focus ? m.country === focus : shownMarkets === null || shownMarkets.includes(m.country)));
   const picks = quickPicks(markets, main);
+  const rowIndex = new Map<string, number>();
+  for (const sec of sections) {
+    if (sec.id === "hidden" && !hiddenOpen) continue;
+    for (const r of sec.rows) rowIndex.set(r.keywordId, rowIndex.size);
+  }
   const toggleMarket = (c: string) => {
     const now = shownMarkets ?? markets.map((m) => m.country);
     if (now.includes(c) && now.length === 1) return;
@@ -267,6 +302,7 @@ export function RankingsTab({ project }: { project: Project }) {
     <div className="rankings">
       {header}
       {checkJob && <JobCard job={checkJob} title="Checking ranks" />}
+      <CoverageNote board={data} />
       {markets.length > 1 && <MarketsAtAGlance board={data} focus={focus} onFocus={setFocus} />}
       <div className="grid-toolbar">
         <details className="menu">
@@ -307,7 +343,7 @@ export function RankingsTab({ project }: { project: Project }) {
         </p>
       )}
       <div className="rankings-body">
-        <table className="grid board">
+        <table className="grid board" onKeyDown={onGridKey}>
           <thead>
             <tr>
               <th>Keyword</th>
@@ -349,8 +385,9 @@ export function RankingsTab({ project }: { project: Project }) {
                           <Trash2 size={12} />
                         </button>
                       </th>
-                      {columns.map((m) => (
+                      {columns.map((m, col) => (
                         <Cell key={m.country} row={r} market={m.country} cell={r.cells?.[m.country]} metrics={metrics} marks={marks}
+                          pos={{ row: rowIndex.get(r.keywordId) ?? 0, col }}
                           open={detail?.keywordId === r.keywordId && detail.market === m.country}
                           onOpen={() => openCell(r.keywordId, m.country)} />
                       ))}
