@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import type { Board, BoardRow } from "../src/lib/board";
 import {
   addedText, duplicateMarkets, filterLines, linesCsv, marketLines, nextSort, pasteLines, readSavedFilters, sortKeywords,
-  sortLines, type LineFilter,
+  sortLines, tableLines, type LineFilter, type MarketLine,
 } from "../src/lib/keyword-list";
 
 const kwRow = (keywordId: string, summary: BoardRow["summary"], cells: BoardRow["cells"] = {}): BoardRow =>
@@ -111,5 +111,23 @@ describe("Every market view", () => {
     ]);
     expect(readSavedFilters(saved)).toEqual([{ name: "Top DE", filter: { market: "de", text: "", ranked: "top10" } }]);
     expect(readSavedFilters("{broken")).toEqual([]);
+  });
+});
+
+describe("rankings table", () => {
+  const line = (label: string, country: string, rank: number | null, volume: number | null, verdict: string): MarketLine =>
+    ({ keywordId: label, label, country, marketName: country, phrase: label, rank, volume, difficulty: null, popularity: null, verdict, cell: undefined });
+  const lines = [line("a", "us", 5, 10, "climb"), line("a", "de", null, 30, "tough"), line("b", "us", 1, 20, "winning"), line("b", "de", 9, null, "climb")];
+  const keys = (list: MarketLine[]) => list.map((l) => `${l.label}/${l.country}`);
+
+  it.each([
+    ["keyword", "", "board", ["a/us", "a/de", "b/us", "b/de"]],
+    ["market", "", "board", ["a/us", "b/us", "a/de", "b/de"]],
+    ["keyword", "climb", "board", ["a/us", "b/de"]],
+    ["keyword", "", "rank", ["b/us", "a/us", "b/de", "a/de"]],
+    ["market", "", "volume", ["b/us", "a/us", "a/de", "b/de"]],
+    ["keyword", "", "verdict", ["b/us", "a/us", "b/de", "a/de"]],
+  ] as const)("grouped by %s, verdict %j, sorted %s", (group, verdict, sort, expected) => {
+    expect(keys(tableLines(lines, group, verdict, sort, ["us", "de"]))).toEqual(expected);
   });
 });

@@ -203,3 +203,23 @@ export function readSavedFilters(saved: string | null): SavedFilter[] {
     return [{ name: e.name, filter: { market: typeof f.market === "string" ? f.market : "", text: typeof f.text === "string" ? f.text : "", ranked: f.ranked } }];
   });
 }
+
+// ---- the rankings table: lines grouped by keyword or by market, one verdict, one sort
+
+export const TABLE_SORTS = {
+  board: "Board order", rank: "Best rank first", volume: "Highest volume first", easy: "Easiest first", verdict: "By verdict",
+} as const;
+export type TableSort = keyof typeof TABLE_SORTS;
+
+export function tableLines(lines: readonly MarketLine[], group: "keyword" | "market", verdict: string, sort: TableSort, marketOrder: readonly string[]): MarketLine[] {
+  let out = lines.filter((l) => verdict === "" || l.verdict === verdict);
+  if (sort === "rank") out = sortLines(out, "rank", "asc");
+  else if (sort === "volume") out = sortLines(out, "volume", "desc");
+  else if (sort === "easy") out = sortLines(out, "difficulty", "asc");
+  else if (sort === "verdict") out = sortLines(out, "verdict", "asc");
+  if (group === "market") {
+    const at = (c: string) => marketOrder.indexOf(c);
+    out = [...out].sort((a, b) => at(a.country) - at(b.country));
+  }
+  return out;
+}

@@ -22,6 +22,8 @@ import { Flag } from "./Flag";
 import { ExportMenu } from "./ExportMenu";
 import { MetricToggles, useGridFlag, useGridMetrics } from "./GridMetrics";
 import { TermPopover } from "./TermPopover";
+import { marketLines, TABLE_SORTS, tableLines, type TableSort } from "../lib/keyword-list";
+import { VERDICTS } from "../lib/board";
 
 const SOURCES: Record<string, { title: string; Icon: typeof FileText }> = {
   console: { title: "From your store listing", Icon: FileText },
@@ -168,6 +170,50 @@ function Cell({ row, market, cell, metrics, marks, open, onOpen, pos }: {
   );
 }
 
+const TABLE_SOURCES: Record<string, string> = { console: "Listing", ai: "AI", manual: "You", import: "Import" };
+
+function BoardTable({ board }: { board: Board }) {
+  const [group, setGroup] = useState<"keyword" | "market">("keyword");
+  const [verdict, setVerdict] = useState("");
+  const [sort, setSort] = useState<TableSort>("board");
+  const sources = new Map((board.sections ?? []).flatMap((s) => s.rows.map((r) => [r.keywordId, r.source ?? ""] as const)));
+  const lines = tableLines(marketLines(board), group, verdict, sort, (board.markets ?? []).map((m) => m.country));
+  return (
+    <div>
+      <div className="keyword-tools">
+        <Segmented label="Group" value={group} onChange={setGroup}
+          options={[{ value: "keyword", label: "By keyword" }, { value: "market", label: "By market" }]} />
+        <select aria-label="Verdict" value={verdict} onChange={(e) => setVerdict(e.target.value)}>
+          <option value="">Any verdict</option>
+          {VERDICTS.map((v) => <option key={v.id} value={v.id}>{v.label}</option>)}
+        </select>
+        <select aria-label="Sort" value={sort} onChange={(e) => setSort(e.target.value as TableSort)}>
+          {Object.entries(TABLE_SORTS).map(([id, label]) => <option key={id} value={id}>{label}</option>)}
+        </select>
+      </div>
+      {lines.length === 0 ? <p className="muted">Nothing matches this verdict here. Pick another verdict or market.</p> : (
+        <table className="grid">
+          <thead><tr><th>Keyword</th><th>Market</th><th>Rank</th><th>Volume</th><th>Difficulty</th><th>Popularity</th><th>Verdict</th><th>Source</th></tr></thead>
+          <tbody>
+            {lines.map((l) => (
+              <tr key={`${l.keywordId}-${l.country}`}>
+                <td>{l.label}</td>
+                <td><Flag country={l.country} /> {l.marketName}</td>
+                <td>{rank(l.rank)}</td>
+                <td className={`level-${metricLevel("volume", l.volume)}`}>{l.volume ?? "–"}</td>
+                <td className={`level-${metricLevel("difficulty", l.difficulty)}`}>{l.difficulty ?? "–"}</td>
+                <td>{l.popularity ?? "–"}</td>
+                <td>{VERDICTS.find((v) => v.id === l.verdict)?.label ?? l.verdict}</td>
+                <td>{TABLE_SOURCES[sources.get(l.keywordId) ?? ""] ?? ""}</td>
+              </tr>
+            ))}
+          </tbody>
+        </table>
+      )}
+    </div>
+  );
+}
+
 function CoverageNote({ board }: { board: Board }) {
   const lines = board.listingCoverage ? coverageLines(board.listingCoverage) : [];
   if (lines.length === 0) return null;
@@ -246,6 +292,7 @@ export function RankingsTab({ project }: { project: Project }) {
   const [removing, setRemoving] = useState<BoardRow | null>(null);
   const [detail, setDetail] = useState<{ keywordId: string; market: string } | null>(null);
   const [pinned, setPinned] = useState(false);
+  const [layout, setLayout] = useState<"grid" | "table">("grid");
   const openCell = (keywordId: string, market: string) => {
     const same = detail?.keywordId === keywordId && detail.market === market;
     if (same) setDetail(null);
@@ -305,6 +352,8 @@ export function RankingsTab({ project }: { project: Project }) {
       <CoverageNote board={data} />
       {markets.length > 1 && <MarketsAtAGlance board={data} focus={focus} onFocus={setFocus} />}
       <div className="grid-toolbar">
+        <Segmented label="Layout" value={layout} onChange={(v) => { setLayout(v); setDetail(null); }}
+          options={[{ value: "grid", label: "Grid" }, { value: "table", label: "Table" }]} />
         <details className="menu">
           <summary>Markets {columns.length}/{markets.length}</summary>
           <div className="popover" role="group" aria-label="Shown markets">
@@ -342,6 +391,7 @@ export function RankingsTab({ project }: { project: Project }) {
           {metrics.includes("difficulty") && <span> ≈ Uncalibrated</span>}
         </p>
       )}
+      {layout === "table" ? <BoardTable board={data} /> : (
       <div className="rankings-body">
         <table className="grid board" onKeyDown={onGridKey}>
           <thead>
@@ -408,6 +458,7 @@ export function RankingsTab({ project }: { project: Project }) {
         )}
         {competitors && <Competitors board={data} main={main} />}
       </div>
+      )}
       {removing && (
         <Dialog title={`Remove “${removing.label}”?`} description="Its rank history goes too. Hide it instead if you might want it back."
           onClose={() => setRemoving(null)}
