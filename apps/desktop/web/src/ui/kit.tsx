@@ -70,7 +70,10 @@ export function Dialog(props: {
   wide?: boolean;
 }) {
   const ref = useRef<HTMLDivElement>(null);
-  const { onClose } = props;
+  // The latest close handler, so that a parent's re-render never re-runs the focus set-up.
+  const closeRef = useRef(props.onClose);
+  closeRef.current = props.onClose;
+  const onClose = () => closeRef.current();
   useEffect(() => {
     const el = ref.current;
     if (!el) return;
@@ -82,7 +85,7 @@ export function Dialog(props: {
       if (dialogStack[dialogStack.length - 1] !== el) return;
       if (e.key === "Escape") {
         e.preventDefault();
-        onClose();
+        closeRef.current();
       } else if (e.key === "Tab") {
         const items = [...el.querySelectorAll<HTMLElement>(FOCUSABLE)].filter((x) => !x.hasAttribute("disabled"));
         if (items.length === 0) return;
@@ -98,7 +101,7 @@ export function Dialog(props: {
       dialogStack.splice(dialogStack.indexOf(el), 1);
       before?.focus?.();
     };
-  }, [onClose]);
+  }, []);
   return (
     <div className="backdrop" onMouseDown={(e) => e.target === e.currentTarget && onClose()}>
       <div ref={ref} className={`dialog${props.wide ? " wide" : ""}`} role="dialog" aria-modal="true" aria-label={props.title}>

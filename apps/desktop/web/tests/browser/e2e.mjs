@@ -225,8 +225,13 @@ try {
     await dialog.getByLabel("What happened?").fill("abc");
     await dialog.getByRole("button", { name: "Send feedback" }).click();
     await dialog.getByRole("alert").filter({ hasText: "Add a few words so we can act on it." }).waitFor();
-    await dialog.getByLabel("What happened?").fill("abcde");
+    await dialog.getByLabel("What happened?").pressSequentially("de");
     await dialog.getByRole("alert").waitFor({ state: "detached" });
+    const typed = await dialog.getByLabel("What happened?").inputValue();
+    if (typed !== "abcde") throw new Error(`typing key by key gave ${typed}`);
+    await dialog.getByLabel("Email for a reply (optional)").pressSequentially("ana@example.com");
+    const email = await dialog.getByLabel("Email for a reply (optional)").inputValue();
+    if (email !== "ana@example.com") throw new Error(`typing the e-mail key by key gave ${email}`);
     await dialog.getByRole("button", { name: "Cancel" }).click();
   });
 
