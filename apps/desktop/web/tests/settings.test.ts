@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { SerialQueue, laySettings, numberFieldValue } from "../src/lib/settings";
+import { SerialQueue, applyMarketsResult, laySettings, numberFieldValue } from "../src/lib/settings";
 
 describe("settings editor", () => {
   it("patches replace top-level fields and merge alerts one level deep, in order", () => {
@@ -37,5 +37,17 @@ describe("settings editor", () => {
     ["abc", 1, 4, null],
   ])("number field %j in %i-%i commits %s", (text, min, max, value) => {
     expect(numberFieldValue(text, min, max)).toBe(value);
+  });
+});
+
+describe("applying default markets to every app", () => {
+  it.each([
+    [3, [], null, "success", "Updated markets for 3 App Store apps."],
+    [1, [], null, "success", "Updated markets for 1 App Store app."],
+    [3, ["Tide"], "Project not found", "error", "Updated 2 of 3 App Store apps. Couldn't update Tide. Project not found"],
+    [2, ["A", "B"], "x", "error", "Couldn't update markets for A, B."],
+    [5, ["A", "B", "C", "D", "E"], null, "error", "Couldn't update markets for A, B, C and 2 more."],
+  ] as const)("%i apps, failed %j", (total, failed, reason, tone, text) => {
+    expect(applyMarketsResult("App Store", total, failed, reason)).toEqual({ tone, text });
   });
 });

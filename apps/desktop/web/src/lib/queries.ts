@@ -9,6 +9,8 @@ import { EVERYTHING, ScopeCoalescer, matchesScope, scopeOfAction, scopeOfStateCh
 import { toast } from "./toasts";
 import { createRenderQueue, type ScreenshotRenderer } from "./render-queue";
 import { uiStore } from "./ui-state";
+import type { Board } from "./board";
+import type { JobView } from "./jobs";
 
 export function createQueryClient(): QueryClient {
   return new QueryClient({
@@ -123,7 +125,7 @@ export interface Project {
 
 export interface Snapshot {
   projects?: Project[];
-  jobs?: { id: string; status?: string; projectId?: string; kind?: string; label?: string }[];
+  jobs?: JobView[];
   settings?: { onboarded?: boolean; theme?: string; blurMode?: boolean; defaultMarkets?: Record<string, string[]> };
 }
 
@@ -161,20 +163,7 @@ export function useAiStatus(poll: boolean) {
   });
 }
 
-export interface BoardRow {
-  keywordId: string;
-  label: string;
-  source?: string;
-  section?: string;
-  summary?: { bestRank?: number | null; top10?: number; markets?: number };
-  cells?: Record<string, { rank?: number | null; checked?: boolean }>;
-}
-
-export interface Board {
-  project?: { id: string; name: string; mainMarket?: string; store?: string };
-  markets?: { country: string; name: string }[];
-  sections?: { id: string; rows: BoardRow[] }[];
-}
+export type { Board, BoardRow } from "./board";
 
 // ---- dispatch
 

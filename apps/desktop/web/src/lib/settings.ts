@@ -34,3 +34,23 @@ export function numberFieldValue(text: string, min: number, max: number): number
   if (!Number.isFinite(n)) return null;
   return Math.min(max, Math.max(min, Math.round(n)));
 }
+
+function apps(n: number, storeName: string): string {
+  return `${n} ${storeName} ${n === 1 ? "app" : "apps"}`;
+}
+
+function names(failed: readonly string[]): string {
+  const shown = failed.slice(0, 3).join(", ");
+  return failed.length > 3 ? `${shown} and ${failed.length - 3} more` : shown;
+}
+
+// The toast after applying the default markets to every app of a store.
+export function applyMarketsResult(storeName: string, total: number, failed: readonly string[], reason: string | null) {
+  const why = failed.length === 1 && reason ? ` ${reason}` : "";
+  if (failed.length === 0) return { tone: "success" as const, text: `Updated markets for ${apps(total, storeName)}.` };
+  if (failed.length === total) return { tone: "error" as const, text: `Couldn't update markets for ${names(failed)}.${why}` };
+  return {
+    tone: "error" as const,
+    text: `Updated ${total - failed.length} of ${apps(total, storeName)}. Couldn't update ${names(failed)}.${why}`,
+  };
+}

@@ -34,3 +34,47 @@ export function sidebarGroups<P extends SidebarProject>(projects: readonly P[], 
     projects.filter((p) => p.store === store && !paired.has(p.id) && matches(p)).sort(byOrder);
   return { pairs, apple: rest("apple"), google: rest("google"), filtered };
 }
+
+// The update button at the foot of the sidebar, by the state of the update status.
+export interface UpdateStatus {
+  state?: string;
+  current?: string;
+  latest?: string | null;
+  notes?: string | null;
+  progress?: number | null;
+  error?: string | null;
+}
+
+export interface UpdateButton {
+  label: string;
+  title: string;
+  aria: string;
+  highlighted: boolean;
+  click: "install" | "check" | "settings" | null;
+}
+
+export function updateButton(s: UpdateStatus): UpdateButton {
+  const current = s.current ?? "?";
+  switch (s.state) {
+    case "available":
+      return { label: "Update available", title: s.notes || `Version ${s.latest ?? "?"} is ready to download.`,
+        aria: `Update available: version ${s.latest ?? "?"}`, highlighted: true, click: "install" };
+    case "downloading": {
+      const pct = Math.round(s.progress ?? 0);
+      return { label: `Downloading ${pct}%`, title: "Downloading the update", aria: `Downloading update ${pct}%`,
+        highlighted: true, click: "settings" };
+    }
+    case "ready":
+      return { label: "Restart to update", title: "Restart Vorlaquin to finish updating.", aria: "Restart to update",
+        highlighted: true, click: "settings" };
+    case "checking":
+      return { label: "Checking for updates…", title: "Checking for updates", aria: "Checking for updates",
+        highlighted: false, click: null };
+    case "error":
+      return { label: "Update check failed", title: s.error || "The update check failed.", aria: "Update check failed, try again",
+        highlighted: false, click: "check" };
+    default:
+      return { label: `Version ${current}`, title: "Check for updates", aria: `Version ${current}, check for updates`,
+        highlighted: false, click: "check" };
+  }
+}

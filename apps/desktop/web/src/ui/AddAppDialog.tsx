@@ -1,15 +1,20 @@
 // The add-app dialog: find an app by search or link, or start from a niche idea.
-import { useQueryClient } from "@tanstack/react-query";
+import { useQuery, useQueryClient } from "@tanstack/react-query";
 import { useEffect, useState } from "react";
 import { api } from "../api";
-import { toUiError } from "../backend";
-import { useDispatch, useSearch, type Snapshot } from "../lib/queries";
-import { compact, STORE_NAMES } from "../lib/format";
+import { toUiError, type UiError } from "../backend";
+import { useAiStatus, useDispatch, useMarkets, useSearch, type Snapshot } from "../lib/queries";
+import { compact, CONSOLE_NAMES, STORE_NAMES } from "../lib/format";
+import {
+  canLoadMore, localeChoices, nextLimit, ownAppGroups, packageFromInput, setupFields, type OwnApp, type SetupOptions,
+} from "../lib/add-app";
+import { providerName, type AiProviderStatus } from "../lib/setup";
 import { describeError } from "../lib/errors";
 import { toast } from "../lib/toasts";
 import { uiStore, useUi } from "../lib/ui-state";
 import { AppIcon, Button, Dialog, Segmented, Spinner } from "./kit";
 import { MarketPicker } from "./MarketPicker";
+import { ImportPanel } from "./ImportPanel";
 
 type Tab = "search" | "link" | "idea" | "import";
 type Kind = "mine" | "competitor";
@@ -20,6 +25,109 @@ interface FoundApp {
   developer?: string | null;
   iconUrl?: string | null;
   ratingCount?: number | null;
+  installs?: number | null;
+}
+
+const UNRELEASED = "Not live on the store yet. You can add it now: keywords and listing drafts work, and ranks are tracked once it's released.";
+
+// The user's own apps from the store's console accounts, and the package form on Google Play.
+function OwnApps({ store, term, onAdd, busy, onAddAll }: {
+  store: "apple" | "google"; term: string; busy: string | null;
+  onAdd: (app: OwnApp) => void; onAddAll: (count: number) => void;
+}) {
+  const dispatch = useDispatch();
+  const accounts = useQuery<{ id: string; store: string; label?: string | null }[], UiError>({
+    queryKey: ["consoleAccounts"], queryFn: () => api.consoleAccounts(),
+  });
+  const forStore = (accounts.data ?? []).filter((a) => a.store === store);
+  const apps = useQuery<OwnApp[], UiError>({
+    queryKey: ["consoleApps", store], queryFn: () => api.consoleApps(store), enabled: forStore.length > 0,
+  });
+  const [pkg, setPkg] = useState("");
+  const [pkgError, setPkgError] = useState<string | null>(null);
+  const [account, setAccount] = useState("");
+  const consoleName = CONSOLE_NAMES[store];
+  const loading = accounts.isPending || (forStore.length > 0 && apps.isPending);
+  if (loading) {
+    return <ul className="results" aria-label="Loading your apps">{[0, 1, 2].map((i) => <li key={i} className="placeholder">Loading your apps</li>)}</ul>;
+  }
+  const failure = accounts.error ?? apps.error;
+  if (failure) {
+    return <p className="error">Couldn't load your apps from {consoleName}: {failure.message || "unknown error"}. Check the account in Settings › Store consoles.</p>;
+  }
+  if (forStore.length === 0) {
+    return (
+      <p className="muted">
+        Connect {consoleName} to list your own apps here, with no typing.{" "}
+        <Button variant="ghost" onClick={() => { uiStore.getState().setAddProject(false); uiStore.getState().openSettings("consoles"); }}>
+          Connect {consoleName}
+        </Button>
+      </p>
+    );
+  }
+  const groups = ownAppGroups(apps.data ?? [], term, forStore);
+  const untracked = groups.flatMap((g) => g.apps).filter((a) => !a.tracked).length;
+  const addPackage = async () => {
+    const { packageName, error } = packageFromInput(pkg);
+    if (error) return setPkgError(error);
+    const accountId = account || forStore[0].id;
+    const label = forStore.find((a) => a.id === accountId)?.label || "Developer account";
+    try {
+      await dispatch.send({ type: "console.packages.add", accountId, packageName });
+      toast.success(`Added ${packageName} to ${label}`);
+      setPkg("");
+      setPkgError(null);
+    } catch {
+      // the dispatch hook showed the error
+    }
+  };
+  return (
+    <div className="own-apps">
+      {groups.length > 0 ? (
+        <>
+          <header>
+            <h3>Your apps</h3>
+            <Button variant="ghost" disabled={untracked === 0} onClick={() => onAddAll(untracked)}>
+              {untracked === 0 ? "All tracked" : `Add all (${untracked})`}
+            </Button>
+          </header>
+          {groups.some((g) => g.apps.some((a) => a.released === false)) && <p className="muted">Unreleased: {UNRELEASED}</p>}
+          {groups.map((g) => (
+            <section key={g.id} aria-label={g.label}>
+              <h4>{g.label}</h4>
+              <ul className="results">
+                {g.apps.map((a) => (
+                  <li key={a.id}>
+                    <AppIcon name={a.name} url={a.iconUrl} size={32} />
+                    <span><strong>{a.name}</strong> <small>{a.bundleId}</small></span>
+                    {a.released === false && <span className="tag" title={UNRELEASED}>Unreleased</span>}
+                    {a.tracked ? <span className="tag">Tracked</span>
+                      : <Button loading={busy === a.id} onClick={() => onAdd(a)}>Add</Button>}
+                  </li>
+                ))}
+              </ul>
+            </section>
+          ))}
+        </>
+      ) : term.trim() === "" && <p className="muted">No apps in your {consoleName} account yet.</p>}
+      {store === "google" && (
+        <div className="package-form">
+          <label className="field">
+            <span>Add by package name</span>
+            <input value={pkg} placeholder="com.example.app" onChange={(e) => setPkg(e.target.value)} />
+            {pkgError && <small className="error" role="alert">{pkgError}</small>}
+          </label>
+          {forStore.length > 1 && (
+            <select aria-label="Account" value={account || forStore[0].id} onChange={(e) => setAccount(e.target.value)}>
+              {forStore.map((a) => <option key={a.id} value={a.id}>{a.label || "Developer account"}</option>)}
+            </select>
+          )}
+          <Button loading={dispatch.pending} onClick={() => void addPackage()}>Add package</Button>
+          <small className="muted">Google Play can't list a developer's apps, so new apps are added by package name.</small>
+        </div>
+      )}
+    </div>
+  );
 }
 
 const LINK_EXAMPLES = {
@@ -43,14 +151,25 @@ export function AddAppDialog({ snapshot }: { snapshot: Snapshot }) {
   const [debounced, setDebounced] = useState("");
   const [error, setError] = useState<string | null>(null);
   const [busy, setBusy] = useState<string | null>(null);
+  const [country, setCountry] = useState("us");
+  const [limit, setLimit] = useState(10);
+  const [searchTouched, setSearchTouched] = useState(false);
+  const [showOptions, setShowOptions] = useState(false);
+  const [options, setOptions] = useState<SetupOptions>({ mainLocale: "", brief: "", ai: "" });
+  const marketList = (useMarkets(store).data as { country: string; name: string; listingLocales?: string[] }[] | undefined) ?? [];
+  const ai = useAiStatus(false);
+  const readyProviders = ((ai.data as AiProviderStatus[] | undefined) ?? []).filter((p) => p.ready);
   const close = () => uiStore.getState().setAddProject(false);
 
   useEffect(() => {
     const t = setTimeout(() => setDebounced(term.trim()), 300);
     return () => clearTimeout(t);
   }, [term]);
-  const search = useSearch(store, "us", debounced, 10, tab === "search" && debounced.length >= 2);
+  useEffect(() => setLimit(10), [store, country, debounced]);
+  const search = useSearch(store, country, debounced, limit, tab === "search" && debounced.length >= 2);
   const found = (search.data as FoundApp[] | undefined) ?? [];
+  const more = nextLimit(limit);
+  const extra = setupFields(options);
 
   const add = async (which: string, action: Record<string, unknown> & { type: string }, appId?: string, success?: string) => {
     setBusy(which);
@@ -86,7 +205,7 @@ export function AddAppDialog({ snapshot }: { snapshot: Snapshot }) {
   const addLink = () => {
     const value = link.trim();
     if (value === "") return setError("Paste a store link or an app ID first.");
-    void add("link", { type: "project.add", store, appIdOrUrl: value, kind, ...chosen }, appIdOf(value));
+    void add("link", { type: "project.add", store, appIdOrUrl: value, kind, ...chosen, ...extra }, appIdOf(value));
   };
 
   const marketsLine = (
@@ -94,6 +213,35 @@ export function AddAppDialog({ snapshot }: { snapshot: Snapshot }) {
       <span>Tracking {markets.length} markets</span>
       <Button variant="ghost" onClick={() => setShowMarkets(!showMarkets)}>{showMarkets ? "Hide markets" : "Change markets"}</Button>
       {showMarkets && <MarketPicker store={store} label={`${STORE_NAMES[store]} markets`} value={markets} onChange={setMarkets} />}
+    </div>
+  );
+  const setupOptions = (
+    <div className="setup-options">
+      <Button variant="ghost" onClick={() => setShowOptions(!showOptions)}>Setup options</Button>
+      {showOptions && (
+        <>
+          <label className="field">
+            <span>Main listing language</span>
+            <select value={options.mainLocale} onChange={(e) => setOptions({ ...options, mainLocale: e.target.value })}>
+              <option value="">Automatic (from the main market)</option>
+              {localeChoices(marketList, markets).map((l) => <option key={l} value={l}>{l}</option>)}
+            </select>
+            <small className="muted">Rurorad Edodev writes this language first, then localizes the rest.</small>
+          </label>
+          <label className="field">
+            <span>Product notes (optional)</span>
+            <textarea rows={3} maxLength={4000} value={options.brief} onChange={(e) => setOptions({ ...options, brief: e.target.value })}
+              placeholder="What the app does, who it is for, what is coming. Every brainstorm and audit uses it." />
+          </label>
+          <label className="field">
+            <span>AI for the first keywords</span>
+            <select value={options.ai} onChange={(e) => setOptions({ ...options, ai: e.target.value })}>
+              <option value="">The selected AI</option>
+              {readyProviders.map((p) => <option key={p.id} value={p.id}>{providerName(p)}</option>)}
+            </select>
+          </label>
+        </>
+      )}
     </div>
   );
   const kindChoice = (
@@ -115,9 +263,19 @@ export function AddAppDialog({ snapshot }: { snapshot: Snapshot }) {
           {kindChoice}
           <label className="field">
             <span>{store === "apple" ? "Search the App Store" : "Search Google Play"}</span>
-            <input data-autofocus value={term} placeholder="App name, developer, or a keyword" onChange={(e) => setTerm(e.target.value)} />
+            <input data-autofocus value={term} placeholder="App name, developer, or a keyword" onChange={(e) => setTerm(e.target.value)}
+              onFocus={() => setSearchTouched(true)} />
+          </label>
+          <label className="field">
+            <span>Country</span>
+            <select value={country} onChange={(e) => setCountry(e.target.value)}>
+              {(marketList.length > 0 ? marketList : [{ country: "us", name: "United States" }]).map((m) => (
+                <option key={m.country} value={m.country}>{m.name}</option>
+              ))}
+            </select>
           </label>
           {marketsLine}
+          {setupOptions}
           {search.isFetching && found.length === 0 && <Spinner label="Searching" />}
           {search.isError && <p className="error" role="alert">{describeError(search.error)}</p>}
           {search.isSuccess && found.length === 0 && (
@@ -128,12 +286,21 @@ export function AddAppDialog({ snapshot }: { snapshot: Snapshot }) {
               <li key={app.id}>
                 <AppIcon name={app.name} url={app.iconUrl} size={32} />
                 <span><strong>{app.name}</strong>
-                  <small>{app.developer || "Unknown developer"}, {compact(app.ratingCount ?? 0)} ratings</small></span>
+                  <small>{app.developer || "Unknown developer"}, {compact(app.ratingCount ?? 0)} ratings
+                    {app.installs ? `, ${compact(app.installs)}+ installs` : ""}</small></span>
                 <Button loading={busy === app.id}
-                  onClick={() => void add(app.id, { type: "project.add", store, appIdOrUrl: app.id, kind, ...chosen }, app.id)}>Add</Button>
+                  onClick={() => void add(app.id, { type: "project.add", store, appIdOrUrl: app.id, kind, ...chosen, ...extra }, app.id)}>Add</Button>
               </li>
             ))}
           </ul>
+          {more !== null && canLoadMore(found.length, limit) && (
+            <Button variant="ghost" loading={search.isFetching} onClick={() => setLimit(more)}>Load more</Button>
+          )}
+          {searchTouched && (
+            <OwnApps store={store} term={term} busy={busy}
+              onAdd={(app) => void add(app.id, { type: "project.add", store, appIdOrUrl: app.id, kind: "mine", ...chosen, ...extra }, app.id)}
+              onAddAll={() => void add("all", { type: "project.addAll", store }, undefined, "Adding your apps")} />
+          )}
         </div>
       )}
       {tab === "link" && (
@@ -146,6 +313,7 @@ export function AddAppDialog({ snapshot }: { snapshot: Snapshot }) {
             <small className="muted">The link's country becomes the main market.</small>
           </label>
           {marketsLine}
+          {setupOptions}
           <Button variant="primary" loading={busy === "link"} onClick={addLink}>Add app</Button>
         </div>
       )}
@@ -166,10 +334,8 @@ export function AddAppDialog({ snapshot }: { snapshot: Snapshot }) {
         </div>
       )}
       {tab === "import" && (
-        <div className="dropzone">
-          <p>Drop a CSV or Astro export</p>
-          <small className="muted">Needs a keyword column. An app column creates one app per name.</small>
-        </div>
+        <ImportPanel busy={busy === "import"} onError={setError}
+          onImport={(c) => void add("import", { type: "import.file", path: c.path, format: c.format }, undefined, `Importing ${c.fileName}`)} />
       )}
       {error && <p className="error" role="alert">{error}</p>}
     </Dialog>

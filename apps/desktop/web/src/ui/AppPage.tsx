@@ -10,7 +10,7 @@ import { consolePageUrl, storePageUrl } from "../lib/links";
 import { toast } from "../lib/toasts";
 import { tabsFor, validTab } from "../lib/tabs";
 import { uiStore, useUi, type View } from "../lib/ui-state";
-import { AppIcon, Button, Empty } from "./kit";
+import { AppIcon, Button, Empty, HeaderSlot } from "./kit";
 import { KeywordsTab } from "./KeywordsTab";
 import { RankingsTab } from "./RankingsTab";
 import { CommandView } from "./CommandView";
@@ -59,6 +59,7 @@ export function AppPage({ snapshot, project }: { snapshot: Snapshot; project: Pr
   const view = useUi((s) => s.view);
   const store = useUi((s) => s.store);
   const dispatch = useDispatch();
+  const [slot, setSlot] = useState<HTMLElement | null>(null);
   const tab = project ? validTab(view, project.kind) : view;
 
   useEffect(() => {
@@ -94,10 +95,7 @@ export function AppPage({ snapshot, project }: { snapshot: Snapshot; project: Pr
           <Button loading={dispatch.pending}
             onClick={() => void dispatch.send({ type: "audit.run", projectId: project.id }).catch(() => {})}>Run audit</Button>
         )}
-        {tab === "rankings" && (
-          <Button loading={project.busy || dispatch.pending}
-            onClick={() => void dispatch.send({ type: "check.run", projectId: project.id }).catch(() => {})}>Run check</Button>
-        )}
+        <span className="header-actions" ref={setSlot} />
       </header>
       <div role="tablist" aria-label="App sections" className="tabs">
         {tabsFor(kind).map((t) => (
@@ -107,6 +105,7 @@ export function AppPage({ snapshot, project }: { snapshot: Snapshot; project: Pr
           </button>
         ))}
       </div>
+      <HeaderSlot.Provider value={slot}>
       <div className="tab-panel" key={project.id}>
         {tab === "rankings" && <RankingsTab project={project} />}
         {tab === "keywords" && <KeywordsTab project={project} />}
@@ -114,6 +113,7 @@ export function AppPage({ snapshot, project }: { snapshot: Snapshot; project: Pr
           <CommandView title={tabsFor(kind).find((t) => t.view === tab)?.label ?? tab} command={TAB_COMMANDS[tab] ?? "get_optimizer"} />
         )}
       </div>
+      </HeaderSlot.Provider>
     </div>
   );
 }

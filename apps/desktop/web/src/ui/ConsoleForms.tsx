@@ -31,7 +31,7 @@ function readDropped(
   );
 }
 
-function DropZone(props: {
+export function DropZone(props: {
   title: string;
   hint: string;
   accept: string;
@@ -48,7 +48,7 @@ function DropZone(props: {
   );
 }
 
-function Errors({ list }: { list: string[] }) {
+export function Errors({ list }: { list: string[] }) {
   if (list.length === 0) return null;
   return <ul className="error" role="alert">{list.map((e) => <li key={e}>{e}</li>)}</ul>;
 }

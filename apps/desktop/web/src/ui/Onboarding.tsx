@@ -13,6 +13,7 @@ import type { AiProviderStatus } from "../lib/setup";
 import { uiStore, useUi } from "../lib/ui-state";
 import { Button, Logo, Segmented, Spinner } from "./kit";
 import { MarketPicker } from "./MarketPicker";
+import { PopularitySources } from "./PopularitySources";
 
 const STEPS = [
   { id: "ai", title: "AI provider", note: "Phrase ideas and listing drafts" },
@@ -103,6 +104,7 @@ export function Onboarding({ snapshot }: { snapshot: Snapshot }) {
           <section>
             <h1>Add real popularity data</h1>
             <p>Every phrase gets an Estimate from the live store results, no account needed. Connect a source below to add a separate Popularity column with numbers from Apple or Google. The two are never mixed; you choose which one drives colours and verdicts.</p>
+            <PopularitySources />
           </section>
         )}
         {STEPS[step].id === "first" && (

@@ -1,26 +1,33 @@
 // The settings view: its tabs, each control saving through settings.save.
-import { useQueryClient } from "@tanstack/react-query";
+import { useQuery, useQueryClient } from "@tanstack/react-query";
 import { useEffect, useRef, useState } from "react";
 import { api } from "../api";
-import { toUiError } from "../backend";
+import { toUiError, type UiError } from "../backend";
 import { describeError } from "../lib/errors";
 import { STORE_NAMES, type Store } from "../lib/format";
 import { invalidateScope, type Snapshot } from "../lib/queries";
 import { scopeOfAction } from "../lib/scope";
-import { SerialQueue, laySettings, numberFieldValue, type SettingsPatch } from "../lib/settings";
+import { SerialQueue, applyMarketsResult, laySettings, numberFieldValue, type SettingsPatch } from "../lib/settings";
+import { averageText, callLogReport, callQuery, durationText, providerLabel, tokens, type AiCallLog, type Outcome } from "../lib/call-log";
+import { PROVIDER_NAMES } from "../lib/setup";
+import { MetricToggles, useGridMetrics } from "./GridMetrics";
 import { toast } from "../lib/toasts";
 import { SETTINGS_TABS, useUi, type SettingsTab } from "../lib/ui-state";
 import { Button, Segmented } from "./kit";
 import { CommandView } from "./CommandView";
 import { AscForm, ConsoleAccounts, PlayForm } from "./ConsoleForms";
 import { MarketPicker } from "./MarketPicker";
+import { PopularitySources } from "./PopularitySources";
+import { McpSettings } from "./McpSettings";
+import { AlertDelivery } from "./AlertDelivery";
+import { AboutTab, UpdatesStatus } from "./AppSettings";
 
 const LABELS: Record<SettingsTab, string> = {
   general: "General", checks: "Checks and alerts", ai: "AI", consoles: "Store consoles", popularity: "Popularity",
   markets: "Markets", mcp: "MCP clients", updates: "Updates", about: "About",
 };
 const COMMANDS: Partial<Record<SettingsTab, string>> = {
-  ai: "ai_status", popularity: "popularity_status", mcp: "mcp_clients", updates: "update_status", about: "app_info",
+  ai: "ai_status",
 };
 
 type Settings = Record<string, unknown> & { alerts?: Record<string, unknown> };
@@ -84,17 +91,145 @@ function Switch(props: { label: string; checked: boolean; help?: string; onChang
   );
 }
 
-function DefaultMarkets({ settings, save }: { settings: Settings; save: (p: SettingsPatch) => void }) {
+function DefaultMarkets({ settings, save, snapshot }: { settings: Settings; save: (p: SettingsPatch) => void; snapshot: Snapshot }) {
   const stored = (settings.defaultMarkets ?? {}) as Partial<Record<Store, string[]>>;
   const [store, setStore] = useState<Store>("apple");
   const [draft, setDraft] = useState<Record<Store, string[]>>({ apple: stored.apple ?? [], google: stored.google ?? [] });
+  const [applying, setApplying] = useState(false);
+  const client = useQueryClient();
+  const changed = JSON.stringify(draft) !== JSON.stringify({ apple: stored.apple ?? [], google: stored.google ?? [] });
+  const applyToAll = async () => {
+    const projects = (snapshot.projects ?? []).filter((p) => p.store === store);
+    const failed: string[] = [];
+    let reason: string | null = null;
+    setApplying(true);
+    for (const p of projects) {
+      try {
+        await api.dispatch({ type: "project.markets", id: p.id, markets: draft[store] });
+      } catch (e) {
+        console.warn(`Couldn't update markets for ${p.id}`);
+        failed.push(p.name);
+        reason = describeError(toUiError(e));
+      }
+    }
+    setApplying(false);
+    void invalidateScope(client, { projects: projects.map((p) => p.id), families: [] });
+    const result = applyMarketsResult(STORE_NAMES[store], projects.length, failed, reason);
+    if (result.tone === "success") toast.success(result.text);
+    else toast.error(result.text);
+  };
   return (
     <div>
+      <h2>Default markets</h2>
+      <p className="muted">New apps start with these countries. New markets get their phrases translated and checked.</p>
       <Segmented label="Store" value={store} onChange={setStore}
         options={[{ value: "apple", label: STORE_NAMES.apple }, { value: "google", label: STORE_NAMES.google }]} />
       <MarketPicker store={store} label={`${STORE_NAMES[store]} markets`} value={draft[store]}
         onChange={(v) => setDraft({ ...draft, [store]: v })} />
-      <Button variant="primary" onClick={() => save({ defaultMarkets: draft })}>Save defaults</Button>
+      <Button variant="primary" disabled={!changed || draft[store].length === 0} onClick={() => save({ defaultMarkets: draft })}>
+        Save defaults
+      </Button>
+      <Button disabled={draft[store].length === 0} loading={applying} onClick={() => void applyToAll()}>
+        Apply to all {STORE_NAMES[store]} apps
+      </Button>
+    </div>
+  );
+}
+
+function CallLog({ keepSwitch }: { keepSwitch: React.ReactNode }) {
+  const client = useQueryClient();
+  const [provider, setProvider] = useState("");
+  const [outcome, setOutcome] = useState<Outcome>("all");
+  const [days, setDays] = useState(7);
+  const query = callQuery(days, provider, outcome);
+  const log = useQuery<AiCallLog, UiError>({ queryKey: ["aiCalls", query], queryFn: () => api.aiCalls<AiCallLog>(query) });
+  const data = log.data;
+  const copy = () => {
+    if (!data) return;
+    navigator.clipboard.writeText(callLogReport(data)).then(() => toast.success("Call log copied"), () => toast.error("Could not copy the call log"));
+  };
+  const clear = () => api.dispatch({ type: "ai.calls.clear" }).then(
+    () => toast.success("Call log cleared"),
+    (e) => toast.error(describeError(toUiError(e))),
+  ).finally(() => void client.invalidateQueries({ queryKey: ["aiCalls"] }));
+  return (
+    <div className="call-log">
+      <h2>Call log</h2>
+      <p className="muted">
+        Every request Vorlaquin sends to an AI: what it was for, how long it took, how it ended and the tokens the provider reported.
+        Kept {data?.retentionDays ?? 30} days on this computer. Prompts are never stored.
+      </p>
+      {keepSwitch}
+      <div role="group" aria-label="Call log filters" className="keyword-tools">
+        <label>Provider{" "}
+          <select value={provider} onChange={(e) => setProvider(e.target.value)}>
+            <option value="">All providers</option>
+            {Object.entries(PROVIDER_NAMES).map(([id, name]) => <option key={id} value={id}>{name}</option>)}
+          </select>
+        </label>
+        <label>Outcome{" "}
+          <select value={outcome} onChange={(e) => setOutcome(e.target.value as Outcome)}>
+            <option value="all">All calls</option><option value="failed">Failed</option><option value="answered">Answered</option>
+          </select>
+        </label>
+        <label>Period{" "}
+          <select value={days} onChange={(e) => setDays(Number(e.target.value))}>
+            <option value={1}>Last 24 hours</option><option value={7}>Last 7 days</option><option value={30}>Last 30 days</option>
+          </select>
+        </label>
+        <Button variant="ghost" disabled={!data} onClick={copy}>Copy for support</Button>
+        <Button variant="ghost" onClick={() => void clear()}>Clear log</Button>
+      </div>
+      {log.isError && <p className="error" role="alert">{describeError(log.error)}</p>}
+      {data && data.calls.length === 0 && (
+        <div className="empty"><strong>No AI calls</strong><p className="muted">Calls appear here as Vorlaquin uses AI.</p></div>
+      )}
+      {data && data.calls.length > 0 && (
+        <>
+          <table className="grid" aria-label="Totals per provider and task">
+            <thead><tr><th>Provider</th><th>Task</th><th>Calls</th><th>Failed</th><th>Avg time</th><th>Tokens in / out</th></tr></thead>
+            <tbody>
+              {data.totals.map((t) => (
+                <tr key={`${t.provider}-${t.taskLabel}`}>
+                  <td>{providerLabel(t.provider)}</td><td>{t.taskLabel}</td><td>{t.calls}</td><td>{t.failures}</td>
+                  <td>{averageText(t)}</td><td>{tokens(t.inputTokens)} / {tokens(t.outputTokens)}</td>
+                </tr>
+              ))}
+            </tbody>
+          </table>
+          <table className="grid" aria-label="AI calls">
+            <thead><tr><th>When</th><th>Task</th><th>Provider</th><th>Time</th><th>Tokens in / out</th><th>Outcome</th></tr></thead>
+            <tbody>
+              {data.calls.map((c) => (
+                <tr key={c.id}>
+                  <td>{new Date(c.startedAt).toLocaleString("en-US")}</td>
+                  <td>{c.taskLabel}{c.projectName && <small className="muted blur-sensitive"><br />{c.projectName}</small>}</td>
+                  <td>{providerLabel(c.provider)}{c.model && <small className="muted"><br />{c.model}</small>}</td>
+                  <td>{durationText(c.durationMs)}</td>
+                  <td>{tokens(c.inputTokens)} / {tokens(c.outputTokens)}</td>
+                  <td>
+                    {c.ok ? "OK" : <>Failed <small className="error">{c.errorMessage}</small></>}
+                    {(c.answer || c.errorDetail) && (
+                      <details><summary>{c.ok ? "Answer" : "Detail"}</summary><pre className="raw">{c.answer ?? c.errorDetail}</pre></details>
+                    )}
+                  </td>
+                </tr>
+              ))}
+            </tbody>
+          </table>
+        </>
+      )}
+    </div>
+  );
+}
+
+function RankingsCells() {
+  const [metrics, setMetrics] = useGridMetrics();
+  return (
+    <div className="field">
+      <span>Rankings cells show</span>
+      <MetricToggles metrics={metrics} onChange={setMetrics} />
+      <small className="muted">Pick any mix of rank, difficulty, estimated volume and real popularity. Also on the Rankings toolbar.</small>
     </div>
   );
 }
@@ -121,6 +256,7 @@ export function SettingsView({ snapshot }: { snapshot: Snapshot }) {
           <h2>Appearance</h2>
           <Segmented label="Theme" value={String(settings.theme ?? "system")} onChange={(v) => save({ theme: v })}
             options={[{ value: "system", label: "System" }, { value: "light", label: "Light" }, { value: "dark", label: "Dark" }]} />
+          <RankingsCells />
           <Switch label="Blur app names" checked={settings.blurMode === true} onChange={(v) => save({ blurMode: v })}
             help="Hides app names and icons for screenshots and screen sharing." />
           <h2>Scoring</h2>
@@ -161,6 +297,7 @@ export function SettingsView({ snapshot }: { snapshot: Snapshot }) {
           <Switch label="Entering or leaving the top 10" checked={alerts.crossTop10 === true} onChange={(v) => saveAlert("crossTop10", v)} />
           <Switch label="Confirm drops before alerting" checked={alerts.confirmDrops === true} onChange={(v) => saveAlert("confirmDrops", v)} />
           <Switch label="System notifications" checked={alerts.osNotifications === true} onChange={(v) => saveAlert("osNotifications", v)} />
+          <AlertDelivery />
         </div>
       )}
       {tab === "ai" && (
@@ -170,7 +307,10 @@ export function SettingsView({ snapshot }: { snapshot: Snapshot }) {
           <NumberField label="Requests at once" min={1} max={4} value={Number(settings.aiConcurrency ?? 1)} onSave={(n) => save({ aiConcurrency: n })} />
           <Switch label="Fall back to another provider" checked={settings.aiFallback === true} onChange={(v) => save({ aiFallback: v })} />
           <Switch label="Run rank checks without asking" checked={settings.assistantAutoRunChecks === true} onChange={(v) => save({ assistantAutoRunChecks: v })} />
-          <Switch label="Keep answers for debugging" checked={settings.aiLogFullText === true} onChange={(v) => save({ aiLogFullText: v })} />
+          <CallLog keepSwitch={
+            <Switch label="Keep answers for debugging" checked={settings.aiLogFullText === true} onChange={(v) => save({ aiLogFullText: v })}
+              help="Stores each AI answer and error detail with secrets removed. Turning it off deletes what was kept." />
+          } />
         </div>
       )}
       {tab === "consoles" && (
@@ -182,11 +322,22 @@ export function SettingsView({ snapshot }: { snapshot: Snapshot }) {
           <PlayForm />
         </div>
       )}
-      {tab === "markets" && <DefaultMarkets settings={settings} save={save} />}
+      {tab === "popularity" && (
+        <div>
+          <h2>Real popularity</h2>
+          <p className="muted">Shown as its own column next to the Estimate. Pick which drives scoring in General.</p>
+          <PopularitySources />
+        </div>
+      )}
+      {tab === "mcp" && <McpSettings />}
+      {tab === "about" && <AboutTab />}
+      {tab === "markets" && <DefaultMarkets settings={settings} save={save} snapshot={snapshot} />}
       {tab === "updates" && (
         <div>
+          <UpdatesStatus />
           <Segmented label="Channel" value={String(settings.updateChannel ?? "stable")} onChange={(v) => save({ updateChannel: v })}
             options={[{ value: "stable", label: "Stable" }, { value: "beta", label: "Beta" }]} />
+          <small className="muted">Beta gets new features a week or two early.</small>
           <Switch label="Install updates automatically" checked={settings.autoUpdate === true} onChange={(v) => save({ autoUpdate: v })} />
         </div>
       )}

@@ -2,14 +2,18 @@
 // keyboard shortcuts.
 import { Bell, Bot, Briefcase, LayoutDashboard, ListChecks, Loader2, MessageSquare, PanelLeftClose, PanelLeftOpen, Plus, Search, Settings as Gear, Sparkles, Grid2x2, RefreshCw, Apple, Play } from "lucide-react";
 import { useEffect, useState } from "react";
+import { useQuery } from "@tanstack/react-query";
+import { api } from "../api";
+import type { UiError } from "../backend";
 import type { Project, Snapshot } from "../lib/queries";
 import { useDispatch } from "../lib/queries";
 import { toast } from "../lib/toasts";
-import { sidebarGroups } from "../lib/sidebar";
+import { sidebarGroups, updateButton, type UpdateStatus } from "../lib/sidebar";
 import { STORE_NAMES, type Store } from "../lib/format";
 import { isTabView, tabsFor } from "../lib/tabs";
 import { uiStore, useUi, type View } from "../lib/ui-state";
 import { AddAppDialog } from "./AddAppDialog";
+import { FeedbackDialog } from "./FeedbackDialog";
 import { AppPage } from "./AppPage";
 import { AppIcon, Logo, modalOpen } from "./kit";
 import { Palette } from "./Palette";
@@ -80,6 +84,23 @@ function CheckAll({ snapshot }: { snapshot: Snapshot }) {
   );
 }
 
+function UpdateButton() {
+  const status = useQuery<UpdateStatus, UiError>({ queryKey: ["updates"], queryFn: () => api.updateStatus<UpdateStatus>() });
+  const dispatch = useDispatch();
+  if (!status.data) return null;
+  const b = updateButton(status.data);
+  const click = () => {
+    if (b.click === "settings") uiStore.getState().openSettings("updates");
+    else if (b.click) void dispatch.send({ type: b.click === "install" ? "updates.install" : "updates.check" }).catch(() => {});
+  };
+  return (
+    <button type="button" className={b.highlighted ? "nav update on" : "nav update"} title={b.title} aria-label={b.aria}
+      disabled={b.click === null || dispatch.pending} onClick={click}>
+      {b.label}
+    </button>
+  );
+}
+
 function Sidebar({ snapshot }: { snapshot: Snapshot }) {
   const [collapsed, setCollapsed] = useState(readCollapsed);
   const [filter, setFilter] = useState("");
@@ -89,6 +110,8 @@ function Sidebar({ snapshot }: { snapshot: Snapshot }) {
   const onPage = isTabView(ui.view);
   const jobsRunning = (snapshot.jobs ?? []).filter((j) => j.status === "running" || j.status === "queued").length;
   const groups = sidebarGroups(all, filter);
+  const alerts = useQuery<{ read?: boolean }[], UiError>({ queryKey: ["alerts"], queryFn: () => api.alerts<{ read?: boolean }[]>() });
+  const unread = Array.isArray(alerts.data) ? alerts.data.filter((a) => !a.read).length : 0;
 
   const toggle = () => {
     const next = !collapsed;
@@ -105,10 +128,10 @@ function Sidebar({ snapshot }: { snapshot: Snapshot }) {
     return () => window.removeEventListener("vorlaquin:toggle-sidebar", onToggle);
   });
 
-  const nav = (view: View, label: string, Icon: typeof Bell, badge?: number, noun?: string) => (
+  const nav = (view: View, label: string, Icon: typeof Bell, badge?: number, noun?: string, title?: string) => (
     <li key={view}>
-      <button type="button" className={ui.view === view ? "nav on" : "nav"} onClick={() => ui.go(view)}>
-        <Icon size={16} /> <span>{label}</span>
+      <button type="button" className={ui.view === view ? "nav on" : "nav"} title={title} onClick={() => ui.go(view)}>
+        <Icon size={16} className={Icon === Loader2 ? "spin" : undefined} /> <span>{label}</span>
         {badge ? <span className="badge" aria-label={`${label} ${badge} ${noun ?? ""}`.trim()}>{badge > 9 ? "9+" : badge}</span> : null}
       </button>
     </li>
@@ -180,8 +203,9 @@ function Sidebar({ snapshot }: { snapshot: Snapshot }) {
               <Bot size={16} /> <span>Assistant</span> <kbd>⌘J</kbd>
             </button>
           </li>
-          {nav("alerts", "Rank alerts", Bell)}
-          {nav("jobs", "Jobs", Briefcase, jobsRunning, "running")}
+          {nav("alerts", "Rank alerts", Bell, unread, "unread")}
+          {nav("jobs", "Jobs", jobsRunning > 0 ? Loader2 : Briefcase, jobsRunning, "running",
+            jobsRunning > 0 ? `Jobs: ${jobsRunning} running` : undefined)}
           <li>
             <button type="button" className={ui.view === "settings" ? "nav on" : "nav"} title="Settings (⌘,)" onClick={() => ui.go("settings")}>
               <Gear size={16} /> <span>Settings</span> <kbd>⌘,</kbd>
@@ -193,6 +217,7 @@ function Sidebar({ snapshot }: { snapshot: Snapshot }) {
             </button>
           </li>
         </ul>
+        <UpdateButton />
       </div>
     </aside>
   );
@@ -222,6 +247,7 @@ export function Shell({ snapshot }: { snapshot: Snapshot }) {
   const store = useUi((s) => s.store);
   const paletteOpen = useUi((s) => s.paletteOpen);
   const addOpen = useUi((s) => s.addProjectOpen);
+  const feedbackOpen = useUi((s) => s.feedbackOpen);
   const selected = useUi((s) => s.projectByStore[s.store]);
   const projects = currentProjects(snapshot, store);
   const current = projects.find((p) => p.id === selected) ?? projects[0] ?? null;
@@ -272,6 +298,7 @@ export function Shell({ snapshot }: { snapshot: Snapshot }) {
       <main className="view">{body}</main>
       {paletteOpen && <Palette snapshot={snapshot} current={current} />}
       {addOpen && <AddAppDialog snapshot={snapshot} />}
+      {feedbackOpen && <FeedbackDialog />}
     </div>
   );
 }

@@ -1,5 +1,6 @@
 // The small kit of controls the screens share.
-import { useEffect, useRef, type ReactNode } from "react";
+import { createContext, useContext, useEffect, useRef, type ReactNode } from "react";
+import { createPortal } from "react-dom";
 import { Loader2, X } from "lucide-react";
 import { monogram } from "../lib/format";
 
@@ -69,7 +70,10 @@ export function Dialog(props: {
   wide?: boolean;
 }) {
   const ref = useRef<HTMLDivElement>(null);
-  const { onClose } = props;
+  // The latest close handler, so that a parent's re-render never re-runs the focus set-up.
+  const closeRef = useRef(props.onClose);
+  closeRef.current = props.onClose;
+  const onClose = () => closeRef.current();
   useEffect(() => {
     const el = ref.current;
     if (!el) return;
@@ -81,7 +85,7 @@ export function Dialog(props: {
       if (dialogStack[dialogStack.length - 1] !== el) return;
       if (e.key === "Escape") {
         e.preventDefault();
-        onClose();
+        closeRef.current();
       } else if (e.key === "Tab") {
         const items = [...el.querySelectorAll<HTMLElement>(FOCUSABLE)].filter((x) => !x.hasAttribute("disabled"));
         if (items.length === 0) return;
@@ -97,7 +101,7 @@ export function Dialog(props: {
       dialogStack.splice(dialogStack.indexOf(el), 1);
       before?.focus?.();
     };
-  }, [onClose]);
+  }, []);
   return (
     <div className="backdrop" onMouseDown={(e) => e.target === e.currentTarget && onClose()}>
       <div ref={ref} className={`dialog${props.wide ? " wide" : ""}`} role="dialog" aria-modal="true" aria-label={props.title}>
@@ -153,4 +157,13 @@ export function AppIcon({ name, url, size = 20 }: { name: string; url?: string |
       {letters}
     </span>
   );
+}
+
+// The app page's header slot: a tab places its own header buttons there; outside the page they
+// render in place.
+export const HeaderSlot = createContext<HTMLElement | null>(null);
+
+export function HeaderActions({ children }: { children: ReactNode }) {
+  const slot = useContext(HeaderSlot);
+  return slot ? createPortal(children, slot) : <>{children}</>;
 }

@@ -90,9 +90,14 @@ try {
   const flowNames = [
     "a fresh data folder starts onboarding on the AI step",
     "Skip setup shows the shell",
+    "the add-app dialog offers to connect a console and refuses a seven-character niche",
     "an app added by its App Store id is listed and opens on its rankings",
     "a keyword added in the keywords tab appears as a row",
     "a reload restores the store, the view and the selected app",
+    "a keyword renamed in the keywords tab shows its new label",
+    "a phrase marked not to target is listed and the keyword moves to Hidden",
+    "the rankings board keeps a hidden keyword in its collapsed section",
+    "a cell's detail sets a custom phrase for its market, and Reset clears it",
   ];
   if (snapshotAnswer.ok) {
     await check("a fresh data folder starts onboarding on the AI step", async () => {
@@ -103,6 +108,18 @@ try {
       await page.getByRole("button", { name: "Skip setup" }).click();
       await page.getByRole("button", { name: "Search and commands" }).waitFor();
       await page.getByRole("region", { name: "App Store" }).waitFor();
+    });
+
+    await check("the add-app dialog offers to connect a console and refuses a seven-character niche", async () => {
+      await page.getByRole("button", { name: "Add an App Store app" }).click();
+      const dialog = page.getByRole("dialog", { name: "Add to App Store" });
+      await dialog.getByText("Connect App Store Connect to list your own apps here, with no typing.").waitFor();
+      await dialog.getByRole("tab", { name: "Niche idea" }).click();
+      await dialog.getByLabel("Describe the niche").fill("habits!");
+      await dialog.getByRole("button", { name: "Explore this niche" }).click();
+      await dialog.getByRole("alert").filter({ hasText: "Describe the niche in a sentence or two." }).waitFor();
+      await page.keyboard.press("Escape");
+      await dialog.waitFor({ state: "detached" });
     });
 
     await check("an app added by its App Store id is listed and opens on its rankings", async () => {
@@ -134,6 +151,43 @@ try {
       const store = await page.evaluate(() => document.documentElement.getAttribute("data-store"));
       if (store !== "apple") throw new Error(`store is ${store}`);
     });
+
+    await check("a keyword renamed in the keywords tab shows its new label", async () => {
+      await page.getByRole("button", { name: "Rename" }).click();
+      const field = page.getByRole("textbox", { name: "Keyword", exact: true });
+      await field.fill("Rain  Noise");
+      await field.press("Enter");
+      await page.getByRole("cell", { name: "rain noise", exact: true }).waitFor();
+    });
+
+    await check("a phrase marked not to target is listed and the keyword moves to Hidden", async () => {
+      await page.getByRole("button", { name: "Don't target rain noise" }).click();
+      await page.getByRole("dialog", { name: "Don't target “rain noise”?" }).getByRole("button", { name: "Don't target" }).click();
+      await page.getByRole("button", { name: "Don't target (1)" }).waitFor();
+      await page.getByRole("tab", { name: "Hidden (1)" }).waitFor();
+    });
+
+    await check("the rankings board keeps a hidden keyword in its collapsed section", async () => {
+      await page.getByRole("tab", { name: "Rankings" }).click();
+      const hidden = page.getByRole("button", { name: "Hidden (1)" });
+      if ((await hidden.getAttribute("aria-expanded")) !== "false") throw new Error("the hidden section starts open");
+      await hidden.click();
+      await page.getByRole("cell", { name: "rain noise in US: not checked" }).waitFor();
+    });
+
+    await check("a cell's detail sets a custom phrase for its market, and Reset clears it", async () => {
+      await page.getByRole("cell", { name: "rain noise in US: not checked" }).click();
+      const detail = page.getByRole("dialog", { name: /^rain noise in / });
+      await detail.getByText(/This phrase hasn't been checked in .+ yet\. Run a check/).waitFor();
+      const field = detail.getByLabel("Search phrase in this market");
+      await field.fill("rain noise app");
+      await field.press("Enter");
+      await detail.getByText("Clear it to use the localized default").waitFor();
+      await detail.getByRole("button", { name: "Reset" }).click();
+      await detail.getByText("Custom phrase for this market").waitFor();
+      if ((await field.inputValue()) !== "rain noise") throw new Error(`the phrase is ${await field.inputValue()}`);
+      await detail.getByRole("button", { name: "Close" }).click();
+    });
   } else {
     const why = JSON.parse(snapshotAnswer.text).message ?? snapshotAnswer.text;
     for (const name of flowNames) skip(name, why);
@@ -163,6 +217,43 @@ try {
     await page.getByRole("button", { name: "Search and commands" }).click();
     await page.getByRole("dialog").waitFor();
   });
+
+  await check("feedback with too few words is refused in the dialog", async () => {
+    await page.keyboard.press("Escape");
+    await page.getByRole("button", { name: "Send feedback" }).click();
+    const dialog = page.getByRole("dialog", { name: "Send feedback" });
+    await dialog.getByLabel("What happened?").fill("abc");
+    await dialog.getByRole("button", { name: "Send feedback" }).click();
+    await dialog.getByRole("alert").filter({ hasText: "Add a few words so we can act on it." }).waitFor();
+    await dialog.getByLabel("What happened?").pressSequentially("de");
+    await dialog.getByRole("alert").waitFor({ state: "detached" });
+    const typed = await dialog.getByLabel("What happened?").inputValue();
+    if (typed !== "abcde") throw new Error(`typing key by key gave ${typed}`);
+    await dialog.getByLabel("Email for a reply (optional)").pressSequentially("ana@example.com");
+    const email = await dialog.getByLabel("Email for a reply (optional)").inputValue();
+    if (email !== "ana@example.com") throw new Error(`typing the e-mail key by key gave ${email}`);
+    await dialog.getByRole("button", { name: "Cancel" }).click();
+  });
+
+  if (snapshotAnswer.ok) {
+    await check("the AI settings read the call log, empty on a fresh data folder", async () => {
+      await page.keyboard.press("Control+,");
+      await page.getByRole("tab", { name: "AI", exact: true }).click();
+      await page.getByText("No AI calls").waitFor();
+    });
+
+    await check("serving MCP over HTTP shows its address and the token masked", async () => {
+      await page.getByRole("tab", { name: "MCP clients" }).click();
+      await page.getByRole("switch", { name: /Serve MCP over HTTP/ }).click();
+      await page.getByText("Running", { exact: true }).waitFor();
+      await page.getByText(/^http:\/\/127\.0\.0\.1:\d+/).waitFor();
+      const token = await page.getByLabel("Token", { exact: true }).textContent();
+      if (!/^•{10}\S{6}$/.test(token ?? "")) throw new Error(`the token shows as ${token}`);
+    });
+  } else {
+    skip("the AI settings read the call log, empty on a fresh data folder", "no snapshot");
+    skip("serving MCP over HTTP shows its address and the token masked", "no snapshot");
+  }
 
   await check("with the saved theme dark the first paint is dark", async () => {
     await page.evaluate(() => localStorage.setItem("vorlaquin.theme", "dark"));
