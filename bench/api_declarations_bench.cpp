@@ -24,7 +24,7 @@ BENCHMARK(BM_ApiDeclarations);
 void BM_DeclaredActionNames(benchmark::State& state) {
     const std::string text = api::api_declarations();
     for (auto _ : state) {
-        auto names = api::declared_action_names(text);
+        auto names = api::read_action_names(text);
         benchmark::DoNotOptimize(names);
     }
 }
@@ -32,7 +32,7 @@ BENCHMARK(BM_DeclaredActionNames);
 
 void BM_MethodsActionList(benchmark::State& state) {
     for (auto _ : state) {
-        auto names = api::declared_action_names(api::api_declarations());
+        auto names = api::read_action_names(api::api_declarations());
         benchmark::DoNotOptimize(names);
     }
 }
