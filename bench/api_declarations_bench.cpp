@@ -21,18 +21,18 @@ void BM_ApiDeclarations(benchmark::State& state) {
 }
 BENCHMARK(BM_ApiDeclarations);
 
-void BM_DeclaredActionNames(benchmark::State& state) {
+void BM_ReadActionNames(benchmark::State& state) {
     const std::string text = api::api_declarations();
     for (auto _ : state) {
-        auto names = api::declared_action_names(text);
+        auto names = api::read_action_names(text);
         benchmark::DoNotOptimize(names);
     }
 }
-BENCHMARK(BM_DeclaredActionNames);
+BENCHMARK(BM_ReadActionNames);
 
 void BM_MethodsActionList(benchmark::State& state) {
     for (auto _ : state) {
-        auto names = api::declared_action_names(api::api_declarations());
+        auto names = api::read_action_names(api::api_declarations());
         benchmark::DoNotOptimize(names);
     }
 }

@@ -13,12 +13,13 @@
 #include "vorlaquin/engine/api/declarations.hpp"
 #include "vorlaquin/engine/wire/action_kind.hpp"
 #include "vorlaquin/testkit/paths.hpp"
+#include "wire/action_codecs.hpp"
 
 namespace vorlaquin::engine {
 namespace {
 
 using api::api_declarations;
-using api::declared_action_names;
+using api::read_action_names;
 
 std::size_t decl_count_of(std::string_view text, std::string_view needle) {
     std::size_t n = 0;
@@ -267,7 +268,7 @@ TEST(ApiDeclarationsTest, PrintedDeclarationsMatchTheirGoldens) {
 
 TEST(ApiDeclarationsTest, TheActionUnionListsEveryCommandInCommandOrder) {
     const std::string text = api_declarations();
-    const auto names = declared_action_names(text);
+    const auto names = read_action_names(text);
     ASSERT_EQ(names.size(), std::size(kActionNames));
     EXPECT_EQ(names.front(), "project.add");
     EXPECT_EQ(names.back(), "feedback.send");
@@ -280,13 +281,101 @@ TEST(ApiDeclarationsTest, TheActionUnionListsEveryCommandInCommandOrder) {
                         "} | { \"type\": \"project.link\""),
               std::string::npos);
     EXPECT_NE(text.find(" | { \"type\": \"mcp.http.rotate\" } | "), std::string::npos);
-    EXPECT_NE(text.find("{ \"type\": \"feedback.send\" };\n\nexport type StateChanged = "),
+    EXPECT_NE(text.find("diagnostics?: boolean, };\n\nexport type StateChanged = "),
               std::string::npos);
-    // The `Action` body is one line, and its tag item opens variants only.
+    // The `Action` body is one line but for the nine documented fields' comments, and its tag item
+    // opens variants only.
     const auto body = api_test::declaration_body(text, "Action");
-    EXPECT_EQ(body.find('\n'), std::string_view::npos);
+    EXPECT_EQ(decl_count_of(body, "\n/**"), 9u);
+    EXPECT_EQ(decl_count_of(body, ", \n/**"), 9u);
+    EXPECT_EQ(decl_count_of(body, "*/\n"), 9u);
     EXPECT_EQ(decl_count_of(body, "\"type\": \""), std::size(kActionNames));
     EXPECT_EQ(decl_count_of(body, "{ \"type\": \""), std::size(kActionNames));
+}
+
+// One member of the `Action` body: from its opening brace to its closing one.
+std::string_view decl_action_member(std::string_view body, std::string_view name) {
+    const std::string opening = "{ \"type\": \"" + std::string(name) + "\"";
+    const auto start = body.find(opening);
+    if (start == std::string_view::npos) return {};
+    const auto end = body.find(" | { \"type\": \"", start);
+    return body.substr(start, end == std::string_view::npos ? end : end - start);
+}
+
+TEST(ApiDeclarationsTest, ActionMembersMatchTheirGoldens) {
+    const std::string body = api::action_union_body("number");
+    struct Golden {
+        std::string_view name;
+        std::string_view printed;
+    };
+    const Golden goldens[] = {
+        {"project.add",
+         R"({ "type": "project.add", store: Store, appIdOrUrl: string, kind: AddKind, )"
+         R"(folderId?: string, markets?: Array<string>, brief?: string, mainLocale?: string, )"
+         R"(ai?: AiProviderId, })"},
+        {"project.move",
+         R"({ "type": "project.move", id: string, folderId: string | null, beforeId?: string, })"},
+        {"ai.select",
+         "{ \"type\": \"ai.select\", provider: AiProviderId, model?: string, \n/** Pin one "
+         "installed copy (a path from `ai_status` installations).*/\npath?: string, }"},
+        {"keyword.add",
+         "{ \"type\": \"keyword.add\", projectId: string, label: string, localize: boolean, "
+         "section: KeywordSection, \n/**\n * Extension: also track the label as-is in this "
+         "market (a manual\n * phrase there), e.g. a search term from Apple Ads. When the "
+         "keyword\n * already exists, only that market's phrase is added.\n */\nmarket?: "
+         "string, }"},
+        {"audit.competitorAdd",
+         R"({ "type": "audit.competitorAdd", projectId: string, appId: string, name?: string, )"
+         R"(subtitle?: string, developer?: string, iconUrl?: string, storeUrl?: string, )"
+         R"(genre?: string, rating?: number, ratingCount?: number, installs?: number, })"},
+        {"screenshots.slide.set",
+         R"({ "type": "screenshots.slide.set", projectId: string, slideId?: string, )"
+         R"(locale?: string, heading?: string, subheading?: string, plain?: boolean, )"
+         R"(plainDevice?: ScreenshotDevice, layout?: LayoutPreset, template?: string, )"
+         R"(bullets?: Array<string>, quote?: Partial<ReviewQuote>, chips?: Array<string>, )"
+         R"(badge?: string, detail?: Partial<CropRect>, style?: Partial<SlideStyle>, )"
+         R"(device?: Partial<DeviceLayer>, notification?: Partial<NotificationCard>, )"
+         R"(clearNotification?: boolean, boxes?: Array<Partial<SlideBox> & { remove?: boolean, )"
+         R"(order?: string }>, list?: ScreenshotDevice, })"},
+        {"pricing.publish",
+         R"({ "type": "pricing.publish", projectId: string, productIds?: Array<string>, )"
+         R"(approval?: string, })"},
+        {"jobs.clear", R"({ "type": "jobs.clear" })"},
+        {"updates.install", R"({ "type": "updates.install" })"},
+    };
+    for (const auto& golden : goldens) {
+        EXPECT_EQ(decl_action_member(body, golden.name), golden.printed) << golden.name;
+    }
+    // Only the two 64-bit counts print the large-integer name.
+    std::string other = api::action_union_body("bigint");
+    EXPECT_EQ(decl_count_of(other, "bigint"), 2u);
+    for (const auto count : {"ratingCount?: bigint", "installs?: bigint"}) {
+        const auto at = other.find(count);
+        ASSERT_NE(at, std::string::npos) << count;
+        other.replace(at + std::string_view(count).size() - 6, 6, "number");
+    }
+    EXPECT_EQ(other, body);
+}
+
+// Every member's fields are the reader's: its names in its order, "?" where the reader fills in a
+// default, "| null" where it takes none for an absent or null value.
+TEST(ApiDeclarationsTest, ActionMembersDeclareTheFieldsTheCommandReaderTakes) {
+    for (std::size_t i = 0; i < std::size(kActionNames); ++i) {
+        const auto kind = static_cast<ActionKind>(i);
+        const auto declared = api::action_fields(kind);
+        const wire::RecordSpec* read = detail::action_payload_spec(kind);
+        ASSERT_EQ(declared.size(), read == nullptr ? 0 : read->fields.size()) << kActionNames[i];
+        for (std::size_t f = 0; f < declared.size(); ++f) {
+            const auto& field = declared[f];
+            const auto presence = read->fields[f].presence;
+            EXPECT_EQ(field.name, read->fields[f].name) << kActionNames[i];
+            EXPECT_EQ(field.optional, presence == wire::Presence::defaulted)
+                << kActionNames[i] << " " << field.name;
+            EXPECT_EQ(field.type.form == api::TypeForm::nullable,
+                      presence == wire::Presence::optional)
+                << kActionNames[i] << " " << field.name;
+        }
+    }
 }
 
 TEST(ApiDeclarationsTest, ActionNamesAreReadFromTheActionStretchOnly) {
@@ -310,7 +399,7 @@ TEST(ApiDeclarationsTest, ActionNamesAreReadFromTheActionStretchOnly) {
         {"", {}},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(declared_action_names(c.text), c.names) << c.text;
+        EXPECT_EQ(read_action_names(c.text), c.names) << c.text;
     }
 }
 

@@ -65,7 +65,7 @@ std::string api_declarations() {
     return out;
 }
 
-std::vector<std::string> declared_action_names(std::string_view declarations) {
+std::vector<std::string> read_action_names(std::string_view declarations) {
     constexpr std::string_view opening = "export type Action =";
     constexpr std::string_view next_declaration = "\nexport ";
     constexpr std::string_view tag_item = "\"type\": \"";

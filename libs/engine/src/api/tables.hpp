@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "api/printer.hpp"
+#include "vorlaquin/engine/wire/action_kind.hpp"
 
 namespace vorlaquin::engine::api {
 
@@ -79,5 +80,7 @@ std::span<const Declaration> event_declarations();
 // The body of `Action`: its variants in command order, tagged "type" with their wire names, joined
 // with " | ". `large_integer` is what 64-bit integer fields print.
 std::string action_union_body(std::string_view large_integer);
+// One variant's fields after its tag item, as the union prints them.
+std::span<const Field> action_fields(ActionKind kind);
 
 }  // namespace vorlaquin::engine::api

@@ -269,7 +269,7 @@ constexpr std::array<ClosureMethod, 25> kRouterClosures = {{
 // which is built for this call and dropped.
 Json router_action_names() {
     Json names = Json::array();
-    for (auto& name : api::declared_action_names(api::api_declarations())) {
+    for (auto& name : api::read_action_names(api::api_declarations())) {
         names.push_back(std::move(name));
     }
     return names;

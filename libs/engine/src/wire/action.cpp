@@ -103,8 +103,13 @@ std::string_view action_variant_name(ActionKind kind) {
 }
 
 std::size_t action_field_count(ActionKind kind) {
+    const wire::RecordSpec* spec = detail::action_payload_spec(kind);
+    return spec == nullptr ? 0 : spec->fields.size();
+}
+
+const wire::RecordSpec* detail::action_payload_spec(ActionKind kind) {
     const PayloadCodec* c = codecs_by_kind()[static_cast<std::size_t>(kind)];
-    return c == nullptr ? 0 : c->spec->fields.size();
+    return c == nullptr ? nullptr : c->spec;
 }
 
 std::string prefix_action_error(const ActionEntry& entry, std::string_view message) {

@@ -192,6 +192,9 @@ constexpr PayloadCodec codec(const wire::RecordSpec& spec) {
     return PayloadCodec{payload_index<T>(), &spec, &read_payload<T>};
 }
 
+// The payload table the reader uses for `kind`; null for a command without fields.
+const wire::RecordSpec* action_payload_spec(ActionKind kind);
+
 std::span<const PayloadCodec> project_codecs();
 std::span<const PayloadCodec> optimizer_codecs();
 std::span<const PayloadCodec> audit_codecs();

@@ -24,6 +24,6 @@ std::string api_declarations();
 // by "export " (the end when there is none), cut at every `"type": "`; each piece after the first
 // gives the text before its first double quote. Repeated names stay; a stretch without the
 // sequence gives no names.
-std::vector<std::string> declared_action_names(std::string_view declarations);
+std::vector<std::string> read_action_names(std::string_view declarations);
 
 }  // namespace vorlaquin::engine::api
