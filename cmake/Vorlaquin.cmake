@@ -65,7 +65,10 @@ function(vq_test_executable exe label)
     if(VQ_SANITIZE)
         target_compile_options(${exe} PRIVATE $<$<CONFIG:Debug>:-O0>)
     endif()
-    gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS ${label})
+    # Listing a large sanitizer executable's tests can take longer than the default five seconds on
+    # a busy machine, and a listing that times out fails the whole run.
+    gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+                         PROPERTIES LABELS ${label})
 endfunction()
 
 # vq_unity_test_units(<out_var> <exe> <files>...): compiles test files in batches (a unity build):
