@@ -12,6 +12,7 @@
 #include "vorlaquin/engine/engine.hpp"
 #include "vorlaquin/engine/jobs.hpp"
 #include "vorlaquin/engine/mcp_http/control.hpp"
+#include "vorlaquin/engine/publish/publish_job.hpp"
 
 namespace vorlaquin::engine {
 
@@ -138,6 +139,8 @@ HandlerResult route(Engine& engine, const Action& action) {
         // Handler groups still to come.
         // The live-change sequences.
         case optimizer_publish:
+            // Needs the command's origin: `dispatch_action` runs it.
+            return unexpected(wrong_handler_error(action.kind()));
         case optimizer_name_upload:
         case optimizer_export:
         case screenshots_upload:
@@ -213,7 +216,10 @@ ApiError wrong_handler_error(ActionKind kind) {
 
 ApiStatus dispatch_action(Engine& engine, const Action& action, CommandOrigin origin) {
     VQ_TRY(agent_gate(engine, action, origin));
-    const ChangedProjects changed_projects = VQ_TRY(route(engine, action));
+    const ChangedProjects changed_projects = VQ_TRY(
+        action.kind() == ActionKind::optimizer_publish
+            ? run_optimizer_publish(engine, std::get<OptimizerPublish>(action.value), origin)
+            : route(engine, action));
     if (changed_projects) publish_state_changed(engine, *changed_projects);
     return {};
 }

@@ -90,7 +90,8 @@ constexpr wire::FieldSpec kOptimizerCopy[] = {
     opt<&OptimizerCopy::directions>("directions"), opt<&OptimizerCopy::ai>("ai")};
 constexpr wire::FieldSpec kPublish[] = {
     req<&Publish::project_id>("project_id"), opt<&Publish::version_string>("version_string"),
-    opt<&Publish::locales>("locales"), opt<&Publish::fields>("fields")};
+    opt<&Publish::locales>("locales"), opt<&Publish::fields>("fields"),
+    opt<&Publish::approval_digest>("approval_digest")};
 constexpr wire::FieldSpec kCreative[] = {
     req<&Creative::project_id>("project_id"), opt<&Creative::captions>("captions"),
     opt<&Creative::event>("event"), opt<&Creative::directions>("directions"),

@@ -68,3 +68,44 @@ std::optional<std::string> link_change(std::string_view label,
                                        std::vector<std::string>& notes);
 
 }  // namespace vorlaquin::console_apple
+
+namespace vorlaquin::console_apple {
+
+// ---- before any locale is written: the listing checks and the version that receives them
+
+// Checks every listing in order, failing on the first problem with InvalidInput: "invalid locale
+// '{}'" (the trimmed locale empty or holding anything but ASCII letters, digits and '-'),
+// "duplicate locale '{}'" (trimmed, ASCII case ignored), "{locale}: {Field} is {n} characters
+// (limit {m})" for title, subtitle, keywords, promotional text and description, counted in
+// characters. Gives the warnings: "{locale}: short description is a Google Play field and was
+// ignored".
+Result<std::vector<std::string>, AscError> check_publish_listings(
+    const std::vector<rules::Listing>& listings);
+
+// The trimmed version string as numbers separated by "."; InvalidInput "invalid version string
+// '{}'" (the string as given) otherwise.
+Result<std::vector<std::uint64_t>, AscError> parse_version_string(std::string_view version);
+
+enum class VersionActionKind { reused, created, renamed };
+
+struct VersionAction {
+    VersionActionKind kind = VersionActionKind::reused;
+    std::string from;  // renamed: the editable version's former version string
+    friend bool operator==(const VersionAction&, const VersionAction&) = default;
+};
+
+struct PublishVersion {
+    AscVersion version;
+    VersionAction action;
+};
+
+// The iOS version a publish writes into: the editable one (renamed to `version_string` when its
+// own differs), else a new one; a version with that string that is not editable gives VersionBusy
+// while Apple works on it, else InvalidInput "version {} already exists and is not editable; pick
+// a newer version". A create answered 409 looks again: an editable version is used as above, else
+// the latest in-flight one gives VersionBusy, else the 409 error stands.
+Result<PublishVersion, AscError> settle_publish_version(const AscClient& client,
+                                                        std::string_view app_id,
+                                                        std::string_view version_string);
+
+}  // namespace vorlaquin::console_apple

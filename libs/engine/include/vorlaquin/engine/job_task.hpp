@@ -124,6 +124,8 @@ struct Publish {
     std::optional<std::string> version_string;
     std::optional<Texts> locales;
     std::optional<Texts> fields;
+    // An agent's publish: the SHA-256 of what the owner approved (see publish_job.hpp).
+    std::optional<std::string> approval_digest;
     VQ_TASK_EQ(Publish);
 };
 struct Creative {

@@ -1,3 +1,4 @@
+#include "vorlaquin/engine/coverage/listing_coverage.hpp"
 #include "vorlaquin/engine/checks/check_run.hpp"
 
 #include <algorithm>
@@ -322,8 +323,7 @@ CheckRunServices default_check_run_services() {
         VQ_TRY(with_db(engine, [&](storage::Connection& conn) {
             return storage::set_project_checked_at(conn, project.id, now);
         }));
-        log_event(LogLevel::debug, kCheckRunTarget, "refresh_listing_coverage is not available yet",
-                  {{"project", std::to_string(project.id)}});
+        refresh_listing_coverage(engine, project);
         announce_project(engine, project.id);
         return {};
     };

@@ -3,6 +3,7 @@
 #include "vorlaquin/base/log.hpp"
 #include "vorlaquin/base/text.hpp"
 #include "vorlaquin/engine/consoles/listing_read.hpp"
+#include "vorlaquin/engine/coverage/listing_coverage.hpp"
 #include "vorlaquin/engine/consoles/workflow_calls.hpp"
 #include "vorlaquin/engine/events.hpp"
 #include "vorlaquin/engine/job_ctx.hpp"
@@ -118,10 +119,7 @@ ListingRefreshHooks default_listing_refresh_hooks() {
                   {{"locale", after.locale}});
         return std::vector<storage::ChangeFieldRow>{};
     };
-    hooks.refresh_coverage = [](Engine&, const storage::ProjectRow& project) {
-        log_event(LogLevel::debug, kRefreshTarget, "refresh_listing_coverage is not available yet",
-                  {{"project", std::to_string(project.id)}});
-    };
+    hooks.refresh_coverage = refresh_listing_coverage;
     return hooks;
 }
 

@@ -23,8 +23,8 @@ class Engine;
 class JobContext;
 
 // The listing comparison and coverage recomputation a refresh asks for. Until the listing tools
-// provide them the comparison finds no changes and the coverage is left as it is (both say so in
-// the debug log); tests and later work replace them.
+// provide the comparison it finds no changes (and says so in the debug log); the coverage is
+// recomputed by `refresh_listing_coverage`. Tests replace either.
 struct ListingRefreshHooks {
     // Field changes from `before` to `after` over `fields` (all six when none).
     std::function<std::vector<storage::ChangeFieldRow>(
