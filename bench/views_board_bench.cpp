@@ -1,11 +1,17 @@
 // The keyword board view of one project: 500 keywords tracked in 10 markets with 60 days of
 // stored searches each (300,000 rows), with a current Apple Ads reading per term, built end to end
-// (reads, cells, summaries, competitors, coverage) as the window and the agents ask for it.
+// (reads, cells, summaries, competitors, coverage) as the window and the agents ask for it; the
+// whole `get_board` answer with its JSON text; and the storage read alone on the same data, which
+// the answer should exceed by at most a fifth.
 #include <benchmark/benchmark.h>
+
+#include <nlohmann/json.hpp>
 
 #include "storage_board_fixture.hpp"
 #include "vorlaquin/engine/engine.hpp"
+#include "vorlaquin/engine/ipc/router.hpp"
 #include "vorlaquin/engine/views/board.hpp"
+#include "vorlaquin/storage/board_read.hpp"
 
 namespace {
 
@@ -54,5 +60,43 @@ void BM_BoardView(benchmark::State& state) {
     state.counters["rows"] = static_cast<double>(rows);
 }
 BENCHMARK(BM_BoardView)->Unit(benchmark::kMillisecond);
+
+void BM_GetBoardAnswer(benchmark::State& state) {
+    const auto engine = board_bench_engine();
+    auto closure = vorlaquin::engine::ipc::make_query_closure(
+        "get_board", nlohmann::json{{"projectId", "1"}});
+    if (!closure || !*closure) {
+        state.SkipWithError("get_board has no closure");
+        return;
+    }
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        auto answer = (**closure)(*engine);
+        if (!answer) {
+            state.SkipWithError(answer.error().message.c_str());
+            return;
+        }
+        bytes = answer->dump().size();
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_GetBoardAnswer)->Unit(benchmark::kMillisecond);
+
+// The storage read the view starts with: 60 days of history, comparison 6 days back.
+void BM_ReadBoardOfView(benchmark::State& state) {
+    using namespace vorlaquin::storage;
+    Connection conn = *open_reader(*board_bench_db().handle().reader_path);
+    const BoardWindow window{.as_of = shape.last_day(), .history_days = 60, .compare_days = 6};
+    for (auto _ : state) {
+        auto board = read_board(conn, 1, window);
+        if (!board) {
+            state.SkipWithError(board.error().message().c_str());
+            return;
+        }
+        benchmark::DoNotOptimize(board);
+    }
+}
+BENCHMARK(BM_ReadBoardOfView)->Unit(benchmark::kMillisecond);
 
 }  // namespace

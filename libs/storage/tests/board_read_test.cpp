@@ -1,7 +1,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <functional>
+#include <set>
 
 #include "storage_fixture.hpp"
 #include "vorlaquin/base/time.hpp"
@@ -207,6 +210,38 @@ TEST_F(BoardRead, FingerprintFollowsEveryBoardInput) {
         EXPECT_EQ(fingerprint() != before, c.changes) << c.what << ": " << before;
     }
     EXPECT_THAT(error_text(read_board_fingerprint(conn(), 77)), ::testing::HasSubstr("no rows"));
+}
+
+// Every statement the board and its fingerprint run, caught as SQLite runs them, keeps to indexes:
+// no table is scanned in full.
+TEST_F(BoardRead, EveryBoardStatementSearchesAnIndex) {
+    std::set<std::string> statements;
+    const auto caught = [](unsigned, void* into, void* stmt, void*) {
+        static_cast<std::set<std::string>*>(into)->insert(
+            sqlite3_sql(static_cast<sqlite3_stmt*>(stmt)));
+        return 0;
+    };
+    sqlite3_trace_v2(conn().raw(), SQLITE_TRACE_STMT, caught, &statements);
+    fetch({reading("alpha", 40)}, {"über"}, PopularitySource::imported, 100);
+    statements.clear();
+    board();
+    VQ_ASSERT_OK(read_board_fingerprint(conn(), 1));
+    sqlite3_trace_v2(conn().raw(), 0, nullptr, nullptr);
+
+    ASSERT_GE(statements.size(), 6u);
+    for (const auto& sql : statements) {
+        // Prepared directly: the plan needs no parameter values.
+        sqlite3_stmt* explain = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(conn().raw(), ("EXPLAIN QUERY PLAN " + sql).c_str(), -1,
+                                     &explain, nullptr),
+                  SQLITE_OK)
+            << sql;
+        while (sqlite3_step(explain) == SQLITE_ROW) {
+            const std::string step(reinterpret_cast<const char*>(sqlite3_column_text(explain, 3)));
+            EXPECT_FALSE(step.starts_with("SCAN")) << step << "\n  in: " << sql;
+        }
+        sqlite3_finalize(explain);
+    }
 }
 
 }  // namespace
