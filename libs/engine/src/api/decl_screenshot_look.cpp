@@ -1,12 +1,11 @@
 // Declarations of screenshot devices, frames and the look of a design.
 #include "api/tables.hpp"
+#include "vorlaquin/engine/wire/screenshot_targets.hpp"
+#include "vorlaquin/engine/wire/screenshot_theme.hpp"
 
 namespace vorlaquin::engine::api {
 namespace {
 
-constexpr std::string_view kScreenshotDeviceValues[] = {
-    "iphone", "iphone_65", "iphone_63", "iphone_duo",    "ipad",  "ipad_129", "ipad_11",
-    "mac",    "watch",     "header",    "search_result", "phone", "tablet",   "feature"};
 constexpr std::string_view kDeviceFrameValues[] = {
     "iphone", "iphone_notch",  "iphone_duo",     "ipad", "mac",
     "watch",  "android_phone", "android_tablet", "none"};
@@ -36,40 +35,6 @@ constexpr Field kDeviceSpecFields[] = {
      "Every current device uploads: the iPhone Duo and the iOS 27 header and\n"
      "search result images go through App Store Connect's App Asset Library."},
 };
-constexpr std::string_view kHeadingPositionValues[] = {"top", "bottom"};
-constexpr std::string_view kFrameStyleValues[] = {"none", "dark", "light"};
-constexpr std::string_view kLayoutPresetValues[] = {"centered",
-                                                    "bleed",
-                                                    "zoomed",
-                                                    "duo",
-                                                    "tilted",
-                                                    "large",
-                                                    "screen_only",
-                                                    "heading_below",
-                                                    "heading_beside",
-                                                    "tilted_duo",
-                                                    "trio",
-                                                    "before_after",
-                                                    "fold",
-                                                    "phone_watch",
-                                                    "watch_only",
-                                                    "zoom_detail",
-                                                    "detail_card",
-                                                    "picture",
-                                                    "panorama_start",
-                                                    "panorama_end",
-                                                    "review",
-                                                    "checklist",
-                                                    "badge",
-                                                    "chips",
-                                                    "art_heading_phone",
-                                                    "art_centered_heading",
-                                                    "art_three_phones",
-                                                    "art_icon_heading",
-                                                    "art_name_two_screens",
-                                                    "art_large_heading",
-                                                    "art_screen_heading",
-                                                    "art_heading_landscape"};
 constexpr Field kScreenshotThemeFields[] = {
     {"background", plain("string"), "`#rrggbb`."},
     optional_field("backgroundEnd", plain("string"),
@@ -111,13 +76,13 @@ constexpr Field kDeviceLayerFields[] = {
 };
 
 constexpr Declaration kScreenshotLookDeclarations[] = {
-    string_union("ScreenshotDevice", kScreenshotDeviceValues),
+    string_union("ScreenshotDevice", kScreenshotDeviceNames),
     string_union("DeviceFrame", kDeviceFrameValues),
     object("SafeArea", kSafeAreaFields),
     object("DeviceSpec", kDeviceSpecFields),
-    string_union("HeadingPosition", kHeadingPositionValues),
-    string_union("FrameStyle", kFrameStyleValues),
-    string_union("LayoutPreset", kLayoutPresetValues),
+    string_union("HeadingPosition", kHeadingPositionNames),
+    string_union("FrameStyle", kFrameStyleNames),
+    string_union("LayoutPreset", kLayoutPresetNames),
     object("ScreenshotTheme", kScreenshotThemeFields),
     object("SlideStyle", kSlideStyleFields),
     object("DeviceLayer", kDeviceLayerFields),
