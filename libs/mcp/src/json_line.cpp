@@ -20,6 +20,9 @@ Result<json, std::string> parse_json_line(std::string_view text) {
     } catch (const json::parse_error& e) {
         if (too_deep) return unexpected("nesting deeper than " + std::to_string(max_json_depth) + " levels");
         return unexpected("invalid JSON at byte " + std::to_string(e.byte));
+    } catch (const json::out_of_range&) {
+        // A number beyond a double's range ("1E400") is refused this way, not as a parse error.
+        return unexpected(std::string("a number is out of range"));
     }
 }
 

@@ -57,7 +57,7 @@ TEST(MethodsShape, RepliesByMessageShape) {
 }
 
 TEST(MethodsShape, ParseErrorsNeverQuoteTheText) {
-    for (const std::string line : {"{", R"({"a":1} x)", "{\"secret\":"}) {
+    for (const std::string line : {"{", R"({"a":1} x)", "{\"secret\":", R"({"id":1E400})"}) {
         const auto reply = methods_call(line);
         EXPECT_EQ(reply["error"]["code"], -32700) << line;
         EXPECT_TRUE(reply["id"].is_null());

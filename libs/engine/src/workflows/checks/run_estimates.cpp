@@ -38,7 +38,9 @@ ApiStatus estimate_run_markets(Engine& engine, const JobContext& ctx,
     const bool play = store == Store::google;
     const std::vector<std::string> own = VQ_TRY(own_app_ids(engine, store));
 
-    for (const auto& [country, rows] : markets) {
+    for (const auto& market : markets) {
+        const std::string& country = market.first;
+        const std::vector<SnapshotRow>& rows = market.second;  // a lambda below captures it
         std::vector<PhraseSample> samples;
         std::vector<std::string> phrases;
         samples.reserve(rows.size());
