@@ -12,6 +12,7 @@
 #include "vorlaquin/engine/optimizer/localize_inputs.hpp"
 #include "vorlaquin/engine/optimizer/localize_store.hpp"
 #include "vorlaquin/rules/store_locales.hpp"
+#include "vorlaquin/storage/listings.hpp"
 
 namespace vorlaquin::engine::testing {
 namespace {
@@ -265,6 +266,56 @@ TEST_F(LocalizeStoreTest, SourceNeedsCorePhrasesAndCarriesTheDescription) {
     const auto refused = localize_source(*engine, project);
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error(), api_error("invalid_input", "pick the core phrases first"));
+}
+
+TEST_F(LocalizeStoreTest, RankedSearchesAndTheInputsOfALocale) {
+    server.set_default("GET", kFakeAppleHintsPath,
+                       testkit::fake_text(200, fake_apple_hints_answer({})));
+    const auto row =
+        db([&](storage::Connection& conn) -> storage::StorageResult<storage::ProjectRow> {
+            for (const auto* phrase : {"gamma", "alpha", "beta"}) {
+                const auto keyword = VQ_TRY(
+                    storage::insert_keyword(conn, project, phrase, storage::KeywordSource::manual,
+                                            storage::Section::idea, clock->now()));
+                VQ_TRY(storage::upsert_term(conn, keyword.id, "us", phrase,
+                                            storage::TermSource::manual, clock->now()));
+            }
+            VQ_TRY(storage::upsert_listing(conn, project,
+                                           {"EN-us", "Live", std::nullopt, std::nullopt,
+                                            std::nullopt, std::nullopt, std::nullopt},
+                                           storage::ListingSource::public_page, clock->now()));
+            return storage::read_project(conn, project);
+        });
+
+    const auto none = ranked_searches(*engine, job(), row, "de", true);
+    ASSERT_TRUE(none) << none.error().message;
+    EXPECT_TRUE(none->empty());
+    EXPECT_EQ(apple_searches(), 0u) << "no tracked phrase there, nothing searched";
+
+    // Searched in phrase order: alpha ranks third, beta not at all, gamma first.
+    for (int round = 0; round < 2; ++round) {
+        enqueue_apple_search({"1", "2", "100"});
+        enqueue_apple_search({"5"});
+        enqueue_apple_search({"100"});
+    }
+    const auto ranked = ranked_searches(*engine, job(), row, "us", true);
+    ASSERT_TRUE(ranked) << ranked.error().message;
+    EXPECT_EQ(*ranked, (std::vector<std::string>{"alpha", "gamma"}));
+
+    const LocalizeSource source{
+        "en-US", {"Lumo", "Photo editor", "photo,edit", ""}, {"photo"}, {}, std::nullopt};
+    const auto inputs =
+        gather_locale_inputs(*engine, job(), row, source, "en-US", "us", {"foto"}, {"cheap"}, true);
+    ASSERT_TRUE(inputs) << inputs.error().message;
+    EXPECT_EQ(inputs->source.locale, "en-US");
+    EXPECT_EQ(inputs->source.subtitle, "Photo editor");
+    ASSERT_TRUE(inputs->live_listing);
+    EXPECT_EQ(inputs->live_listing->title, "Live");
+    EXPECT_EQ(inputs->required_phrases, (std::vector<std::string>{"alpha", "gamma"}));
+    EXPECT_EQ(inputs->tracked_labels, (std::vector<std::string>{"gamma", "alpha", "beta"}));
+    EXPECT_EQ(inputs->candidate_phrases, std::vector<std::string>{"foto"});
+    EXPECT_EQ(inputs->avoid_phrases, std::vector<std::string>{"cheap"});
+    EXPECT_EQ(inputs->fast_input().required_phrases, inputs->required_phrases);
 }
 
 TEST(LocaleDraftOps, CandidatesByVolumeNotesAndRemovedWords) {

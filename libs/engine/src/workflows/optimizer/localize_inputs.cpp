@@ -5,14 +5,23 @@
 #include "vorlaquin/base/text.hpp"
 #include "vorlaquin/engine/engine.hpp"
 #include "vorlaquin/engine/optimizer/document.hpp"
+#include "vorlaquin/engine/optimizer/locale_guard.hpp"
+#include "vorlaquin/engine/optimizer/locale_listing.hpp"
+#include "vorlaquin/engine/optimizer/measure_phrases.hpp"
 #include "vorlaquin/engine/optimizer/publish_listings.hpp"
+#include "vorlaquin/engine/projects/app_context.hpp"
 #include "vorlaquin/rules/text_fold.hpp"
 #include "vorlaquin/storage/keywords.hpp"
+#include "vorlaquin/storage/listings.hpp"
 #include "vorlaquin/storage/terms.hpp"
 
 namespace vorlaquin::engine {
 
 namespace {
+
+// The most tracked phrases of one market measured for its ranked searches.
+constexpr std::size_t kRankedSearchPhrases = 60;
+constexpr std::uint32_t kRankedSearchDepth = 50;
 
 std::optional<std::string> trimmed_present(const std::optional<std::string>& text) {
     if (!text) return std::nullopt;
@@ -61,6 +70,71 @@ ApiResult<KeywordTerms> load_keyword_terms(Engine& engine, std::int64_t project_
         }
         return out;
     });
+}
+
+ApiResult<std::vector<std::string>> ranked_searches(Engine& engine, const JobContext& ctx,
+                                                    const storage::ProjectRow& project,
+                                                    std::string_view country,
+                                                    bool stored_only_density) {
+    const auto tracked = VQ_TRY(with_db(engine, [&](storage::Connection& conn) {
+        return storage::read_tracked_phrases(conn, project.id);
+    }));
+    std::vector<std::string> phrases;
+    for (const auto& [market, phrase] : tracked) {
+        if (market != country) continue;
+        phrases.push_back(phrase);
+        if (phrases.size() == kRankedSearchPhrases) break;
+    }
+    if (phrases.empty()) return phrases;
+    const auto measured =
+        VQ_TRY(measure_phrases(engine, ctx, project, country, phrases, stored_only_density));
+    std::vector<std::string> ranked;
+    for (const PhraseMetric& metric : measured) {
+        if (metric.rank && *metric.rank >= 1 && *metric.rank <= kRankedSearchDepth) {
+            ranked.push_back(metric.phrase);
+        }
+    }
+    return ranked;
+}
+
+FastLocalizeInput LocaleInputs::fast_input() const {
+    return {locale,         source,      required_phrases, candidate_phrases, blocked_words,
+            tracked_labels, local_terms, english_words,    live_listing,      store};
+}
+
+ApiResult<LocaleInputs> gather_locale_inputs(Engine& engine, const JobContext& ctx,
+                                             const storage::ProjectRow& project,
+                                             const LocalizeSource& source, std::string_view locale,
+                                             std::string_view country,
+                                             std::vector<std::string> candidates,
+                                             const std::vector<std::string>& avoid_phrases,
+                                             bool stored_only_density) {
+    auto terms = VQ_TRY(load_keyword_terms(engine, project.id, country));
+    LocaleInputs inputs;
+    inputs.locale = std::string(locale);
+    inputs.store = project.store;
+    inputs.source = store_locale_listing(project.store, source.locale, source.texts, {}, {});
+    const auto stored = VQ_TRY(with_db(engine, [&](storage::Connection& conn) {
+        return storage::read_project_listings(conn, project.id);
+    }));
+    const auto live = std::find_if(stored.begin(), stored.end(), [&](const auto& row) {
+        return iequals_ascii(row.locale, locale);
+    });
+    if (live != stored.end()) inputs.live_listing = clone_listing(*live);
+    inputs.required_phrases =
+        VQ_TRY(ranked_searches(engine, ctx, project, country, stored_only_density));
+    inputs.tracked_labels = std::move(terms.labels);
+    inputs.local_terms = std::move(terms.local_terms);
+    inputs.candidate_phrases = std::move(candidates);
+    inputs.avoid_phrases = avoid_phrases;
+    if (engine.data_bundle) {
+        inputs.blocked_words = audit_table_words(*engine.data_bundle);
+        inputs.english_words =
+            std::make_shared<const EnglishWords>(load_english_words(*engine.data_bundle));
+    } else {
+        inputs.english_words = std::make_shared<const EnglishWords>();
+    }
+    return inputs;
 }
 
 std::vector<std::string> candidate_phrases_by_volume(

@@ -12,11 +12,14 @@
 
 #include "vorlaquin/ai/prompt_pack.hpp"
 #include "vorlaquin/engine/api_error.hpp"
+#include "vorlaquin/engine/optimizer/localize_fast.hpp"
 #include "vorlaquin/engine/optimizer/records.hpp"
+#include "vorlaquin/storage/projects.hpp"
 
 namespace vorlaquin::engine {
 
 class Engine;
+class JobContext;
 
 struct LocalizeSource {
     std::string locale;  // of the chosen option's main listing
@@ -41,6 +44,41 @@ struct KeywordTerms {
 // Both lists in one hold of the database lock.
 ApiResult<KeywordTerms> load_keyword_terms(Engine& engine, std::int64_t project_id,
                                            std::string_view country);
+
+// The phrases the app ranks for (rank 1 to 50) among the project's first 60 tracked phrases of
+// the market, measured now; none tracked gives none without measuring. `stored_only_density` is
+// handed on to the measurement.
+ApiResult<std::vector<std::string>> ranked_searches(Engine& engine, const JobContext& ctx,
+                                                    const storage::ProjectRow& project,
+                                                    std::string_view country,
+                                                    bool stored_only_density);
+
+// Everything one target locale's localization, top-up and review work from.
+struct LocaleInputs {
+    std::string locale;
+    rules::Listing source;  // the source texts shaped for the store, in the source locale
+    std::vector<std::string> required_phrases;
+    std::vector<std::string> candidate_phrases;
+    std::vector<std::string> blocked_words;
+    std::vector<std::string> tracked_labels;
+    std::vector<std::string> local_terms;
+    std::vector<std::string> avoid_phrases;
+    std::optional<rules::Listing> live_listing;
+    std::shared_ptr<const EnglishWords> english_words;
+    Store store = Store::apple;
+
+    // The view the fast localization pass reads.
+    FastLocalizeInput fast_input() const;
+};
+
+// `country` is the target locale's market; the measurement runs after the database lock is let go.
+ApiResult<LocaleInputs> gather_locale_inputs(Engine& engine, const JobContext& ctx,
+                                             const storage::ProjectRow& project,
+                                             const LocalizeSource& source, std::string_view locale,
+                                             std::string_view country,
+                                             std::vector<std::string> candidates,
+                                             const std::vector<std::string>& avoid_phrases,
+                                             bool stored_only_density);
 
 // The candidates with a volume above 0, highest first (walk order on ties), then every other
 // phrase not yet listed.
