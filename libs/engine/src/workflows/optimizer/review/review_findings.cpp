@@ -44,6 +44,55 @@ bool shown(std::span<const MaterialBlock> blocks, const ReviewFinding& finding) 
 
 }  // namespace
 
+bool shown_in_blocks(std::span<const MaterialBlock> blocks, const ReviewFinding& finding) {
+    return std::any_of(blocks.begin(), blocks.end(), [&](const MaterialBlock& block) {
+        return block.locale == finding.locale &&
+               std::any_of(
+                   block.entries.begin(), block.entries.end(),
+                   [&](const MaterialEntry& entry) { return entry.field == finding.field; });
+    });
+}
+
+std::string render_review_block(const MaterialBlock& block) {
+    std::string out = "[" + block.locale + "]";
+    for (const MaterialEntry& entry : block.entries) {
+        out += "\n";
+        out += rules::listing_field_wire_name(entry.field);
+        out += " (max " + std::to_string(entry.limit) + "): " + entry.text;
+    }
+    if (!block.keep.empty()) {
+        out += "\nkeep (searches it ranks for or measured as winning here): ";
+        for (std::size_t i = 0; i < block.keep.size(); ++i) {
+            if (i > 0) out += ", ";
+            out += "\"" + block.keep[i] + "\"";
+        }
+    }
+    return out;
+}
+
+std::vector<std::string> review_material_problems(const std::vector<ReviewFinding>& findings,
+                                                  std::span<const MaterialBlock> blocks) {
+    std::vector<std::string> problems;
+    for (const ReviewFinding& finding : findings) {
+        if (shown_in_blocks(blocks, finding)) continue;
+        problems.push_back("finding for " + finding.locale + " " +
+                           std::string(rules::listing_field_wire_name(finding.field)) +
+                           " was not in the material");
+    }
+    return problems;
+}
+
+Result<std::vector<ReviewFinding>, std::string> decode_review_findings(
+    const nlohmann::json& answer) {
+    auto value = wire::from_json(answer);
+    if (!value) return unexpected(std::move(value).error());
+    FindingsAnswer read_answer;
+    if (auto st = wire::read_record(wire::Reader(*value), kAnswer, read_answer); !st) {
+        return unexpected(std::move(st).error().message);
+    }
+    return std::move(read_answer.findings);
+}
+
 wire::Status read(const wire::Reader& r, ReviewFinding& out) {
     return wire::read_record(r, kFinding, out);
 }
@@ -61,12 +110,7 @@ Result<DecodedReview, ai::AiError> decode_review_answer(const wire::Value& answe
                                       false, ai::AiErrorKind::invalid_output, provider});
     }
     DecodedReview decoded{std::move(read_answer.findings), {}};
-    for (const ReviewFinding& finding : decoded.findings) {
-        if (shown(blocks, finding)) continue;
-        decoded.problems.push_back("finding for " + finding.locale + " " +
-                                   std::string(rules::listing_field_wire_name(finding.field)) +
-                                   " was not in the material");
-    }
+    decoded.problems = review_material_problems(decoded.findings, blocks);
     return decoded;
 }
 

@@ -61,17 +61,32 @@ wire::Value write(const ReviewFinding& finding);
 struct MaterialEntry {
     rules::ListingField field = rules::ListingField::title;
     std::string text;
+    std::uint32_t limit = 0;  // the field's store limit
 };
-// One locale's texts in a review batch.
+// One locale's texts in a review batch, with the searches its shown fields must keep.
 struct MaterialBlock {
     std::string locale;
     std::vector<MaterialEntry> entries;
+    std::vector<std::string> keep;
 };
+
+// "[locale]", then one "{field} (max {limit}): {text}" line per entry, then the keep line when
+// there are searches to keep.
+std::string render_review_block(const MaterialBlock& block);
 
 struct DecodedReview {
     std::vector<ReviewFinding> findings;
     std::vector<std::string> problems;  // findings about texts the batch did not show
 };
+
+// The findings alone; the error is the reader's text.
+Result<std::vector<ReviewFinding>, std::string> decode_review_findings(
+    const nlohmann::json& answer);
+// "finding for {locale} {field} was not in the material" for each finding outside the blocks.
+std::vector<std::string> review_material_problems(const std::vector<ReviewFinding>& findings,
+                                                  std::span<const MaterialBlock> blocks);
+// Whether one of the blocks shows that locale (byte for byte) and field.
+bool shown_in_blocks(std::span<const MaterialBlock> blocks, const ReviewFinding& finding);
 
 // Reads the answer; a reading error is an unusable answer of `provider` ("decode: ...").
 Result<DecodedReview, ai::AiError> decode_review_answer(const wire::Value& answer,
