@@ -7,7 +7,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "jobs_test_support.hpp"
+#include "vorlaquin/engine/optimizer/document.hpp"
+#include "vorlaquin/engine/optimizer/review/review_run.hpp"
 #include "vorlaquin/engine/optimizer/review/review_task.hpp"
+#include "vorlaquin/storage/settings.hpp"
 
 namespace vorlaquin::engine {
 namespace {
@@ -34,6 +38,7 @@ class ReviewScriptProvider final : public AiProvider {
                                       std::stop_token) const override {
         std::lock_guard lock(mutex_);
         prompts.push_back(request.prompt);
+        if (on_run) on_run();
         auto next = answer_with(nlohmann::json::array());
         if (!script.empty()) {
             next = std::move(script.front());
@@ -54,6 +59,7 @@ class ReviewScriptProvider final : public AiProvider {
     mutable std::mutex mutex_;
     mutable std::deque<Result<nlohmann::json, AiError>> script;
     mutable std::vector<std::string> prompts;
+    std::function<void()> on_run;
 };
 
 nlohmann::json review_finding(std::string locale, std::string field, std::string kind,
@@ -194,6 +200,153 @@ TEST_F(ReviewTaskTest, ThePartsFiltersDropKnownFindings) {
     ASSERT_EQ(rechecked->size(), 2u);
     EXPECT_EQ(std::get<IssueReplace>((*rechecked)[0].edit).quoted, "Foto App");
     EXPECT_TRUE(std::holds_alternative<IssueFlagOnly>((*rechecked)[1].edit));
+}
+
+class ReviewPackBundle final : public DataBundleSource {
+  public:
+    explicit ReviewPackBundle(std::shared_ptr<ai::PromptPack> pack) : pack_(std::move(pack)) {}
+    Result<std::shared_ptr<const DataBundle>, std::string> current() override {
+        auto bundle = std::make_shared<DataBundle>();
+        bundle->prompts = pack_;
+        return std::shared_ptr<const DataBundle>(std::move(bundle));
+    }
+
+  private:
+    std::shared_ptr<ai::PromptPack> pack_;
+};
+
+class ReviewRunTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        provider = std::make_shared<ReviewScriptProvider>();
+        EngineConfig config;
+        config.db = testing::memory_db();
+        config.clock_override = std::make_shared<ManualClock>(testing::kStart);
+        config.pump_interval = std::chrono::hours(1);
+        config.secrets = std::make_shared<KeychainSecretStore>(std::make_shared<MemoryKeychain>());
+        auto pack = std::make_shared<ai::PromptPack>(ai::bundled_prompt_pack());
+        (*pack)["review.names.prompt"] = "{languages}";
+        (*pack)["review.risks.prompt"] = "{languages}";
+        config.data_bundle = std::make_shared<ReviewPackBundle>(pack);
+        config.preset_ai_provider = provider;
+        engine = *new_engine(std::move(config));
+        ASSERT_TRUE(with_db(*engine, [&](storage::Connection& conn) {
+            return storage::save_setting(conn, "app.settings", {{"aiProvider", "claude_code"}},
+                                         testing::kStart);
+        }));
+        job = testing::start_running_job(*engine, "77");
+        project = *testing::read_job_row(*engine, job).project_id;
+        ASSERT_TRUE(update_optimizer_doc(*engine, project, [](OptimizerDoc& doc) -> ApiStatus {
+            OptimizerState& state = doc.state;
+            ListingOption option;
+            option.id = "opt-1";
+            option.listing = {"en-US",      "Lumo",       "Photo editor", "photo,edit",
+                              std::nullopt, std::nullopt, std::nullopt};
+            state.options = {option};
+            state.chosen_option_id = "opt-1";
+            state.main_locale = "en-US";
+            LocaleDraft de;
+            de.locale = "de-DE";
+            de.market = "de";
+            de.status = LocaleStatus::ready;
+            de.listing = {"de-DE",      "Lumo",       "Fotos bearbeiten", "foto,bild",
+                          std::nullopt, std::nullopt, std::nullopt};
+            state.locales = {de};
+            return {};
+        }));
+    }
+    OptimizerState stored() {
+        auto doc = load_optimizer_doc(*engine, project);
+        EXPECT_TRUE(doc);
+        return doc ? doc->state : OptimizerState{};
+    }
+    ApiStatus run(std::vector<ReviewPart> parts) {
+        JobContext ctx(*engine, job, {}, project);
+        return run_final_review(ctx, {project, std::move(parts)});
+    }
+    void answer_names_with_subtitle_fix() {
+        provider->script.push_back(
+            ReviewScriptProvider::answer_with({{{"locale", "de-DE"},
+                                                {"field", "subtitle"},
+                                                {"severity", "must"},
+                                                {"kind", "phrasing"},
+                                                {"problem", "Reads oddly."},
+                                                {"quote", ""},
+                                                {"fix", "Bilder bearbeiten"}}}));
+    }
+
+    std::shared_ptr<ReviewScriptProvider> provider;
+    std::shared_ptr<Engine> engine;
+    std::int64_t job = 0;
+    std::int64_t project = 0;
+};
+
+TEST_F(ReviewRunTest, AllPartsWriteTheFixWithProgressAndOneUndoStep) {
+    auto rx = engine->subscribe();
+    answer_names_with_subtitle_fix();
+    ASSERT_TRUE(run({}));
+
+    std::vector<std::tuple<std::uint32_t, std::uint32_t, std::string>> progress;
+    for (const Job& event : testing::job_events(rx, job)) {
+        progress.emplace_back(event.done, event.total, event.message.value_or(""));
+    }
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progress.front(), std::make_tuple(0u, 80u, std::string("Reviewing names")));
+    EXPECT_NE(std::find(progress.begin(), progress.end(),
+                        std::make_tuple(60u, 80u, std::string("Checking the fixes"))),
+              progress.end());
+    EXPECT_EQ(std::get<0>(progress.back()), 80u);
+
+    const OptimizerState state = stored();
+    EXPECT_EQ(state.locales[0].listing.subtitle, "Bilder bearbeiten");
+    ASSERT_FALSE(state.review.changes.empty());
+    EXPECT_EQ(state.review.changes[0].id, "r1700000000000-0");
+    EXPECT_TRUE(state.review.changes[0].applied);
+    ASSERT_EQ(state.history.undo.size(), 1u);
+    EXPECT_EQ(state.history.undo[0].label, "Final review");
+    EXPECT_EQ(state.review.runs.size(), 3u);
+    EXPECT_NE(state.locales[0].notes.value_or("").find("Final review changed the subtitle"),
+              std::string::npos);
+    EXPECT_FALSE(state.review.stale);
+
+    // A names-only run keeps the keyword and copy runs.
+    ASSERT_TRUE(run({ReviewPart::names}));
+    const OptimizerState again = stored();
+    ASSERT_EQ(again.review.runs.size(), 3u);
+    EXPECT_EQ(again.review.runs[0].part, ReviewPart::keywords);
+    EXPECT_EQ(again.review.runs[2].part, ReviewPart::names);
+}
+
+TEST_F(ReviewRunTest, TheOwnersEditMeanwhileWinsAndAFailedRunGivesStaleBack) {
+    answer_names_with_subtitle_fix();
+    provider->on_run = [this] {
+        provider->on_run = nullptr;
+        ASSERT_TRUE(update_optimizer_doc(*engine, project, [](OptimizerDoc& doc) -> ApiStatus {
+            doc.state.locales[0].listing.subtitle = "Meine Fotos";
+            return {};
+        }));
+    };
+    ASSERT_TRUE(run({ReviewPart::names}));
+    OptimizerState state = stored();
+    EXPECT_EQ(state.locales[0].listing.subtitle, "Meine Fotos");
+    ASSERT_FALSE(state.review.changes.empty());
+    EXPECT_FALSE(state.review.changes[0].applied);
+    ASSERT_FALSE(state.review.looks.empty());
+    EXPECT_EQ(state.review.looks[0].problem,
+              "edited while the review ran; not changed (Reads oddly.)");
+    EXPECT_TRUE(state.review.stale);
+
+    provider->script.push_back(ReviewScriptProvider::failing(ai::AiErrorKind::not_signed_in));
+    EXPECT_FALSE(run({ReviewPart::names}));
+    EXPECT_TRUE(stored().review.stale) << "stale as it was before the run";
+
+    ASSERT_TRUE(update_optimizer_doc(*engine, project, [](OptimizerDoc& doc) -> ApiStatus {
+        doc.state.chosen_option_id.reset();
+        return {};
+    }));
+    const auto refused = run({});
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().message, "choose an option first");
 }
 
 }  // namespace

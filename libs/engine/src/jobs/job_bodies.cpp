@@ -7,6 +7,7 @@
 #include "vorlaquin/engine/consoles/console_apps.hpp"
 #include "vorlaquin/engine/job_ctx.hpp"
 #include "vorlaquin/engine/optimizer/name_upload.hpp"
+#include "vorlaquin/engine/optimizer/review/review_run.hpp"
 #include "vorlaquin/engine/projects/keyword_ideas.hpp"
 #include "vorlaquin/engine/projects/listing_refresh.hpp"
 #include "vorlaquin/engine/projects/localize_keywords.hpp"
@@ -72,6 +73,10 @@ ApiStatus name_upload_body(Engine&, JobContext& ctx, JobTask task) {
     return run_name_upload(ctx, std::get<tasks::NameUpload>(task.value));
 }
 
+ApiStatus optimizer_review_body(Engine&, JobContext& ctx, JobTask task) {
+    return run_final_review(ctx, std::get<tasks::OptimizerReview>(task.value));
+}
+
 // Bodies that later work connects: until then a job of this task fails and says why.
 JobBody missing_body(std::size_t index) {
     return [index](Engine&, JobContext&, JobTask) -> ApiStatus {
@@ -91,6 +96,7 @@ JobBody builtin_job_body(std::size_t task_index) {
     if (task_index == JobTask{tasks::Suggest{}}.index()) return suggest_body;
     if (task_index == JobTask{tasks::AddAll{}}.index()) return add_all_body;
     if (task_index == JobTask{tasks::NameUpload{}}.index()) return name_upload_body;
+    if (task_index == JobTask{tasks::OptimizerReview{}}.index()) return optimizer_review_body;
     return missing_body(task_index);
 }
 
