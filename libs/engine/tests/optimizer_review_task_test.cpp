@@ -9,6 +9,7 @@
 
 #include "jobs_test_support.hpp"
 #include "vorlaquin/engine/optimizer/document.hpp"
+#include "vorlaquin/engine/optimizer/keyword_top_up.hpp"
 #include "vorlaquin/engine/optimizer/review/review_run.hpp"
 #include "vorlaquin/engine/optimizer/review/review_task.hpp"
 #include "vorlaquin/storage/settings.hpp"
@@ -202,6 +203,48 @@ TEST_F(ReviewTaskTest, ThePartsFiltersDropKnownFindings) {
     EXPECT_TRUE(std::holds_alternative<IssueFlagOnly>((*rechecked)[1].edit));
 }
 
+TEST_F(ReviewTaskTest, TopUpFillsAShortFieldWithoutRemovedWords) {
+    const auto top_up = [&](Store store, std::string keywords,
+                            std::vector<nlohmann::json> answers) {
+        for (auto& answer : answers) provider->script.push_back(std::move(answer));
+        rules::Listing listing{"de-DE",      "Lumo",       "Kamera",    keywords,
+                               std::nullopt, std::nullopt, std::nullopt};
+        LocaleInputs inputs;
+        inputs.locale = "de-DE";
+        inputs.store = store;
+        inputs.source = {"en-US",      "Lumo",       "Camera",    "camera",
+                         std::nullopt, std::nullopt, std::nullopt};
+        inputs.english_words = std::make_shared<const EnglishWords>();
+        const ai::LocalizeWriteInput write{
+            "en-US", "de-DE", "de", "de-DE", {"Lumo", "Camera", "camera", ""}, {}, {}};
+        auto got = top_up_keyword_field(listing, context.task, context.app, write,
+                                        ai::name_field_texts(listing), inputs, {"effekte"}, {});
+        EXPECT_TRUE(got) << got.error().message;
+        return got ? *got : KeywordTopUp{};
+    };
+    const auto answer = [](std::string keywords) {
+        return nlohmann::json{
+            {"draft", {{"title", "Anders"}, {"subtitle", "Kamera"}, {"keywords", keywords}}},
+            {"notes", ""}};
+    };
+
+    EXPECT_TRUE(top_up(Store::google, "foto", {}).added.empty());
+    EXPECT_TRUE(top_up(Store::apple, std::string(80, 'k'), {}).added.empty());
+    EXPECT_TRUE(provider->prompts.empty()) << "neither makes a request";
+
+    const auto filled =
+        top_up(Store::apple, "fotos,bild", {answer("Fotos,filter,effekte,collage")});
+    ASSERT_EQ(provider->prompts.size(), 1u);
+    EXPECT_EQ(filled.added, (std::vector<std::string>{"filter", "collage"}));
+    EXPECT_EQ(filled.listing.title, "Lumo") << "the answer's name is not used";
+    EXPECT_NE(provider->prompts[0].find("The keyword field is 10 of 100 characters."),
+              std::string::npos);
+
+    const auto repeated = top_up(Store::apple, "fotos,bild", {answer("FOTOS,Bild")});
+    EXPECT_TRUE(repeated.added.empty());
+    EXPECT_EQ(repeated.listing.keywords, "fotos,bild");
+}
+
 class ReviewPackBundle final : public DataBundleSource {
   public:
     explicit ReviewPackBundle(std::shared_ptr<ai::PromptPack> pack) : pack_(std::move(pack)) {}
@@ -245,6 +288,7 @@ class ReviewRunTest : public ::testing::Test {
             state.options = {option};
             state.chosen_option_id = "opt-1";
             state.main_locale = "en-US";
+            state.core_phrases = {"photo"};
             LocaleDraft de;
             de.locale = "de-DE";
             de.market = "de";
@@ -326,7 +370,8 @@ TEST_F(ReviewRunTest, TheOwnersEditMeanwhileWinsAndAFailedRunGivesStaleBack) {
             return {};
         }));
     };
-    ASSERT_TRUE(run({ReviewPart::names}));
+    const auto edited = run({ReviewPart::names});
+    ASSERT_TRUE(edited) << edited.error().message;
     OptimizerState state = stored();
     EXPECT_EQ(state.locales[0].listing.subtitle, "Meine Fotos");
     ASSERT_FALSE(state.review.changes.empty());

@@ -10,6 +10,7 @@
 #include "vorlaquin/engine/job_ctx.hpp"
 #include "vorlaquin/engine/optimizer/document.hpp"
 #include "vorlaquin/engine/optimizer/field_edits.hpp"
+#include "vorlaquin/engine/optimizer/keyword_top_up.hpp"
 #include "vorlaquin/engine/optimizer/localize_inputs.hpp"
 #include "vorlaquin/engine/optimizer/review/review_apply.hpp"
 #include "vorlaquin/engine/optimizer/review/review_pass.hpp"
@@ -167,6 +168,7 @@ ApiStatus review_and_write(JobContext& ctx, const storage::ProjectRow& project,
     VQ_TRY(apply_review_outcome(engine, project.id, parts, outcome, texts, std::move(runs)));
     written = true;
     VQ_TRY(relocalize_after_review(engine, project.id, project.store, reviewed, ranked));
+    VQ_TRY(review_keyword_top_up(ctx, project, task, reviewed, doc));
     return set_job_progress(ctx, total, total);
 }
 
