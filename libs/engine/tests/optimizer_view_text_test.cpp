@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "vorlaquin/engine/optimizer/view_text.hpp"
+#include "vorlaquin/engine/optimizer/winnability.hpp"
 
 namespace vorlaquin::engine {
 namespace {
@@ -53,6 +54,48 @@ TEST(OptimizerVerdict, TheRationaleLosesEarlierVerdictsAndTheAisRecommendations)
               "Verdict.\n\nOption 1 leads with photo editor.\n\nOption 2 keeps the name.");
     EXPECT_EQ(view_rationale(std::nullopt, "We recommend it."), std::nullopt);
     EXPECT_EQ(view_rationale("Verdict.", std::nullopt), "Verdict.");
+}
+
+}  // namespace
+}  // namespace vorlaquin::engine
+
+namespace vorlaquin::engine {
+namespace {
+
+TEST(LocaleDraftMetrics, ChangedFieldsKeywordsAndReachAgainstTheLiveListing) {
+    LocaleDraft draft;
+    draft.locale = "de-DE";
+    draft.status = LocaleStatus::ready;
+    draft.listing.title = "Foto  Editor";
+    draft.listing.subtitle = "Neue Filter";
+    draft.listing.keywords = "collage, Filter,,filter,rahmen";
+    LocaleCandidates set;
+    set.keyword = "photo editor";
+    set.options = {{"foto editor", 40, 20, std::nullopt, 30.0, true},
+                   {"bildbearbeitung", 50, std::nullopt, std::nullopt, std::nullopt, false}};
+    draft.candidates = {set};
+    rules::Listing live;
+    live.locale = "de-DE";
+    live.title = "foto editor";
+    live.keywords = "filter,alt";
+
+    const LocaleMetrics metrics = locale_draft_metrics(Store::apple, draft, live);
+    EXPECT_EQ(metrics.changed_fields, std::vector<std::string>{"subtitle"});
+    EXPECT_EQ(metrics.keywords_added, (std::vector<std::string>{"collage", "rahmen"}));
+    EXPECT_EQ(metrics.keywords_removed, std::vector<std::string>{"alt"});
+    EXPECT_EQ(metrics.changes, 4U);
+    ASSERT_TRUE(metrics.reach && metrics.current_reach && metrics.reach_delta);
+    EXPECT_EQ(*metrics.reach_delta, round_half_away(*metrics.reach) - round_half_away(*metrics.current_reach));
+
+    const LocaleMetrics without_live = locale_draft_metrics(Store::apple, draft, std::nullopt);
+    EXPECT_EQ(without_live.changed_fields, (std::vector<std::string>{"title", "subtitle"}));
+    EXPECT_EQ(without_live.current_reach, 0.0);
+
+    draft.status = LocaleStatus::pending;
+    const LocaleMetrics pending = locale_draft_metrics(Store::apple, draft, live);
+    EXPECT_TRUE(pending.current.has_value());
+    EXPECT_FALSE(pending.reach.has_value());
+    EXPECT_EQ(pending.changes, 0U);
 }
 
 }  // namespace

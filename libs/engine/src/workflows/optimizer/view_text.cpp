@@ -8,6 +8,7 @@
 #include "vorlaquin/engine/optimizer/compose_rationale.hpp"
 #include "vorlaquin/engine/optimizer/title_rule.hpp"
 #include "vorlaquin/engine/optimizer/winnability.hpp"
+#include "vorlaquin/rules/coverage.hpp"
 
 namespace vorlaquin::engine {
 namespace {
@@ -148,6 +149,100 @@ std::optional<std::string> view_rationale(const std::optional<std::string>& verd
     if (body.empty()) return head;
     if (head.empty()) return body;
     return head + "\n\n" + body;
+}
+
+namespace {
+
+// Runs of white space as one space, lower-cased.
+std::string compare_form(std::string_view text) {
+    std::string out;
+    bool space = false;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const std::size_t start = pos;
+        const char32_t c = decode_utf8(text, pos);
+        if (is_unicode_whitespace(c)) {
+            space = true;
+            continue;
+        }
+        if (space && !out.empty()) out += ' ';
+        space = false;
+        out.append(text.substr(start, pos - start));
+    }
+    return unicode_lower(out);
+}
+
+std::vector<std::string> keyword_entries(const std::optional<std::string>& field) {
+    std::vector<std::string> entries;
+    if (!field) return entries;
+    for (std::string_view part : split_on(*field, ",")) {
+        std::string entry = compare_form(part);
+        if (!entry.empty()) entries.push_back(std::move(entry));
+    }
+    std::sort(entries.begin(), entries.end());
+    entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
+    return entries;
+}
+
+std::vector<std::string> missing_from(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+    std::vector<std::string> out;
+    std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(out));
+    return out;
+}
+
+}  // namespace
+
+LocaleMetrics locale_draft_metrics(Store store, const LocaleDraft& draft,
+                                   const std::optional<rules::Listing>& live) {
+    LocaleMetrics metrics;
+    metrics.current = live;
+    if (draft.status == LocaleStatus::pending) return metrics;
+
+    using rules::ListingField;
+    const std::pair<ListingField, std::string_view> apple[] = {
+        {ListingField::title, "title"}, {ListingField::subtitle, "subtitle"},
+        {ListingField::promotional_text, "promotional_text"}};
+    const std::pair<ListingField, std::string_view> google[] = {
+        {ListingField::title, "title"}, {ListingField::short_description, "short_description"},
+        {ListingField::description, "description"}};
+    for (const auto& [field, name] : store == Store::google ? std::span(google) : std::span(apple)) {
+        const auto& text = rules::listing_field_text(draft.listing, field);
+        if (!text) continue;
+        const std::optional<std::string> before =
+            live ? rules::listing_field_text(*live, field) : std::nullopt;
+        if (!before || compare_form(*before) != compare_form(*text)) {
+            metrics.changed_fields.emplace_back(name);
+        }
+    }
+    if (store == Store::apple && draft.listing.keywords &&
+        !trim_unicode(*draft.listing.keywords).empty()) {
+        const auto now = keyword_entries(draft.listing.keywords);
+        const auto before = keyword_entries(live ? live->keywords : std::nullopt);
+        metrics.keywords_added = missing_from(now, before);
+        metrics.keywords_removed = missing_from(before, now);
+    }
+
+    std::vector<rules::CoverageInput> phrases;
+    for (const auto& set : draft.candidates) {
+        for (const auto& candidate : set.options) {
+            if (!candidate.volume || !candidate.difficulty) continue;
+            const bool seen = std::any_of(phrases.begin(), phrases.end(),
+                                          [&](const auto& p) { return p.phrase == candidate.phrase; });
+            if (!seen) phrases.push_back({candidate.phrase, double(*candidate.volume), double(*candidate.difficulty)});
+        }
+    }
+    if (!phrases.empty()) {
+        const double reach = rules::phrase_field_coverage(store, draft.listing, phrases).total_reach;
+        const double before =
+            live ? rules::phrase_field_coverage(store, *live, phrases).total_reach : 0.0;
+        metrics.reach = reach;
+        metrics.current_reach = before;
+        metrics.reach_delta = round_half_away(reach) - round_half_away(before);
+    }
+    const std::size_t changes = metrics.changed_fields.size() + metrics.keywords_added.size() +
+                                metrics.keywords_removed.size();
+    metrics.changes = static_cast<std::uint32_t>(std::min<std::size_t>(changes, UINT32_MAX));
+    return metrics;
 }
 
 }  // namespace vorlaquin::engine

@@ -24,4 +24,11 @@ std::string clean_view_rationale(std::string_view rationale);
 std::optional<std::string> view_rationale(const std::optional<std::string>& verdict,
                                           const std::optional<std::string>& stored);
 
+// What a locale draft changes against its live listing (none: the locale has no live listing): the
+// compared fields whose text differs, the keyword-field entries added and removed (App Store), and
+// the reach of the draft and of the live listing over the draft's measured candidates. A pending
+// draft gets only its live listing.
+LocaleMetrics locale_draft_metrics(Store store, const LocaleDraft& draft,
+                                   const std::optional<rules::Listing>& live);
+
 }  // namespace vorlaquin::engine
