@@ -58,7 +58,7 @@ TEST(OptimizerOutcome, TheBusyStepIsLeftAndTheLastErrorFollowsTheResult) {
     }
 }
 
-class FinalReviewQueueTest : public testing::EngineFixture {
+class OptimizerEngineTest : public testing::EngineFixture {
   protected:
     std::vector<storage::JobRow> reviews() {
         auto active = db([](storage::Connection& conn) { return storage::list_active_jobs(conn); });
@@ -69,7 +69,7 @@ class FinalReviewQueueTest : public testing::EngineFixture {
     }
 };
 
-TEST_F(FinalReviewQueueTest, OnlyAQueuedReviewOfTheSameProjectIsATwin) {
+TEST_F(OptimizerEngineTest, OnlyAQueuedReviewOfTheSameProjectIsATwin) {
     const auto project = add_project("Mine", "100");
     const auto other = add_project("Other", "200");
     queue_final_review(*engine_, project, {ReviewPart::copy});
@@ -85,7 +85,7 @@ TEST_F(FinalReviewQueueTest, OnlyAQueuedReviewOfTheSameProjectIsATwin) {
     EXPECT_EQ(reviews().size(), 3U);
 }
 
-TEST_F(FinalReviewQueueTest, TheOutcomeIsWrittenAsTheNextRevision) {
+TEST_F(OptimizerEngineTest, TheOutcomeIsWrittenAsTheNextRevision) {
     const auto project = add_project("Mine", "100");
     ASSERT_TRUE(update_optimizer_doc_with(*engine_, project, [](OptimizerDoc& doc) -> ApiStatus {
         doc.state.step = OptimizerStep::scouting;
@@ -100,6 +100,52 @@ TEST_F(FinalReviewQueueTest, TheOutcomeIsWrittenAsTheNextRevision) {
     EXPECT_EQ(doc->state.last_error->kind, OptimizerRunKind::start);
     EXPECT_EQ(doc->state.last_error->message, "store down");
     EXPECT_EQ(doc->state.last_error->at.size(), 20U);
+}
+
+}  // namespace
+}  // namespace vorlaquin::engine
+
+#include "vorlaquin/engine/optimizer/view.hpp"
+#include "vorlaquin/storage/optimizer_state.hpp"
+
+namespace vorlaquin::engine {
+namespace {
+
+TEST_F(OptimizerEngineTest, TheViewSettlesTheRecommendationAndNeverWrites) {
+    const auto project = add_project("Mine", "100");
+    ASSERT_TRUE(update_optimizer_doc_with(*engine_, project, [](OptimizerDoc& doc) -> ApiStatus {
+        doc.state.step = OptimizerStep::options;
+        doc.state.main_locale = "en-US";
+        doc.state.current.locale = "en-US";
+        doc.state.current.title = "Photo Editor";
+        doc.measured = {{"photo editor", 60, 30, std::nullopt, std::nullopt}};
+        ListingOption worse;
+        worse.id = "opt-1";
+        worse.label = "Option 1";
+        worse.recommended = true;
+        worse.listing.locale = "en-US";
+        worse.listing.title = "Camera";
+        doc.state.options = {worse};
+        doc.state.rationale = "Option 1 is the one. I recommend option 1.";
+        return {};
+    }));
+    const auto revision = [&] {
+        return db([&](storage::Connection& conn) {
+                   return storage::read_optimizer_state(conn, project);
+               })->revision;
+    };
+    const auto before = revision();
+    const auto view = build_optimizer_view(*engine_, std::to_string(project));
+    ASSERT_TRUE(view) << view.error().message;
+    ASSERT_EQ(view->options.size(), 1U);
+    EXPECT_FALSE(view->options[0].recommended) << "it loses the reach of the current title";
+    ASSERT_TRUE(view->verdict);
+    EXPECT_TRUE(view->verdict->starts_with("Keep your current listing.")) << *view->verdict;
+    EXPECT_EQ(view->rationale, *view->verdict + "\n\nOption 1 is the one.");
+    EXPECT_EQ(view->copy.target_phrases, std::vector<std::string>{"photo editor"});
+    EXPECT_EQ(revision(), before);
+
+    EXPECT_EQ(build_optimizer_view(*engine_, "x").error().code, codes::invalid_input);
 }
 
 }  // namespace

@@ -147,6 +147,43 @@ CopyAnalysis check_copy_text(Store store, CopyField field, std::string_view text
     return analysis;
 }
 
+std::string fold_for_match(std::string_view text) {
+    std::string kept;
+    kept.reserve(text.size());
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const std::size_t start = pos;
+        const char32_t c = decode_utf8(text, pos);
+        if (!is_unicode_whitespace(c)) kept.append(text.substr(start, pos - start));
+    }
+    return unicode_lower(kept);
+}
+
+std::vector<std::string> check_localized_description(const LocalizedDescriptionCheck& check,
+                                                     std::string_view text) {
+    static constexpr std::string_view kUnspaced[] = {"ja", "zh", "th", "lo", "km", "my"};
+    const std::string language = ascii_lower(check.locale.substr(0, check.locale.find_first_of("-_")));
+    if (std::find(std::begin(kUnspaced), std::end(kUnspaced), language) == std::end(kUnspaced)) {
+        return check_copy_text(check.store, CopyField::description, text, check.phrases).warnings;
+    }
+    std::vector<std::string> problems;
+    const std::uint32_t limit = copy_field_limit(CopyField::description);
+    const std::size_t chars = char_count(text);
+    if (chars > limit) {
+        problems.push_back("the full description is " + std::to_string(chars) + " characters (max " +
+                           std::to_string(limit) + ")");
+    }
+    if (check.store == Store::google) {
+        const std::string folded = fold_for_match(text);
+        for (const auto& phrase : check.phrases) {
+            if (folded.find(fold_for_match(phrase)) == std::string::npos) {
+                problems.push_back("\"" + phrase + "\" is missing; Google indexes the full description");
+            }
+        }
+    }
+    return problems;
+}
+
 Result<CopyDraft, std::string> decode_copy_draft(const nlohmann::json& value) {
     CopyDraft draft;
     std::string* fields[] = {&draft.description, &draft.promotional_text, &draft.rationale};

@@ -34,6 +34,23 @@ std::uint32_t copy_field_limit(CopyField field);
 CopyAnalysis check_copy_text(Store store, CopyField field, std::string_view text,
                              std::span<const std::string> phrases);
 
+// The text without white space, lower-cased (full Unicode mapping): containment of phrases in
+// languages written without spaces between words.
+std::string fold_for_match(std::string_view text);
+
+// What a translated full description must carry in its locale.
+struct LocalizedDescriptionCheck {
+    std::string locale;
+    std::vector<std::string> phrases;
+    Store store = Store::apple;
+};
+
+// The problems of a translated full description: for languages written without spaces (ja, zh,
+// th, lo, km, my) only the length and, on Google Play, each phrase the folded text lacks; for the
+// others the warnings of `check_copy_text`.
+std::vector<std::string> check_localized_description(const LocalizedDescriptionCheck& check,
+                                                     std::string_view text);
+
 // The copy rewrite's answer: an object (absent keys give empty texts, other keys are ignored) or
 // an array of at most three strings in field order.
 struct CopyDraft {
