@@ -230,19 +230,23 @@ Result<CheckedCopyDraft, ai::AiError> check_copy_draft(ai::AiProviderId provider
                                       false, ai::AiErrorKind::invalid_output, provider});
     }
     CheckedCopyDraft checked{std::move(*draft), {}};
+    checked.problems = copy_draft_problems(ask, checked.draft);
+    return checked;
+}
+
+std::vector<std::string> copy_draft_problems(const CopyDraftAsk& ask, const CopyDraft& draft) {
+    std::vector<std::string> problems;
     const auto asked = [&](CopyField field) {
         return std::find(ask.fields.begin(), ask.fields.end(), field) != ask.fields.end();
     };
-    if (asked(CopyField::description) && blank(checked.draft.description)) {
-        checked.problems.push_back("description is empty");
+    if (asked(CopyField::description) && blank(draft.description)) {
+        problems.push_back("description is empty");
     }
-    if (asked(CopyField::promotional_text) && blank(checked.draft.promotional_text)) {
-        checked.problems.push_back("promotional_text is empty");
+    if (asked(CopyField::promotional_text) && blank(draft.promotional_text)) {
+        problems.push_back("promotional_text is empty");
     }
-    for (auto& problem : copy_text_problems(ask, checked.draft)) {
-        checked.problems.push_back(std::move(problem));
-    }
-    return checked;
+    for (auto& problem : copy_text_problems(ask, draft)) problems.push_back(std::move(problem));
+    return problems;
 }
 
 ApiResult<std::string> require_main_locale(const std::optional<std::string>& main_locale) {

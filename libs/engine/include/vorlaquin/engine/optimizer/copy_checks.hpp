@@ -86,6 +86,9 @@ Result<CheckedCopyDraft, ai::AiError> check_copy_draft(ai::AiProviderId provider
                                                        const CopyDraftAsk& ask,
                                                        const nlohmann::json& answer);
 
+// The problems of a decoded answer, as `check_copy_draft` lists them.
+std::vector<std::string> copy_draft_problems(const CopyDraftAsk& ask, const CopyDraft& draft);
+
 // The state's main locale, or `invalid_input` "start the optimizer first".
 ApiResult<std::string> require_main_locale(const std::optional<std::string>& main_locale);
 
