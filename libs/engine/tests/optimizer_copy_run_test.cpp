@@ -7,6 +7,7 @@
 #include "fake_store_fixture.hpp"
 #include "vorlaquin/engine/optimizer/copy_run.hpp"
 #include "vorlaquin/engine/optimizer/document.hpp"
+#include "vorlaquin/storage/jobs.hpp"
 #include "vorlaquin/storage/settings.hpp"
 
 namespace vorlaquin::engine {
@@ -66,6 +67,26 @@ class CopyRunTest : public testing::FakeStoreFixture {
         return project;
     }
 
+    // Runs the engine's installed `optimizer_copy` body, as the job pump does.
+    ApiStatus run_copy_job(tasks::OptimizerCopy task) {
+        JobContext ctx = job();
+        return engine->job_body(JobTask{tasks::OptimizerCopy{}}.index())(*engine, ctx,
+                                                                         JobTask{std::move(task)});
+    }
+
+    // The payloads of the queued final reviews.
+    std::vector<std::string> queued_reviews() {
+        std::vector<std::string> out;
+        const auto active =
+            with_db(*engine, [](storage::Connection& conn) { return storage::list_active_jobs(conn); });
+        EXPECT_TRUE(active);
+        for (const auto& row : active.value_or(std::vector<storage::JobRow>{})) {
+            const std::string payload = row.payload.value_or("");
+            if (payload.find("\"optimizer_review\"") != std::string::npos) out.push_back(payload);
+        }
+        return out;
+    }
+
     std::shared_ptr<CopyRunScriptedAi> ai_ = std::make_shared<CopyRunScriptedAi>();
 };
 
@@ -80,8 +101,11 @@ TEST_F(CopyRunTest, AppStoreWritesBothTextsAfterOneRepairAndMarksThemForPublishi
              {"rationale", "  "}},
     };
 
-    const auto result = run_copy_rewrite(job(), {project, std::nullopt, std::nullopt, std::nullopt});
+    const auto result = run_copy_job({project, std::nullopt, std::nullopt, std::nullopt});
     ASSERT_TRUE(result) << result.error().message;
+    const auto reviews = queued_reviews();
+    ASSERT_EQ(reviews.size(), 1U);
+    EXPECT_NE(reviews[0].find("\"copy\""), std::string::npos) << reviews[0];
 
     ASSERT_EQ(ai_->requests.size(), 2U);  // the over-long first answer was sent back once
     EXPECT_NE(ai_->requests[1].prompt.find("4000"), std::string::npos);
@@ -116,10 +140,10 @@ TEST_F(CopyRunTest, AHeldDescriptionIsWrittenButNotMarkedAndAnUnaskedTextIsKept)
 
 TEST_F(CopyRunTest, GooglePlayHasNoPromotionalTextToAskFor) {
     const auto project = started_project(Store::google, {});
-    const auto result = run_copy_rewrite(
-        job(), {project, std::vector<CopyField>{CopyField::promotional_text}, std::nullopt,
-                std::nullopt});
+    const auto result = run_copy_job(
+        {project, std::vector<CopyField>{CopyField::promotional_text}, std::nullopt, std::nullopt});
     ASSERT_FALSE(result);
+    EXPECT_TRUE(queued_reviews().empty());
     EXPECT_EQ(result.error().code, codes::invalid_input);
     EXPECT_EQ(result.error().message, "Google listings have no promotional text");
     EXPECT_TRUE(ai_->requests.empty());
