@@ -2,6 +2,7 @@
 // fields a store lacks.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <mutex>
 
 #include "fake_store_fixture.hpp"
@@ -32,6 +33,7 @@ class CopyRunScriptedAi final : public AiProvider {
         return {};
     }
     Result<ai::AiAnswer, AiError> run(const ai::AiRequest& request, std::stop_token) const override {
+        if (while_asked) while_asked();
         std::lock_guard lock(mutex_);
         requests.push_back(request);
         ai::AiAnswer answer;
@@ -42,6 +44,7 @@ class CopyRunScriptedAi final : public AiProvider {
     mutable std::mutex mutex_;
     mutable std::vector<ai::AiRequest> requests;
     std::vector<json> answers;
+    std::function<void()> while_asked;  // what happens elsewhere while the AI works
 };
 
 class CopyRunTest : public testing::FakeStoreFixture {
@@ -119,12 +122,19 @@ TEST_F(CopyRunTest, AppStoreWritesBothTextsAfterOneRepairAndMarksThemForPublishi
     EXPECT_EQ(doc->state.copy.target_phrases, (std::vector<std::string>{"alpha"}));
 }
 
-TEST_F(CopyRunTest, AHeldDescriptionIsWrittenButNotMarkedAndAnUnaskedTextIsKept) {
+TEST_F(CopyRunTest, AHeldDescriptionIsWrittenButNotMarkedAndAnEditMeanwhileIsKept) {
     ListingCopy copy;
     copy.description_held = true;
     copy.promotional_text = "Owner promo";
     const auto project = started_project(Store::apple, copy);
     ai_->answers = {json{{"description", "Alpha for everyone."}, {"rationale", "Clearer."}}};
+    // The owner edits the promotional text while the AI writes the description.
+    ai_->while_asked = [&] {
+        ASSERT_TRUE(update_optimizer_doc_with(*engine, project, [](OptimizerDoc& doc) {
+            doc.state.copy.promotional_text = "Owner promo, edited";
+            return ApiStatus{};
+        }));
+    };
 
     const auto result = run_copy_rewrite(
         job(), {project, std::vector<CopyField>{CopyField::description}, std::nullopt, std::nullopt});
@@ -134,7 +144,7 @@ TEST_F(CopyRunTest, AHeldDescriptionIsWrittenButNotMarkedAndAnUnaskedTextIsKept)
     ASSERT_TRUE(doc) << doc.error().message;
     EXPECT_EQ(doc->state.copy.description, "Alpha for everyone.");
     EXPECT_FALSE(doc->state.copy.publish_description);
-    EXPECT_EQ(doc->state.copy.promotional_text, "Owner promo");
+    EXPECT_EQ(doc->state.copy.promotional_text, "Owner promo, edited");
     EXPECT_EQ(doc->state.copy.rationale, "Clearer.");
 }
 
