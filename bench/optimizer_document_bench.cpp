@@ -1,11 +1,13 @@
-// One update of a project's optimizer document: read, decode, change, encode and save as the next
-// revision, on a document with 50 locale drafts, 20 options and 200 measured phrases.
+// One update of a project's optimizer document (read, decode, change, encode and save as the next
+// revision) and one optimizer view of it, on a document with 50 locale drafts, 20 options and 200
+// measured phrases.
 #include <benchmark/benchmark.h>
 
 #include <nlohmann/json.hpp>
 
 #include "vorlaquin/engine/engine.hpp"
 #include "vorlaquin/engine/optimizer/document.hpp"
+#include "vorlaquin/engine/optimizer/view.hpp"
 #include "vorlaquin/storage/db.hpp"
 #include "vorlaquin/storage/projects.hpp"
 
@@ -67,7 +69,13 @@ OptimizerDoc big_document(std::int64_t project) {
     return doc;
 }
 
-void BM_UpdateOptimizerDoc(benchmark::State& state) {
+struct SeededEngine {
+    std::shared_ptr<Engine> engine;
+    std::int64_t project = 0;
+};
+
+// An engine over an in-memory database holding one project with the big document.
+std::optional<SeededEngine> seeded_engine() {
     auto conn = storage::Connection::open_memory();
     auto db = storage::open_and_migrate(std::move(*conn), std::nullopt);
     EngineConfig config;
@@ -82,14 +90,26 @@ void BM_UpdateOptimizerDoc(benchmark::State& state) {
     const OptimizerDoc seed = big_document(project.id);
     if (!update_optimizer_doc(*engine, project.id, [&](OptimizerDoc& doc) -> ApiStatus {
             doc = seed;
+            doc.state.main_locale = "en-US";
+            doc.state.current = bench_listing("en-US", 99);
             return {};
         })) {
+        return std::nullopt;
+    }
+    return SeededEngine{std::move(engine), project.id};
+}
+
+void BM_UpdateOptimizerDoc(benchmark::State& state) {
+    auto seeded = seeded_engine();
+    if (!seeded) {
         state.SkipWithError("seeding the document failed");
         return;
     }
+    Engine* engine = seeded->engine.get();
+    const std::int64_t project_id = seeded->project;
     std::uint32_t n = 0;
     for (auto _ : state) {
-        auto done = update_optimizer_doc(*engine, project.id, [&](OptimizerDoc& doc) -> ApiStatus {
+        auto done = update_optimizer_doc(*engine, project_id, [&](OptimizerDoc& doc) -> ApiStatus {
             doc.state.verdict = "Verdict " + std::to_string(++n);
             return {};
         });
@@ -97,6 +117,24 @@ void BM_UpdateOptimizerDoc(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_UpdateOptimizerDoc)->Unit(benchmark::kMillisecond);
+
+void BM_BuildOptimizerView(benchmark::State& state) {
+    auto seeded = seeded_engine();
+    if (!seeded) {
+        state.SkipWithError("seeding the document failed");
+        return;
+    }
+    const std::string project_id = std::to_string(seeded->project);
+    for (auto _ : state) {
+        auto view = build_optimizer_view(*seeded->engine, project_id);
+        if (!view) {
+            state.SkipWithError("the view failed");
+            return;
+        }
+        benchmark::DoNotOptimize(view);
+    }
+}
+BENCHMARK(BM_BuildOptimizerView)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -98,6 +98,7 @@ class FakeStoreFixture : public ::testing::Test {
         play->base_url = server.base_url() + "/";
         play->use_rpc = false;
         config.play_store_settings = play;
+        configure(config);
         auto built = new_engine(std::move(config));
         ASSERT_TRUE(built) << built.error().message;
         engine = std::move(*built);
@@ -105,6 +106,8 @@ class FakeStoreFixture : public ::testing::Test {
 
     // Lets a test change the scoring tables before the engine is built.
     virtual void adjust_tables(rules::ScoringTables&) {}
+    // Lets a test change the rest of the configuration (an AI provider) before the engine is built.
+    virtual void configure(EngineConfig&) {}
 
     // A context outside any job, stopped by `stop`.
     JobContext job() { return JobContext(*engine, std::nullopt, stop.get_token()); }

@@ -1,4 +1,5 @@
 #include "vorlaquin/engine/ipc/router.hpp"
+#include "vorlaquin/engine/optimizer/view.hpp"
 
 #include <array>
 #include <future>
@@ -89,6 +90,14 @@ ClosureMade router_get_term(const Json& params) {
                          market = std::move(market)](Engine& engine) -> ApiResult<Json> {
         const auto detail = VQ_TRY(term_view(engine, project_id, keyword_id, market));
         return router_written([&](FieldSink& sink) { write_term_detail(sink, detail); });
+    });
+}
+
+ClosureMade router_get_optimizer(const Json& params) {
+    auto project_id = VQ_TRY(read_text_param(params, "projectId"));
+    return QueryClosure([project_id = std::move(project_id)](Engine& engine) -> ApiResult<Json> {
+        const auto view = VQ_TRY(build_optimizer_view(engine, project_id));
+        return router_written([&](FieldSink& sink) { write_optimizer_state(sink, view); });
     });
 }
 
@@ -241,7 +250,7 @@ constexpr std::array<ClosureMethod, 25> kRouterClosures = {{
     {"get_snapshot", router_get_snapshot, nullptr},
     {"get_board", router_get_board, nullptr},
     {"get_term", router_get_term, nullptr},
-    {"get_optimizer", nullptr, router_project_only},
+    {"get_optimizer", router_get_optimizer, nullptr},
     {"get_audit", nullptr, router_project_only},
     {"get_screenshots", nullptr, router_project_only},
     {"export_screenshots", nullptr, router_export_screenshots},

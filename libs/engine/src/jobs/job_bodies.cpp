@@ -6,8 +6,12 @@
 #include "vorlaquin/engine/checks/check_run.hpp"
 #include "vorlaquin/engine/consoles/console_apps.hpp"
 #include "vorlaquin/engine/job_ctx.hpp"
+#include "vorlaquin/engine/optimizer/copy_run.hpp"
+#include "vorlaquin/engine/optimizer/job_outcome.hpp"
 #include "vorlaquin/engine/optimizer/name_upload.hpp"
 #include "vorlaquin/engine/publish/publish_job.hpp"
+#include "vorlaquin/engine/optimizer/review/review_run.hpp"
+#include "vorlaquin/engine/optimizer/start_run.hpp"
 #include "vorlaquin/engine/projects/keyword_ideas.hpp"
 #include "vorlaquin/engine/projects/listing_refresh.hpp"
 #include "vorlaquin/engine/projects/localize_keywords.hpp"
@@ -77,6 +81,33 @@ ApiStatus publish_body(Engine&, JobContext& ctx, JobTask task) {
     return run_publish(ctx, std::get<tasks::Publish>(task.value));
 }
 
+ApiStatus optimizer_review_body(Engine&, JobContext& ctx, JobTask task) {
+    return run_final_review(ctx, std::get<tasks::OptimizerReview>(task.value));
+}
+
+// A new copy is reviewed once it is stored.
+ApiStatus optimizer_copy_body(Engine& engine, JobContext& ctx, JobTask task) {
+    const auto& copy = std::get<tasks::OptimizerCopy>(task.value);
+    ApiStatus result = run_copy_rewrite(ctx, copy);
+    if (result) queue_final_review(engine, copy.project_id, {ReviewPart::copy});
+    return result;
+}
+
+// The options runs; their outcome is written back to the document whatever it is.
+ApiStatus optimizer_start_body(Engine& engine, JobContext& ctx, JobTask task) {
+    const auto& start = std::get<tasks::OptimizerStart>(task.value);
+    ApiStatus result = run_optimizer_start(ctx, start);
+    record_optimizer_outcome(engine, start.project_id, OptimizerRunKind::start, result);
+    return result;
+}
+
+ApiStatus optimizer_more_body(Engine& engine, JobContext& ctx, JobTask task) {
+    const auto& more = std::get<tasks::OptimizerMore>(task.value);
+    ApiStatus result = run_optimizer_more(ctx, more);
+    record_optimizer_outcome(engine, more.project_id, OptimizerRunKind::more, result);
+    return result;
+}
+
 // Bodies that later work connects: until then a job of this task fails and says why.
 JobBody missing_body(std::size_t index) {
     return [index](Engine&, JobContext&, JobTask) -> ApiStatus {
@@ -97,6 +128,10 @@ JobBody builtin_job_body(std::size_t task_index) {
     if (task_index == JobTask{tasks::AddAll{}}.index()) return add_all_body;
     if (task_index == JobTask{tasks::NameUpload{}}.index()) return name_upload_body;
     if (task_index == JobTask{tasks::Publish{}}.index()) return publish_body;
+    if (task_index == JobTask{tasks::OptimizerReview{}}.index()) return optimizer_review_body;
+    if (task_index == JobTask{tasks::OptimizerCopy{}}.index()) return optimizer_copy_body;
+    if (task_index == JobTask{tasks::OptimizerStart{}}.index()) return optimizer_start_body;
+    if (task_index == JobTask{tasks::OptimizerMore{}}.index()) return optimizer_more_body;
     return missing_body(task_index);
 }
 

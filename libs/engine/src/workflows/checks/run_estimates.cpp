@@ -30,13 +30,38 @@ storage::EstimateConfidence run_estimate_confidence(Store store,
     return EstimateConfidence::medium;
 }
 
+storage::StorageResult<RowEstimate> save_row_estimate(storage::Connection& conn,
+                                                      const MarketEstimateBasis& basis,
+                                                      const SnapshotRow& row) {
+    const bool play = basis.store == Store::google;
+    const rules::SerpPage page{row.phrase, row.result_ids, row.top};
+    const rules::SerpEstimate serp =
+        rules::estimate_difficulty(page, play, basis.own_apps, basis.density.value);
+    const storage::AutocompleteInput autocomplete = autocomplete_input(basis.signals, row.phrase);
+    const rules::EstimateCounts counts = rules::estimate_input_counts(page, play);
+    const rules::AutocompleteCurve* curve = basis.signals.curve ? &*basis.signals.curve : nullptr;
+
+    storage::EstimateProvenance provenance;
+    provenance.metrics_version = kEstimateMetricsVersion;
+    provenance.bundle_version = basis.stamp.bundle_version;
+    provenance.inputs = {counts.result_count, counts.top_considered, counts.with_details,
+                         autocomplete, basis.density};
+    provenance.confidence = run_estimate_confidence(basis.store, provenance.inputs);
+    provenance.scoring_fp = basis.stamp.scoring_fp;
+    const RowEstimate estimate{blend_volume(curve, autocomplete, serp.volume), serp.difficulty};
+    VQ_TRY(storage::save_snapshot_estimate(conn, row.id, estimate.volume, estimate.difficulty,
+                                           provenance, basis.stamp.now));
+    return estimate;
+}
+
 ApiStatus estimate_run_markets(Engine& engine, const JobContext& ctx,
                                const storage::ProjectRow& project,
                                const std::map<std::string, std::vector<SnapshotRow>>& markets,
                                bool cached_only) {
     const Store store = project.store;
-    const bool play = store == Store::google;
-    const std::vector<std::string> own = VQ_TRY(own_app_ids(engine, store));
+    MarketEstimateBasis basis;
+    basis.store = store;
+    basis.own_apps = VQ_TRY(own_app_ids(engine, store));
 
     for (const auto& market : markets) {
         const std::string& country = market.first;
@@ -49,33 +74,14 @@ ApiStatus estimate_run_markets(Engine& engine, const JobContext& ctx,
             samples.push_back({row.phrase, row.top});
             phrases.push_back(row.phrase);
         }
-        const storage::DensityInput density =
+        basis.density =
             VQ_TRY(compute_market_density(engine, ctx, store, country, samples, cached_only));
-        const AutocompleteSignals signals = VQ_TRY(
+        basis.signals = VQ_TRY(
             collect_autocomplete_signals(engine, ctx, store, country, phrases, cached_only));
-        const rules::AutocompleteCurve* curve = signals.curve ? &*signals.curve : nullptr;
-        const EstimateStamp stamp = estimate_stamp(engine);
+        basis.stamp = estimate_stamp(engine);
 
         VQ_TRY(with_db(engine, [&](storage::Connection& conn) -> storage::Status {
-            for (const auto& row : rows) {
-                const rules::SerpPage page{row.phrase, row.result_ids, row.top};
-                const rules::SerpEstimate serp =
-                    rules::estimate_difficulty(page, play, own, density.value);
-                const storage::AutocompleteInput autocomplete =
-                    autocomplete_input(signals, row.phrase);
-                const rules::EstimateCounts counts = rules::estimate_input_counts(page, play);
-
-                storage::EstimateProvenance provenance;
-                provenance.metrics_version = kEstimateMetricsVersion;
-                provenance.bundle_version = stamp.bundle_version;
-                provenance.inputs = {counts.result_count, counts.top_considered,
-                                     counts.with_details, autocomplete, density};
-                provenance.confidence = run_estimate_confidence(store, provenance.inputs);
-                provenance.scoring_fp = stamp.scoring_fp;
-                VQ_TRY(storage::save_snapshot_estimate(conn, row.id,
-                                                       blend_volume(curve, autocomplete, serp.volume),
-                                                       serp.difficulty, provenance, stamp.now));
-            }
+            for (const auto& row : rows) VQ_TRY(save_row_estimate(conn, basis, row));
             return {};
         }));
     }

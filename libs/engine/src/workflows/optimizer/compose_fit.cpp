@@ -160,7 +160,7 @@ std::vector<ListingOption> build_composed_options(const OptimizerDoc& doc, Store
         const std::uint32_t n = counter >= 1 ? counter : 1;
         counter = n + 1;
         out.push_back(build_listing_option(doc, listing, "opt-" + std::to_string(n),
-                                           "Option " + std::to_string(n), "", false));
+                                           "Option " + std::to_string(n), option.summary, false));
     }
     return out;
 }

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "vorlaquin/engine/api_error.hpp"
+#include "vorlaquin/engine/checks/autocomplete.hpp"
+#include "vorlaquin/engine/checks/estimates.hpp"
 #include "vorlaquin/engine/checks/snapshot.hpp"
 #include "vorlaquin/storage/estimate_inputs.hpp"
 #include "vorlaquin/storage/projects.hpp"
@@ -28,6 +30,28 @@ class JobContext;
 // `high` with that and a settled autocomplete outcome; `medium` otherwise.
 storage::EstimateConfidence run_estimate_confidence(Store store,
                                                     const storage::EstimateInputs& inputs);
+
+// What every estimate of one market shares: the owner's own apps (left out of the difficulty), the
+// market's density, the autocomplete signals of its phrases and the stamp of the scoring data.
+struct MarketEstimateBasis {
+    Store store = Store::apple;
+    std::vector<std::string> own_apps;
+    storage::DensityInput density;
+    AutocompleteSignals signals;
+    EstimateStamp stamp;
+};
+
+// The volume (autocomplete blended in) and difficulty written onto a row.
+struct RowEstimate {
+    std::optional<std::uint8_t> volume;
+    std::optional<std::uint8_t> difficulty;
+};
+
+// Works out one stored search's estimate on the market's basis and writes it onto the row with
+// its inputs, confidence and stamp.
+storage::StorageResult<RowEstimate> save_row_estimate(storage::Connection& conn,
+                                                      const MarketEstimateBasis& basis,
+                                                      const SnapshotRow& row);
 
 // Estimates and stores every row of the given markets (ascending country order). `cached_only`
 // makes the density and autocomplete steps use stored data only. The first failure (own apps,
