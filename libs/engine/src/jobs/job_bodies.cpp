@@ -8,6 +8,7 @@
 #include "vorlaquin/engine/job_ctx.hpp"
 #include "vorlaquin/engine/optimizer/job_outcome.hpp"
 #include "vorlaquin/engine/optimizer/name_upload.hpp"
+#include "vorlaquin/engine/optimizer/review/review_run.hpp"
 #include "vorlaquin/engine/optimizer/start_run.hpp"
 #include "vorlaquin/engine/projects/keyword_ideas.hpp"
 #include "vorlaquin/engine/projects/listing_refresh.hpp"
@@ -89,6 +90,10 @@ ApiStatus optimizer_more_body(Engine& engine, JobContext& ctx, JobTask task) {
     return result;
 }
 
+ApiStatus optimizer_review_body(Engine&, JobContext& ctx, JobTask task) {
+    return run_final_review(ctx, std::get<tasks::OptimizerReview>(task.value));
+}
+
 // Bodies that later work connects: until then a job of this task fails and says why.
 JobBody missing_body(std::size_t index) {
     return [index](Engine&, JobContext&, JobTask) -> ApiStatus {
@@ -110,6 +115,7 @@ JobBody builtin_job_body(std::size_t task_index) {
     if (task_index == JobTask{tasks::NameUpload{}}.index()) return name_upload_body;
     if (task_index == JobTask{tasks::OptimizerStart{}}.index()) return optimizer_start_body;
     if (task_index == JobTask{tasks::OptimizerMore{}}.index()) return optimizer_more_body;
+    if (task_index == JobTask{tasks::OptimizerReview{}}.index()) return optimizer_review_body;
     return missing_body(task_index);
 }
 

@@ -63,6 +63,33 @@ ApiResult<std::vector<std::string>> localize_target_locales(
     return locales;
 }
 
+void push_locale_once(std::vector<std::string>& list, std::string_view locale) {
+    if (!has_locale(list, locale)) list.emplace_back(locale);
+}
+
+bool still_to_localize(std::string_view locale, const OptimizerState& state) {
+    const bool failed = std::any_of(
+        state.failed_locales.begin(), state.failed_locales.end(),
+        [&](const LocaleFailure& failure) { return iequals_ascii(failure.locale, locale); });
+    if (failed) return true;
+    return std::none_of(state.locales.begin(), state.locales.end(), [&](const LocaleDraft& draft) {
+        return draft.status != LocaleStatus::pending && iequals_ascii(draft.locale, locale);
+    });
+}
+
+std::vector<std::string> remaining_locales(const std::vector<std::string>& targets,
+                                           const OptimizerState& state) {
+    std::vector<std::string> candidates;
+    for (const auto& locale : targets) push_locale_once(candidates, locale);
+    for (const auto& failure : state.failed_locales) push_locale_once(candidates, failure.locale);
+    for (const auto& draft : state.locales) {
+        if (draft.status == LocaleStatus::pending) push_locale_once(candidates, draft.locale);
+    }
+    std::erase_if(candidates,
+                  [&](const std::string& locale) { return !still_to_localize(locale, state); });
+    return candidates;
+}
+
 std::optional<LocaleTarget> locale_target(Store store, std::string_view locale) {
     const rules::MarketInfo* market = rules::market_for_locale(store, locale);
     if (market == nullptr) return std::nullopt;

@@ -14,6 +14,7 @@
 
 #include "vorlaquin/base/store.hpp"
 #include "vorlaquin/engine/api_error.hpp"
+#include "vorlaquin/engine/optimizer/records.hpp"
 #include "vorlaquin/rules/markets.hpp"
 
 namespace vorlaquin::engine {
@@ -44,6 +45,17 @@ std::vector<std::string> clean_locale_list(const std::vector<std::string>& list,
 ApiResult<std::vector<std::string>> localize_target_locales(
     Engine& engine, std::int64_t project_id, Store store, std::string_view main_locale,
     const std::optional<std::vector<std::string>>& explicit_locales, bool all_locales);
+
+// Appends `locale` unless an equal one (ASCII case ignored) is already listed.
+void push_locale_once(std::vector<std::string>& list, std::string_view locale);
+
+// True when the locale failed last time, or when no draft of it has got past `pending`.
+bool still_to_localize(std::string_view locale, const OptimizerState& state);
+
+// The locales still to do: the targets, then the failed locales, then those of pending drafts
+// (each once, the first spelling kept), keeping those `still_to_localize`.
+std::vector<std::string> remaining_locales(const std::vector<std::string>& targets,
+                                           const OptimizerState& state);
 
 // The target of a locale, or none when the store's locale table has no row for it.
 std::optional<LocaleTarget> locale_target(Store store, std::string_view locale);
