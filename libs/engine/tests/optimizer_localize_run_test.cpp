@@ -160,6 +160,46 @@ TEST_F(LocalizeRunTest, FailedLocalesAreSummedUpAndOnlyAllFailingFailsTheJob) {
     }
 }
 
+TEST_F(LocalizeRunTest, TargetsOfTheFullModeAndARemainingRunWithNothingLeft) {
+    LocalizeRunSteps steps = scripted();
+    steps.candidates = [](const JobContext&, const LocaleTarget& target)
+        -> ApiResult<std::vector<CandidateSet>> {
+        return std::vector<CandidateSet>{{"Photo Editor", {" Foto  Editor ", target.country}}};
+    };
+    tasks::OptimizerLocalize task;
+    task.project_id = project;
+    task.locales = tasks::Texts{" EN-us ", ""};
+    EXPECT_EQ(run(task, steps).error(),
+              api_error("invalid_input",
+                        "pick at least one locale other than the main listing locale"));
+
+    task.locales = tasks::Texts{"xx-YY", "de-DE"};
+    ASSERT_TRUE(run(task, steps));
+    EXPECT_EQ(written["de-DE"][0].candidates, (std::vector<std::string>{"foto editor", "de"}));
+    EXPECT_FALSE(written.contains("xx-YY"));
+    EXPECT_EQ(stored().failed_locales.at(0).reason, "no test market for locale \"xx-YY\"");
+
+    written.clear();
+    task.locales = tasks::Texts{"de-DE"};
+    task.remaining = true;
+    EXPECT_EQ(run(task, steps).error().message,
+              "1 of 1 languages could not be written: xx-YY (no test market for locale \"xx-YY\")")
+        << "the failed locale is tried again, the ready one is not";
+    EXPECT_EQ(written.size(), 0u);
+
+    ASSERT_TRUE(update_optimizer_doc(*engine, project, [](OptimizerDoc& doc) -> ApiStatus {
+        doc.state.failed_locales.clear();
+        std::erase_if(doc.state.locales,
+                      [](const LocaleDraft& d) { return d.status == LocaleStatus::pending; });
+        return {};
+    }));
+    const auto before = load_optimizer_doc(*engine, project);
+    ASSERT_TRUE(before);
+    EXPECT_TRUE(run(task, steps));
+    EXPECT_EQ(written.size(), 0u);
+    EXPECT_EQ(stored().step, before->state.step) << "nothing left changes nothing";
+}
+
 TEST_F(LocalizeRunTest, ABatchErrorStopsTheOtherBatchesBeforeTheRunEnds) {
     // Two locales of one market land in two batches.
     tasks::Texts shared;
