@@ -200,6 +200,34 @@ TEST_F(LocalizeRunTest, TargetsOfTheFullModeAndARemainingRunWithNothingLeft) {
     EXPECT_EQ(stored().step, before->state.step) << "nothing left changes nothing";
 }
 
+TEST_F(LocalizeRunTest, MissingLocalPhrasesWarnOrFailTheLocale) {
+    LocalizeRunSteps steps = scripted();
+    steps.localize_keywords = [](const JobContext&, const ai::KeywordLocalizeBatch& batch)
+        -> Result<ai::LocalizeBatchResult, ai::AiError> {
+        ai::LocalizeBatchResult out;
+        for (const auto& market : batch.markets) {
+            if (market.country == "de") {
+                out.failures.push_back({"collage", "DE", " too long. "});
+                out.rows.push_back({"Photo Editor", "de", "Foto Editor"});
+            } else {
+                out.failures.push_back({"Photo Editor", market.country, "blocked."});
+                out.failures.push_back({"collage", market.country, "slow"});
+            }
+        }
+        return out;
+    };
+    const JobContext ctx(*engine, std::nullopt, std::stop_token{}, project);
+    ASSERT_TRUE(run_optimizer_localize(*engine, ctx, fast_task(project, tasks::Texts{"de-DE", "fr-FR"}),
+                                       steps));
+    EXPECT_EQ(job_warning(ctx),
+              "de-DE: no local phrase for 1 of 2 core phrases (too long); only the original "
+              "phrase was measured for those.");
+    EXPECT_EQ(written["de-DE"][1].candidates, (std::vector<std::string>{"collage"}));
+    EXPECT_FALSE(written.contains("fr-FR"));
+    ASSERT_EQ(stored().failed_locales.size(), 1u);
+    EXPECT_EQ(stored().failed_locales[0].reason, "blocked.");
+}
+
 TEST_F(LocalizeRunTest, ABatchErrorStopsTheOtherBatchesBeforeTheRunEnds) {
     // Two locales of one market land in two batches.
     tasks::Texts shared;
