@@ -8,6 +8,7 @@
 #include "vorlaquin/engine/job_ctx.hpp"
 #include "vorlaquin/engine/optimizer/copy_run.hpp"
 #include "vorlaquin/engine/optimizer/job_outcome.hpp"
+#include "vorlaquin/engine/optimizer/localize_run.hpp"
 #include "vorlaquin/engine/optimizer/name_upload.hpp"
 #include "vorlaquin/engine/publish/publish_job.hpp"
 #include "vorlaquin/engine/optimizer/review/review_run.hpp"
@@ -108,6 +109,18 @@ ApiStatus optimizer_more_body(Engine& engine, JobContext& ctx, JobTask task) {
     return result;
 }
 
+// A localization that ended well is followed by one final review of everything it wrote.
+ApiStatus optimizer_localize_body(Engine& engine, JobContext& ctx, JobTask task) {
+    const auto& localize = std::get<tasks::OptimizerLocalize>(task.value);
+    ApiStatus result = run_optimizer_localize(engine, ctx, localize);
+    record_optimizer_outcome(engine, localize.project_id, OptimizerRunKind::localize, result);
+    if (result) {
+        queue_final_review(engine, localize.project_id,
+                           {ReviewPart::names, ReviewPart::keywords, ReviewPart::copy});
+    }
+    return result;
+}
+
 // Bodies that later work connects: until then a job of this task fails and says why.
 JobBody missing_body(std::size_t index) {
     return [index](Engine&, JobContext&, JobTask) -> ApiStatus {
@@ -132,6 +145,7 @@ JobBody builtin_job_body(std::size_t task_index) {
     if (task_index == JobTask{tasks::OptimizerCopy{}}.index()) return optimizer_copy_body;
     if (task_index == JobTask{tasks::OptimizerStart{}}.index()) return optimizer_start_body;
     if (task_index == JobTask{tasks::OptimizerMore{}}.index()) return optimizer_more_body;
+    if (task_index == JobTask{tasks::OptimizerLocalize{}}.index()) return optimizer_localize_body;
     return missing_body(task_index);
 }
 
