@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "jobs_test_support.hpp"
+#include "vorlaquin/engine/job_ctx.hpp"
 #include "vorlaquin/engine/optimizer/document.hpp"
 #include "vorlaquin/engine/optimizer/keyword_top_up.hpp"
 #include "vorlaquin/engine/optimizer/review/review_run.hpp"
