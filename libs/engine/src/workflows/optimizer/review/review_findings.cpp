@@ -33,15 +33,6 @@ constexpr wire::FieldSpec kAnswerFields[] = {
 };
 constexpr wire::RecordSpec kAnswer{"ReviewAnswer", kAnswerFields};
 
-bool shown(std::span<const MaterialBlock> blocks, const ReviewFinding& finding) {
-    return std::any_of(blocks.begin(), blocks.end(), [&](const MaterialBlock& block) {
-        return block.locale == finding.locale &&
-               std::any_of(
-                   block.entries.begin(), block.entries.end(),
-                   [&](const MaterialEntry& entry) { return entry.field == finding.field; });
-    });
-}
-
 }  // namespace
 
 bool shown_in_blocks(std::span<const MaterialBlock> blocks, const ReviewFinding& finding) {
