@@ -183,6 +183,12 @@ TEST_F(IpcServerTest, PublishesPrivateFilesAndRemovesThemAtStop) {
     EXPECT_EQ(first.find_first_not_of("0123456789abcdef"), std::string::npos);
     stop();
     EXPECT_FALSE(std::filesystem::exists(sock()));
+    // The token goes after the socket, on the listener's thread.
+    const auto until = std::chrono::steady_clock::now() + kPatience;
+    while (std::filesystem::exists(data() / "mcp.token") &&
+           std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     EXPECT_FALSE(std::filesystem::exists(data() / "mcp.token"));
     start();
     EXPECT_NE(token(), first);

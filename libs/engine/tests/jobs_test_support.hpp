@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdio>
 #include <functional>
@@ -11,6 +12,8 @@
 #include <mutex>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "engine_fixture.hpp"
 #include "vorlaquin/engine/ai_provider.hpp"
@@ -119,6 +122,46 @@ class FakeProvider final : public AiProvider {
         return AiError{"fake provider", false, AiErrorKind::provider_error, id_};
     }
     AiProviderId id_;
+};
+
+// A signed-in back end without models or efforts, for tests that say only how it answers.
+class AnsweringProvider : public AiProvider {
+  public:
+    explicit AnsweringProvider(AiProviderId id = AiProviderId::codex) : id_(id) {}
+    AiProviderId id() const override { return id_; }
+    bool capability_flag() const override { return false; }
+    bool sees_images() const override { return false; }
+    std::vector<ai::AiInstallation> find_installation() const override { return {}; }
+    Result<ai::CliAccountStatus, AiError> account_status(std::stop_token) const override {
+        return ai::CliAccountStatus{true, false, std::nullopt};
+    }
+    Result<std::vector<ai::ModelEntry>, AiError> list_models(std::stop_token) const override {
+        return std::vector<ai::ModelEntry>{};
+    }
+    std::vector<std::string> efforts(const std::optional<std::string>&) const override {
+        return {};
+    }
+
+  private:
+    AiProviderId id_;
+};
+
+// Gives its answers in order (the last one again when they run out) and keeps every request.
+class ScriptedAnswers final : public AnsweringProvider {
+  public:
+    Result<ai::AiAnswer, AiError> run(const ai::AiRequest& request, std::stop_token) const override {
+        if (while_asked) while_asked();
+        std::lock_guard lock(mutex_);
+        requests.push_back(request);
+        ai::AiAnswer answer;
+        answer.text = answers.at(std::min(requests.size() - 1, answers.size() - 1)).dump();
+        return answer;
+    }
+
+    mutable std::mutex mutex_;
+    mutable std::vector<ai::AiRequest> requests;
+    std::vector<nlohmann::json> answers;
+    std::function<void()> while_asked;  // what happens elsewhere while the AI works
 };
 
 // The AI layer as the tests need it. Reset times are written into error details as

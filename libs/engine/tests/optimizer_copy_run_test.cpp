@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "fake_store_fixture.hpp"
+#include "jobs_test_support.hpp"
 #include "vorlaquin/engine/optimizer/copy_run.hpp"
 #include "vorlaquin/engine/optimizer/document.hpp"
 #include "vorlaquin/storage/jobs.hpp"
@@ -16,36 +17,7 @@ namespace {
 
 using nlohmann::json;
 
-// Gives its answers in order (the last one again when they run out) and keeps every request.
-class CopyRunScriptedAi final : public AiProvider {
-  public:
-    AiProviderId id() const override { return AiProviderId::codex; }
-    bool capability_flag() const override { return false; }
-    bool sees_images() const override { return false; }
-    std::vector<ai::AiInstallation> find_installation() const override { return {}; }
-    Result<ai::CliAccountStatus, AiError> account_status(std::stop_token) const override {
-        return ai::CliAccountStatus{true, false, std::nullopt};
-    }
-    Result<std::vector<ai::ModelEntry>, AiError> list_models(std::stop_token) const override {
-        return std::vector<ai::ModelEntry>{};
-    }
-    std::vector<std::string> efforts(const std::optional<std::string>&) const override {
-        return {};
-    }
-    Result<ai::AiAnswer, AiError> run(const ai::AiRequest& request, std::stop_token) const override {
-        if (while_asked) while_asked();
-        std::lock_guard lock(mutex_);
-        requests.push_back(request);
-        ai::AiAnswer answer;
-        answer.text = answers.at(std::min(requests.size() - 1, answers.size() - 1)).dump();
-        return answer;
-    }
-
-    mutable std::mutex mutex_;
-    mutable std::vector<ai::AiRequest> requests;
-    std::vector<json> answers;
-    std::function<void()> while_asked;  // what happens elsewhere while the AI works
-};
+using CopyRunScriptedAi = testing::ScriptedAnswers;
 
 class CopyRunTest : public testing::FakeStoreFixture {
   protected:

@@ -21,21 +21,10 @@ namespace {
 using rules::ListingField;
 
 // Answers each request with the next scripted answer and records the prompts it was sent.
-class ReviewScriptProvider final : public AiProvider {
+class ReviewScriptProvider final : public testing::AnsweringProvider {
   public:
-    AiProviderId id() const override { return AiProviderId::claude_code; }
+    ReviewScriptProvider() : AnsweringProvider(AiProviderId::claude_code) {}
     bool capability_flag() const override { return true; }
-    bool sees_images() const override { return false; }
-    std::vector<ai::AiInstallation> find_installation() const override { return {}; }
-    Result<ai::CliAccountStatus, AiError> account_status(std::stop_token) const override {
-        return ai::CliAccountStatus{true, false, std::nullopt};
-    }
-    Result<std::vector<ai::ModelEntry>, AiError> list_models(std::stop_token) const override {
-        return std::vector<ai::ModelEntry>{};
-    }
-    std::vector<std::string> efforts(const std::optional<std::string>&) const override {
-        return {};
-    }
     Result<ai::AiAnswer, AiError> run(const ai::AiRequest& request,
                                       std::stop_token) const override {
         std::lock_guard lock(mutex_);

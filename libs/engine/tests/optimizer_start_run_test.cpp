@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "fake_store_fixture.hpp"
+#include "jobs_test_support.hpp"
 #include "vorlaquin/engine/jobs.hpp"
 #include "vorlaquin/engine/optimizer/compose_run.hpp"
 #include "vorlaquin/engine/optimizer/document.hpp"
@@ -17,34 +18,7 @@ namespace {
 
 using nlohmann::json;
 
-// Gives its answers in order (the last one again when they run out) and keeps every request.
-class StartRunScriptedAi final : public AiProvider {
-  public:
-    AiProviderId id() const override { return AiProviderId::codex; }
-    bool capability_flag() const override { return false; }
-    bool sees_images() const override { return false; }
-    std::vector<ai::AiInstallation> find_installation() const override { return {}; }
-    Result<ai::CliAccountStatus, AiError> account_status(std::stop_token) const override {
-        return ai::CliAccountStatus{true, false, std::nullopt};
-    }
-    Result<std::vector<ai::ModelEntry>, AiError> list_models(std::stop_token) const override {
-        return std::vector<ai::ModelEntry>{};
-    }
-    std::vector<std::string> efforts(const std::optional<std::string>&) const override {
-        return {};
-    }
-    Result<ai::AiAnswer, AiError> run(const ai::AiRequest& request, std::stop_token) const override {
-        std::lock_guard lock(mutex_);
-        requests.push_back(request);
-        ai::AiAnswer answer;
-        answer.text = answers.at(std::min(requests.size() - 1, answers.size() - 1)).dump();
-        return answer;
-    }
-
-    mutable std::mutex mutex_;
-    mutable std::vector<ai::AiRequest> requests;
-    std::vector<json> answers;
-};
+using StartRunScriptedAi = testing::ScriptedAnswers;
 
 json start_run_option(const std::string& title, const std::string& subtitle,
                       const std::string& keywords) {

@@ -20,21 +20,8 @@ using LocalizeTermMap = std::map<std::pair<std::string, std::string>, std::pair<
 
 // Answers a localization request with "{phrase} {country}" for every keyword and market of its
 // prompt, except the pairs of `skip_countries`; records the job's progress at each call.
-class LocalizeScriptedProvider final : public AiProvider {
+class LocalizeScriptedProvider final : public testing::AnsweringProvider {
   public:
-    AiProviderId id() const override { return AiProviderId::codex; }
-    bool capability_flag() const override { return false; }
-    bool sees_images() const override { return false; }
-    std::vector<ai::AiInstallation> find_installation() const override { return {}; }
-    Result<ai::CliAccountStatus, AiError> account_status(std::stop_token) const override {
-        return ai::CliAccountStatus{true, false, std::nullopt};
-    }
-    Result<std::vector<ai::ModelEntry>, AiError> list_models(std::stop_token) const override {
-        return std::vector<ai::ModelEntry>{};
-    }
-    std::vector<std::string> efforts(const std::optional<std::string>&) const override {
-        return {};
-    }
     Result<ai::AiAnswer, AiError> run(const ai::AiRequest& request, std::stop_token) const override {
         std::lock_guard lock(mutex_);
         if (on_call) on_call();

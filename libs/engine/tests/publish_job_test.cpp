@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "consoles_test_support.hpp"
+#include "jobs_test_support.hpp"
 #include "vorlaquin/engine/job_ctx.hpp"
 #include "vorlaquin/engine/optimizer/document.hpp"
 #include "vorlaquin/engine/publish/publish_job.hpp"
@@ -22,21 +23,8 @@ namespace {
 using nlohmann::json;
 
 // Answers every AI request with the same names and counts the requests.
-class PublishNamesProvider final : public AiProvider {
+class PublishNamesProvider final : public testing::AnsweringProvider {
   public:
-    AiProviderId id() const override { return AiProviderId::codex; }
-    bool capability_flag() const override { return false; }
-    bool sees_images() const override { return false; }
-    std::vector<ai::AiInstallation> find_installation() const override { return {}; }
-    Result<ai::CliAccountStatus, AiError> account_status(std::stop_token) const override {
-        return ai::CliAccountStatus{true, false, std::nullopt};
-    }
-    Result<std::vector<ai::ModelEntry>, AiError> list_models(std::stop_token) const override {
-        return std::vector<ai::ModelEntry>{};
-    }
-    std::vector<std::string> efforts(const std::optional<std::string>&) const override {
-        return {};
-    }
     Result<ai::AiAnswer, AiError> run(const ai::AiRequest&, std::stop_token) const override {
         ++asked;
         ai::AiAnswer answer;
